@@ -1,11 +1,190 @@
-// The library grid and the main picture's mouse commands.
-#include "ui/workbench/rod_eng_map_display.h"
+// The library grid (listing, loading a row, print marks, deletion) and the main picture's
+// mouse commands (the view cycle and the BMP save).
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+#include "core/common/trim.h"
+#include "core/workbench/print_mark.h"
+#include "platform/services_qt.h"
+#include "ui/workbench/rod_eng_map_display_libs.h"
 
 namespace wb {
 
-void RodEngMapDisplay::Grid1_MouseDown(int, int, Qt::MouseButton) {}
-void RodEngMapDisplay::Grid1_DblClick(int, int) {}
-void RodEngMapDisplay::sc_num_Click() {}
-void RodEngMapDisplay::Picture1_MouseDown(Qt::MouseButton, double, double) {}
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Key p or P on the grid, passed to Grid1_KeyPress; other keys go on to the grid.
+class GridKeyFilter : public QObject {
+ public:
+  GridKeyFilter(RodEngMapDisplay& w, QObject* parent) : QObject(parent), w_(w) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::KeyPress) {
+      const QString t = static_cast<QKeyEvent*>(ev)->text();
+      if (t == QLatin1String("p") || t == QLatin1String("P")) {
+        w_.Grid1_KeyPress(t.at(0).unicode());
+        return true;
+      }
+    }
+    return QObject::eventFilter(obj, ev);
+  }
+
+ private:
+  RodEngMapDisplay& w_;
+};
+
+// The grid marks a block of rows for the p key: a contiguous selection, and the key filter.
+void prepare_grid(RodEngMapDisplay& w) {
+  if (w.Grid1->findChild<GridKeyFilter*>()) return;
+  w.Grid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  w.Grid1->installEventFilter(new GridKeyFilter(w, w.Grid1));
+}
+
+void list_into_grid(RodEngMapDisplay& w, const std::filesystem::path& fil_nam, std::size_t len) {
+  prepare_grid(w);
+  w.Grid1->set_rows(1);
+  std::vector<GridRow> rows;
+  LibStatus s = Load_Grid_Dat(fil_nam, len, rows);
+  if (s != LibStatus::Ok) {
+    show_library_failure(LibOperation::List, s, fil_nam);
+    return;
+  }
+  if (rows.empty()) return;
+  w.Grid1->set_rows(static_cast<int>(rows.size()) + 1);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    w.Grid1->set_row(r);
+    w.Grid1->set_text(r, 0, qs(rows[i].number));
+    w.Grid1->set_text(r, 1, qs(rows[i].well_name));
+    w.Grid1->set_text(r, 2, qs(rows[i].test_date));
+  }
+  w.Grid1->set_col(2);
+}
+
+void toggle_mark(Grid* g, int r) {
+  g->set_col(0);
+  g->set_text(r, 0, qs(Toggle_Print_Mark(g->text(r, 0).toStdString())));
+}
+
+// The title and name the picture-save dialog had at its last use.
+FileDialogRequest& last_picture_request() {
+  static FileDialogRequest last;
+  return last;
+}
+
+}  // namespace
+
+ViewDrawers view_drawers(RodEngMapDisplay& w) {
+  ViewDrawers d;
+  d.disp_data = [&w](TestState&) { w.draw_energy_panel(); };
+  d.RodEngMapDisplay_Card = [&w](TestState&) { w.draw_card(); };
+  d.iup_line_form = [&w](TestState&, int n) { w.draw_electric_curves(n); };
+  d.draw_xbt_1 = [&w](TestState&, float xx, float yy) { w.draw_xbt_1(xx, yy); };
+  d.draw_xbt_2 = [&w](TestState&, float xx, float yy) { w.draw_xbt_2(xx, yy); };
+  return d;
+}
+
+void RodEngMapDisplay::Load_Grid_Dat_sgt(const std::filesystem::path& fil_nam) {
+  list_into_grid(*this, fil_nam, kSgtRecordSize);
+}
+void RodEngMapDisplay::Load_Grid_Dat_Pow(const std::filesystem::path& fil_nam) {
+  list_into_grid(*this, fil_nam, kDntRecordSize);
+}
+void RodEngMapDisplay::Load_Grid_Dat_Wav(const std::filesystem::path& fil_nam) {
+  list_into_grid(*this, fil_nam, kXbtRecordSize);
+}
+
+void RodEngMapDisplay::Grid1_Click() {
+  sync_from_widgets();
+  const LibraryInfo* lib = library_by_caption(st.frame2_caption);
+  const int r = Grid1->row();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ReadStatus s = Grid1_row_chosen(st, program_folder(), r, reader_charts(*this));
+  Picture1->update();
+  sync_to_widgets();
+  QApplication::restoreOverrideCursor();
+  if (lib && r > 0) show_read_failure(s, program_folder().sys() / lib->file_name);
+}
+
+void RodEngMapDisplay::Grid1_MouseDown(int, int, Qt::MouseButton button) {
+  if (button == Qt::LeftButton)
+    Grid1_Click();
+  else if (button == Qt::RightButton)
+    sc_num_Click();
+}
+
+void RodEngMapDisplay::Grid1_DblClick(int, int) {
+  if (Grid1->row() != 0) toggle_mark(Grid1, Grid1->row());
+}
+
+void RodEngMapDisplay::Grid1_KeyPress(int key_ascii) {
+  if (key_ascii != 'p' && key_ascii != 'P') return;
+  int s = Grid1->row(), e = Grid1->row();
+  const auto ranges = Grid1->selectedRanges();
+  if (!ranges.isEmpty()) {
+    s = ranges.front().topRow();
+    e = ranges.front().bottomRow();
+    for (const auto& rg : ranges) {
+      s = std::min(s, rg.topRow());
+      e = std::max(e, rg.bottomRow());
+    }
+  }
+  if (s == 0) s = 1;
+  if (e == 0) return;
+  Grid1->set_col(0);
+  for (int r = s; r <= e; ++r) {
+    Grid1->set_row(r);
+    toggle_mark(Grid1, r);
+  }
+}
+
+void RodEngMapDisplay::sc_num_Click() {
+  const int n = Grid1->row();
+  if (!services().messages->ask_yes_no(delete_question(n), kDeleteTitle)) return;
+  const LibraryInfo* lib = library_by_caption(st.frame2_caption);
+  if (!lib) return;
+  DeleteResult r = delete_library_record(program_folder(), lib->kind, n);
+  const std::filesystem::path path = program_folder().sys() / lib->file_name;
+  if (r.status != LibStatus::Ok) {
+    show_library_failure(LibOperation::Delete, r.status, path);
+    return;
+  }
+  if (!r.relist) return;
+  list_into_grid(*this, path, lib->record_length);
+}
+
+void RodEngMapDisplay::Picture1_MouseDown(Qt::MouseButton button, double, double) {
+  if (button == Qt::RightButton) {
+    Save_Pic_Bmp();
+    return;
+  }
+  sync_from_widgets();
+  if (picture_next_view(st, view_drawers(*this))) {
+    Picture1->update();
+    sync_to_widgets();
+  }
+}
+
+void RodEngMapDisplay::Save_Pic_Bmp() {
+  sync_from_widgets();
+  FileDialogRequest req = Save_Pic_Bmp_request(program_folder(), st, last_picture_request());
+  if (picture_save_rule(st.read_sgt_dnt_org, st.disp_state)) {
+    // The proposed name is the well's: one that would lead out of the image folder is refused.
+    const std::string well = Trim_Blank_Nul(st.Text1[2]);
+    if (!well.empty() && !is_safe_file_stem(well)) {
+      UserMessage m = unsafe_well_name_message(well);
+      services().messages->show(m.text, m.title, MsgButtons::Ok, MsgIcon::Warning);
+      return;
+    }
+  }
+  last_picture_request() = req;
+  const std::string chosen = services().files->save_file(req);
+  if (chosen.empty()) return;
+  if (!Picture1->save_bmp(QString::fromStdString(chosen)))
+    services().messages->show("图片文件不能保存：" + chosen, "", MsgButtons::Ok, MsgIcon::Warning);
+}
 
 }  // namespace wb

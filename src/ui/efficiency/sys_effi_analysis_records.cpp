@@ -1,0 +1,227 @@
+// The efficiency window's record browser ("数据查询"), its library boxes and their file
+// dialogs, the save, and the curves of a stored test from the card, power-curve and well
+// base libraries. The library work is done by the efficiency record library in core; this
+// file applies what it returns to the boxes, lists and curves.
+#include <QKeyEvent>
+
+#include "core/common/dlph_record.h"
+#include "core/common/number_text.h"
+#include "core/common/paths.h"
+#include "core/efficiency/effi_curves.h"
+#include "core/efficiency/effi_records.h"
+#include "core/efficiency/well_base_record.h"
+#include "platform/services_qt.h"
+#include "ui/efficiency/sys_effi_analysis.h"
+#include "ui/workbench/rod_eng_map_display.h"
+
+namespace wb {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+std::string str(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+void SysEffiAnalysis::connect_records() {
+  connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
+  connect(Text8, &QLineEdit::textChanged, this, [this] { Text8_Change(); });
+  connect(Text4, &QLineEdit::textChanged, this, [this] { Text4_Change(); });
+  connect(Cmd_View_Effi_Data, &QPushButton::clicked, this, [this] { Cmd_View_Effi_Data_Click(); });
+  connect(Cmd_View_Sgt_Dat, &QPushButton::clicked, this, [this] { Cmd_View_Sgt_Dat_Click(); });
+  connect(Cmd_View_Pow_Dat, &QPushButton::clicked, this, [this] { Cmd_View_Pow_Dat_Click(); });
+  connect(Comb_WellName, &QComboBox::activated, this, [this] { Comb_WellName_Click(); });
+  connect(Comb_TestTime, &QComboBox::activated, this, [this] { Comb_TestTime_Click(); });
+  for (int k = 0; k < 3; ++k)
+    connect(Cmd_Review[static_cast<std::size_t>(k)], &QPushButton::clicked, this, [this, k] { Cmd_Review_Click(k); });
+  Text7->installEventFilter(this);
+}
+
+bool SysEffiAnalysis::Save_Effi_Data() {
+  const EffiSaveResult r = wb::Save_Effi_Data(st.Effi_File, main_.program_folder(), st.Text1, data_type().DlPh_Rec,
+                                              *services().messages);
+  if (!r.saved) return false;  // the library said why; the record stays marked as edited
+  Text7->setText(QString::number(r.record));
+  st.Edit_Flag = false;
+  Find_WellNmae_To_Comb();
+  return true;
+}
+
+void SysEffiAnalysis::Save_Well_Base() {
+  EffiWellBaseSource src;
+  src.boxes = st.Text1;
+  src.gt_num = st.gt_num;
+  src.iu_num = st.iu_num;
+  src.cs_fs = st.cs_fs;
+  src.sss = st.sss;
+  src.ggs = st.ggs;
+  src.uus = st.uus;
+  src.iis = st.iis;
+  src.pps = st.pps;
+  wb::Save_Well_Base(main_.program_folder(), src, *services().messages);
+}
+
+void SysEffiAnalysis::Cmd_Save_Click() {
+  Save_Effi_Data();
+  if (st.read_sgt_dnt_org == kKindJoint) Save_Well_Base();
+}
+
+void SysEffiAnalysis::Find_WellNmae_To_Comb() {
+  std::vector<std::string> items;
+  for (int i = 0; i < Comb_WellName->count(); ++i) items.push_back(str(Comb_WellName->itemText(i)));
+  const std::size_t before = items.size();
+  wb::Find_WellNmae_To_Comb(st.Effi_File, items);
+  const QString text = Comb_WellName->currentText();
+  for (std::size_t i = before; i < items.size(); ++i) Comb_WellName->addItem(qs(items[i]));
+  Comb_WellName->setEditText(text);  // adding items does not choose a well
+}
+
+void SysEffiAnalysis::load_library_curves() {
+  CardCurves card = Get_Sgt_Dat(st.Sgt_File, st.Text1[0], st.Text1[23]);
+  st.gt_num = 0;
+  if (card.found) {
+    st.gt_num = static_cast<std::int16_t>(card.gt_num);
+    st.sss = std::move(card.sss);
+    st.ggs = std::move(card.ggs);
+    st.Text1[45] = card.box45;
+    st.Text1[46] = card.box46;
+  }
+  ElectricCurves electric = Get_Pow_Dat(st.Dnt_File, st.Text1[0], st.Text1[23]);
+  st.iu_num = 0;
+  if (electric.found) {
+    st.iu_num = static_cast<std::int16_t>(electric.iu_num);
+    st.cs_fs = static_cast<std::int16_t>(electric.cs_fs);
+    st.uus = std::move(electric.uus);
+    st.iis = std::move(electric.iis);
+    st.pps = std::move(electric.pps);
+    st.qqs = std::move(electric.qqs);
+  }
+  sync_to_widgets();
+}
+
+void SysEffiAnalysis::apply_well_base() {
+  WellBaseCurves w = Get_Well_Base(main_.program_folder(), st.Text1[0], st.Text1[23]);
+  if (!w.found) return;
+  st.gt_num = static_cast<std::int16_t>(w.gt_num);
+  st.iu_num = static_cast<std::int16_t>(w.iu_num);
+  st.cs_fs = static_cast<std::int16_t>(w.cs_fs);
+  if (!w.has_curves) return;
+  st.uus = std::move(w.uus);
+  st.iis = std::move(w.iis);
+  st.pps = std::move(w.pps);
+  st.ggs = std::move(w.ggs);
+  st.sss = std::move(w.sss);
+  // The reactive power is not stored with the base data; its array keeps its samples but
+  // must span the new count.
+  if (st.qqs.size() < st.uus.size()) st.qqs.resize(st.uus.size(), 0.0f);
+}
+
+void SysEffiAnalysis::EffiRecode_To_Text() {
+  std::string text7 = str(Text7->text());
+  if (st.Edit_Flag &&
+      offer_save_edited(st.Edit_Flag, text7, st.Effi_File, main_.program_folder(), st.Text1, data_type().DlPh_Rec,
+                        *services().messages)) {
+    Text7->setText(qs(text7));
+    Find_WellNmae_To_Comb();
+  }
+  const EffiShown shown = wb::EffiRecode_To_Text(st.Effi_File, text7, st.Text1);
+  if (shown.shown) {
+    Comb_WellName->setEditText(qs(shown.well_text));
+    Comb_TestTime->setEditText(qs(shown.test_text));
+  } else {
+    st.gt_num = 0;
+    st.iu_num = 0;
+  }
+  st.Edit_Flag = false;
+  sync_to_widgets();
+  if (shown.shown) load_library_curves();
+}
+
+void SysEffiAnalysis::Comb_WellName_Click() {
+  const std::vector<std::string> times = Find_TestTime_To_Comb(st.Effi_File, str(Comb_WellName->currentText()));
+  Comb_TestTime->clear();
+  for (const auto& t : times) Comb_TestTime->addItem(qs(t));
+  Comb_TestTime->setEditText(QString());
+  if (times.size() == 1) {
+    Comb_TestTime->setCurrentIndex(0);
+    Comb_TestTime_Click();
+  }
+}
+
+void SysEffiAnalysis::Comb_TestTime_Click() {
+  Text7->clear();
+  const std::size_t r =
+      find_effi_test(st.Effi_File, str(Comb_WellName->currentText()), str(Comb_TestTime->currentText()));
+  if (r > 0) {
+    services().shell->beep();
+    Text7->setText(QString::number(r));
+    EffiRecode_To_Text();
+  }
+  st.Pin_Ref = to_single(num_val(st.Text1[25]));  // the curves now shown belong to this input power
+  if (r == 0) apply_well_base();
+}
+
+void SysEffiAnalysis::Text7_KeyUp() { EffiRecode_To_Text(); }
+
+void SysEffiAnalysis::Cmd_Review_Click(int index) {
+  if (index < 2) {
+    Text7->setText(qs(review_target(index, str(Text7->text()), st.Effi_File)));
+    EffiRecode_To_Text();
+    return;
+  }
+  const EffiDeleteResult d = delete_effi_record(st.Effi_File, str(Text7->text()), *services().messages);
+  if (!d.deleted) return;
+  Comb_WellName->clear();
+  Find_WellNmae_To_Comb();
+  Text7->setText(qs(d.Text7));
+  EffiRecode_To_Text();
+}
+
+void SysEffiAnalysis::Text3_Change() {
+  std::filesystem::path accepted;
+  switch (check_library_box(str(Text3->text()), EffiLibrary::Efficiency, accepted, *services().messages)) {
+    case LibraryBoxCheck::Accepted:
+      st.Effi_File = accepted;
+      Comb_WellName->clear();
+      Find_WellNmae_To_Comb();
+      break;
+    case LibraryBoxCheck::Refused:
+      Text3->clear();
+      break;
+    case LibraryBoxCheck::Ignored:
+      break;
+  }
+}
+
+void SysEffiAnalysis::Text8_Change() {
+  std::filesystem::path accepted;
+  switch (check_library_box(str(Text8->text()), EffiLibrary::Card, accepted, *services().messages)) {
+    case LibraryBoxCheck::Accepted: st.Sgt_File = accepted; break;
+    case LibraryBoxCheck::Refused: Text8->clear(); break;
+    case LibraryBoxCheck::Ignored: break;
+  }
+}
+
+void SysEffiAnalysis::Text4_Change() {
+  std::filesystem::path accepted;
+  switch (check_library_box(str(Text4->text()), EffiLibrary::PowerCurve, accepted, *services().messages)) {
+    case LibraryBoxCheck::Accepted: st.Dnt_File = accepted; break;
+    case LibraryBoxCheck::Refused: Text4->clear(); break;
+    case LibraryBoxCheck::Ignored: break;
+  }
+}
+
+// A chosen file goes into the library box, whose change handler checks it.
+static void choose_library(const ProgramFolder& prog, EffiLibrary which, QLineEdit* box) {
+  const std::string chosen = services().files->open_file(library_dialog_request(prog, which));
+  if (!chosen.empty()) box->setText(qs(chosen));
+}
+
+void SysEffiAnalysis::Cmd_View_Effi_Data_Click() {
+  choose_library(main_.program_folder(), EffiLibrary::Efficiency, Text3);
+}
+void SysEffiAnalysis::Cmd_View_Sgt_Dat_Click() { choose_library(main_.program_folder(), EffiLibrary::Card, Text8); }
+void SysEffiAnalysis::Cmd_View_Pow_Dat_Click() {
+  choose_library(main_.program_folder(), EffiLibrary::PowerCurve, Text4);
+}
+
+}  // namespace wb

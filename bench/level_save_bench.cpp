@@ -114,6 +114,31 @@ static void BM_LevelSave_32767(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelSave_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// "保存" of a test the library does not hold, appended as the 32 767th record: the library's
+// last record is cut off before each save (outside the timing) and saved again, so the
+// library is full again after every iteration.
+static void BM_LevelAppend_32767(benchmark::State& state) {
+  FullLevelLibrary& full = FullLevelLibrary::get();
+  if (!full.ok) {
+    state.SkipWithError("library not written");
+    return;
+  }
+  const fs::path dym = full.folder.sys() / wb::kDymFile;
+  wb::DymRecord d = record_of(kRecords, full.base);
+  wb::LevelLibrary lib(full.folder);
+  int record = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::resize_file(dym, static_cast<std::uintmax_t>(kRecords - 1) * wb::kDymRecordSize);
+    state.ResumeTiming();
+    if (lib.save(d, record) != wb::LimitedStatus::Ok || record != kRecords) {
+      state.SkipWithError("not appended");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LevelAppend_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A marker moved on the picture of the library's last record: the record is read, its marker
 // set and the record written back.
 static void BM_LevelMarkerUpdate_32767(benchmark::State& state) {

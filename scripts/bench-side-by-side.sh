@@ -4,7 +4,8 @@
 #   e.g. scripts/bench-side-by-side.sh build-rel/bench/wb_bench ../old/build/bench/wb_bench '_32767' 9 pinned
 # Each case runs in its own process, the two builds one after the other (which goes first alternates),
 # so both see the same machine load. "pinned" runs both on one CPU (default: the last one this
-# process may use). A case only one build has shows "—". Times are real (wall) time, in ms.
+# process may use). A case only one build has shows "—", one that failed "error". Times are real
+# (wall) time, in ms.
 set -euo pipefail
 [ $# -ge 2 ] || { sed -n 3,4p "$0" >&2; exit 2; }
 new=$1 old=$2 filter=${3:-.} reps=${4:-9} mode=${5:-unpinned}
@@ -40,7 +41,7 @@ done
 echo "Wall-time medians, $reps repetitions, ${mode}${cpu:+ (CPU $cpu)}; new: $new, old: $old"
 echo
 python3 - "$out" "${cases[@]}" <<'EOF'
-import json, os, statistics, sys
+import json, math, os, statistics, sys
 out, cases = sys.argv[1], sys.argv[2:]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -51,15 +52,17 @@ def median_ms(path):
     # A case with fixed single repetitions has no aggregates: take its runs as they are.
     use = [r for r in runs if r.get("aggregate_name") == "median"] or \
           [r for r in runs if r.get("run_type") == "iteration"]
-    return statistics.median(r["real_time"] * to_ms[r["time_unit"]] for r in use) if use else None
+    # nan: the case ran but reported an error (SkipWithError) or no time.
+    return statistics.median(r["real_time"] * to_ms[r["time_unit"]] for r in use) if use else math.nan
 
 def fmt(v):
-    return "—" if v is None else f"{v:.3g}" if v < 100 else f"{v:.0f}"
+    return "—" if v is None else "error" if math.isnan(v) else f"{v:.3g}" if v < 100 else f"{v:.0f}"
 
 print("| case | new median ms | old median ms | new/old |")
 print("|---|---:|---:|---:|")
 for i, case in enumerate(cases):
     n, o = (median_ms(f"{out}/{side}-{i}.json") for side in ("new", "old"))
-    ratio = f"{n / o:.2f}" if n is not None and o else "—"
+    timed = all(v is not None and not math.isnan(v) for v in (n, o))
+    ratio = f"{n / o:.2f}" if timed and o > 0 else "—"
     print(f"| {case} | {fmt(n)} | {fmt(o)} | {ratio} |")
 EOF

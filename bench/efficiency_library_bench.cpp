@@ -1,5 +1,5 @@
 // The efficiency library at its largest expected size: listing the wells and test times of
-// a 10 000-record library (the record browser refills its lists from the file each time),
+// a 10 000- and a 32 767-record library (the record browser refills its lists from the file each time),
 // saving into it, and rebuilding a stored test's curves from the libraries.
 #include <benchmark/benchmark.h>
 
@@ -41,7 +41,7 @@ void BM_EffiWellList(benchmark::State& state) {
     benchmark::DoNotOptimize(wells.data());
   }
 }
-BENCHMARK(BM_EffiWellList)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EffiWellList)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EffiTestTimeList(benchmark::State& state) {
   BenchLibrary lib(static_cast<int>(state.range(0)));
@@ -50,7 +50,7 @@ void BM_EffiTestTimeList(benchmark::State& state) {
     benchmark::DoNotOptimize(times.data());
   }
 }
-BENCHMARK(BM_EffiTestTimeList)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EffiTestTimeList)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EffiSaveInLargeLibrary(benchmark::State& state) {
   BenchLibrary lib(static_cast<int>(state.range(0)));

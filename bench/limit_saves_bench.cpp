@@ -22,6 +22,7 @@
 #include "core/balance/phfx_record.h"
 #include "core/common/dlph_record.h"
 #include "core/common/record_limit.h"
+#include "core/common/save_set.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/efficiency/effi_records.h"

@@ -15,9 +15,10 @@
 #include "core/common/gbk.h"
 #include "core/common/paths.h"
 #include "core/common/record_store.h"
+#include "core/common/save_journal.h"
+#include "core/efficiency/effi_records.h"
 #include "core/level/dym_record.h"
 #include "core/level/level_file.h"
-#include "core/efficiency/effi_records.h"
 #include "core/records/cyj_mode_catalog.h"
 #include "core/workbench/bottom_dead_centre.h"
 #include "core/workbench/dlph_summary.h"
@@ -45,9 +46,7 @@ wb::Bytes cat(const std::vector<wb::Bytes>& parts, std::uint8_t selector) {
 }
 
 std::uint64_t fnv1a(const std::string& s) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char b : s) h = (h ^ b) * 1099511628211ull;
-  return h;
+  return wb::journal_hash_add(wb::kJournalHashStart, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
 // The journal of a save of A.dat (sys) and B.dat (data) to "AAAA" and "BBBB", as

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "core/common/record_store.h"
+#include "core/common/save_journal.h"
+#include "core/common/save_recovery.h"
 #include "fuzz_support.h"
 
 namespace {

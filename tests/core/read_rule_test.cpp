@@ -19,6 +19,7 @@
 #include "core/common/file_read.h"
 #include "core/common/record_keys.h"
 #include "core/common/record_store.h"
+#include "core/common/save_recovery.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/diagnosis/refresh.h"

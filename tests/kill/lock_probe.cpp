@@ -17,6 +17,8 @@
 #include <string>
 
 #include "core/common/record_store.h"
+#include "core/common/save_journal.h"
+#include "core/common/save_set.h"
 #include "core/common/writer_lock.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "core/common/dlph_record.h"
 #include "core/common/messages.h"
 #include "core/common/record_limit.h"
+#include "core/common/save_journal.h"
+#include "core/common/save_set.h"
 #include "core/common/trim.h"
 #include "core/efficiency/well_base_record.h"
 

@@ -7,6 +7,8 @@
 #include "core/common/messages.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
+#include "core/common/save_journal.h"
+#include "core/common/save_set.h"
 #include "core/common/trim.h"
 
 namespace wb {

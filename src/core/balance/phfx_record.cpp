@@ -1,5 +1,5 @@
-#include "core/records/balance_boxes.h"
 #include "core/balance/phfx_record.h"
+#include "core/records/balance_boxes.h"
 
 #include <algorithm>
 #include <tuple>
@@ -13,8 +13,9 @@
 #include "core/common/record_browser.h"
 #include "core/common/record_fields.h"
 #include "core/common/record_keys.h"
-#include "core/common/record_limit.h"
 #include "core/common/record_layout.h"
+#include "core/common/record_limit.h"
+#include "core/common/save_set.h"
 #include "core/common/trim.h"
 
 namespace wb {

@@ -18,6 +18,7 @@
 #include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
+#include "core/common/save_set.h"
 #include "core/common/trim.h"
 #include "core/diagnosis/refresh.h"
 #include "core/records/gt_ym_checks.h"

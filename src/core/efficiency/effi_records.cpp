@@ -10,17 +10,19 @@
 #include "core/common/gbk.h"
 #include "core/common/kept_listing.h"
 #include "core/common/layout_keys.h"
+#include "core/common/messages.h"
 #include "core/common/number_text.h"
-#include "core/common/record_fields.h"
 #include "core/common/record_browser.h"
+#include "core/common/record_fields.h"
 #include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
+#include "core/common/save_journal.h"
+#include "core/common/save_set.h"
 #include "core/common/test_records.h"
 #include "core/common/trim.h"
+#include "core/efficiency/sys_effi_state.h"
 #include "core/records/gt_ym_checks.h"
 #include "core/records/gt_ym_fields.h"
-#include "core/efficiency/sys_effi_state.h"
-#include "core/common/messages.h"
 
 namespace wb {
 

@@ -36,10 +36,11 @@
 #include "core/common/paths.h"
 #include "core/common/record_browser.h"
 #include "core/common/record_store.h"
+#include "core/common/save_set.h"
 #include "core/common/services.h"
-#include "core/records/gt_ym_record.h"
 #include "core/efficiency/sys_effi_state.h"
 #include "core/efficiency/well_base_record.h"
+#include "core/records/gt_ym_record.h"
 
 namespace wb {
 

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "core/common/record_store.h"
+#include "core/common/save_set.h"
 
 namespace wb {
 

@@ -9,13 +9,14 @@
 
 #include "core/common/dlph_record.h"
 #include "core/common/gbk.h"
-#include "core/common/number_text.h"
-#include "core/common/record_fields.h"
 #include "core/common/layout_keys.h"
 #include "core/common/messages.h"
+#include "core/common/number_text.h"
+#include "core/common/record_fields.h"
 #include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
+#include "core/common/save_set.h"
 #include "core/common/trim.h"
 #include "core/workbench/workbench_messages.h"
 

@@ -8,12 +8,15 @@
 #include <QScrollBar>
 
 #include "core/common/file_read.h"
+#include "core/common/listing_texts.h"
+#include "core/common/messages.h"
+#include "core/common/save_set.h"
 #include "core/level/dym_record.h"
 #include "core/level/echo_display.h"
 #include "core/level/level_file.h"
 #include "core/level/level_library.h"
-#include "core/level/level_open.h"
 #include "core/level/level_methods.h"
+#include "core/level/level_open.h"
 #include "core/level/level_page.h"
 #include "core/printing/pdf_file_name.h"
 #include "core/workbench/print_mark.h"
@@ -23,8 +26,6 @@
 #include "platform/services_qt.h"
 #include "platform/system_printer.h"
 #include "ui/level/level_display.h"
-#include "core/common/messages.h"
-#include "core/common/listing_texts.h"
 
 namespace wb {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/record_store.h"
+#include "core/common/save_journal.h"
 
 namespace wb::test {
 

@@ -18,6 +18,7 @@
 #include "core/common/gbk.h"
 #include "core/common/key_match.h"
 #include "core/common/record_store.h"
+#include "core/common/save_set.h"
 #include "core/common/trim.h"
 #include "journal_folder.h"
 

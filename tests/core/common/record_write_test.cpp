@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "core/common/paths.h"
-#include "journal_folder.h"
 #include "core/common/record_store.h"
+#include "core/common/save_journal.h"
+#include "core/common/save_recovery.h"
+#include "core/common/save_set.h"
 #include "core/level/dym_record.h"
 #include "core/level/level_library.h"
+#include "journal_folder.h"
 
 namespace wb {
 namespace {

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/common/record_store.h"
+#include "core/common/save_journal.h"
+#include "core/common/save_recovery.h"
+#include "core/common/save_set.h"
 #include "journal_folder.h"
 
 namespace wb {

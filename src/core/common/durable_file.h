@@ -1,0 +1,69 @@
+// Whole files written durably (a temporary file beside the target, synced, renamed over it,
+// the folder synced), and the plain read and write loops the libraries and the save journal
+// share. A failed write or a power cut leaves the old or the new file, never a half-written one.
+//
+// A temporary file is "<name>.tmp<16 hex digits>", or ".<hash of the name>.tmp<16 hex
+// digits>" when the name is too long for that, so every name of up to 255 bytes can be
+// written; a name nobody can guess, created exclusively, never through a link. Temporary files
+// an interrupted write left behind go at the next write of the same file (only names of that
+// shape: "x.dat.tmpBackup" is the user's).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace wb {
+
+// The longest file name of the file systems we run on.
+inline constexpr std::size_t kMaxNameBytes = 255;
+
+// Writes `content` to `path` durably through a temporary file in the same folder and a
+// rename, first removing temporary files an interrupted write of `path` left behind.
+// (RecordStore also refuses to replace a library whose owner-write permission is off.)
+[[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& content);
+// The same, saying in `why` what failed (ENOSPC for a full disk, EACCES, …).
+[[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& content,
+                                     std::error_code& why);
+// The same through a temporary file of the caller's choosing, which must not exist (an
+// existing file or link there fails the write and is left alone; removed again on failure).
+[[nodiscard]] bool write_file_via(const std::filesystem::path& path, const std::filesystem::path& temp,
+                                  const std::vector<std::uint8_t>& content);
+// Reads a whole file; false when it is no regular file (a folder, a device) or cannot be opened or read.
+[[nodiscard]] bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& content);
+
+// Whether `path` may be replaced: missing, or a file whose owner-write permission is on (a
+// library the user marked read-only is not replaced behind their back by a rename).
+bool writable_or_missing(const std::filesystem::path& path);
+
+// How many times this process has written or removed a library file (each write, deletion,
+// rename and roll of a save counts): a cache of what a library holds stays valid only while
+// the count has not moved, however coarse the file's modification time.
+std::uint64_t library_writes();
+// Counts one such write; every code path that changes a library file calls it first.
+void count_library_write();
+
+// Removes the temporary files an interrupted write of `path` left beside it (a link is
+// removed, never followed).
+void remove_stale_temp_files(const std::filesystem::path& path);
+// Creates `temp` (never an existing path, never through a link), writes and syncs it. The
+// file is removed again when any step fails. EEXIST is reported through `exists`, the cause
+// of a failure through `why` when given.
+[[nodiscard]] bool write_new_file(const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
+                                  bool& exists, std::error_code* why = nullptr);
+// Syncs `folder`, so that a rename or a new name in it reaches the disk. A file system that
+// cannot sync folders leaves it to the kernel.
+void sync_folder(const std::filesystem::path& folder);
+// The folder that holds `path` ("." for a bare name).
+std::filesystem::path folder_of(const std::filesystem::path& path);
+// 64 random bits in hexadecimal: a name nobody can guess.
+std::string random_hex16();
+
+// Reads (writes) exactly n bytes at `offset` of `fd`; false when fewer are there (taken).
+[[nodiscard]] bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n);
+[[nodiscard]] bool pwrite_all(int fd, std::uint64_t offset, const std::uint8_t* in, std::size_t n);
+
+}  // namespace wb

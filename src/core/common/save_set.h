@@ -1,0 +1,153 @@
+// An all-or-nothing save of one or more libraries (a test's efficiency record, its summary and
+// its well base record; a balance record with its well base and summary records), so that the
+// program sees all of them changed or none, even after a kill or a power cut half way:
+//   1. While the set is open, RecordStore gathers its changes in memory instead of writing
+//      them: the records written to each file (offset and bytes: "patches"), or the whole new
+//      content of a file it rewrites (a deletion, a new file). Reads of a gathered file go
+//      through the set and see the changes. The set holds the program folder's writer lock
+//      (writer_lock.h) from its opening to its end, and finishes a save left unfinished
+//      (save_recovery.h) before anything is read.
+//   2. commit() writes the journal (save_journal.h) in state P ("prepared"), then each
+//      file's patches (pwrite, fdatasync). A save of records alone then empties the journal
+//      file: that is its moment; two syncs and one per library. A save that rewrites files
+//      whole also writes and syncs each temporary file (".wbsave-" and 16 random hexadecimal
+//      digits, beside the library), syncs their folders and writes the journal anew in state
+//      C ("committed"; a new file renamed over it, the folder synced): that is its moment;
+//      then each temporary file is renamed over its library, the folders are synced and the
+//      journal file is emptied. A power cut between any two syncs leaves the journal in the
+//      state of the last one (save_syncs_test.cpp replays every such cut); docs/save-journal.md
+//      lists the steps.
+// ".wbsave-" files are removed when a set next writes into their folder, the writer lock held
+// and no journal pending, so none of them can belong to a live save.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/common/file_identity.h"
+#include "core/common/store_status.h"
+#include "core/common/writer_lock.h"
+
+namespace wb {
+
+class RecordStore;
+
+// The journal a record write of `library` goes through: sys/save.jnl of its program folder;
+// none for a file that is not directly in the sys or data folder of a program folder (a
+// library the user chose elsewhere, which is rewritten whole).
+std::optional<std::filesystem::path> journal_of(const std::filesystem::path& library);
+// Whether `library` is one a save set on `journal` (sys/save.jnl of a program folder) can
+// write with other libraries: a "*.dat" directly in that folder's sys or data folder. A
+// library chosen elsewhere is read and rewritten alone, but a save of several refuses it.
+bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
+
+// Runs `body`, a deletion that rewrites the library `path`, as every deletion of a library
+// runs: outside any open set, inside a set of its own, so that a save a kill cut short is
+// finished (or undone) before the file is read and rewritten, and the folder's writer lock
+// is held. A file that is no library of a program folder (one chosen elsewhere) runs it as
+// it is. IoError, `body` not run, when the set cannot be opened.
+StoreStatus under_library_set(const std::filesystem::path& path, const std::function<StoreStatus()>& body);
+
+// Whether `library` is one a save set on `journal` (sys/save.jnl of a program folder) can
+// write with other libraries: a "*.dat" directly in that folder's sys or data folder. A
+// library chosen elsewhere is read and rewritten alone, but a save of several refuses it.
+bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
+// An all-or-nothing save (see the top of this file). Open one on the stack
+// around the RecordStore writes of one save, then commit(); a set left uncommitted writes
+// nothing. Sets do not nest: while one is open, current() names it, and code that opens
+// its own set only when none is open joins the caller's. `what` names the save for the user
+// should it ever have to be set aside.
+class SaveSet {
+ public:
+  explicit SaveSet(std::filesystem::path journal, std::string what = {});
+  ~SaveSet();
+  SaveSet(const SaveSet&) = delete;
+  SaveSet& operator=(const SaveSet&) = delete;
+
+  // Whether an interrupted save could be finished when the set was opened, and the folder's
+  // writer lock taken; when not, commit() writes nothing and fails. commit() refuses too when
+  // the lock is no longer the one the folder's lock file gives (WriterLock::still_held).
+  StoreStatus opened() const { return opened_; }
+  // Writes every gathered file or none. Ok also when nothing was gathered.
+  StoreStatus commit();
+  // Why opened() or commit() failed, for the user's message (no final full stop).
+  const std::string& cause() const { return cause_; }
+
+  static SaveSet* current();
+  // Whether the set holds changes of `path`.
+  bool gathered(const std::filesystem::path& path) const;
+  // The length of `path` with the gathered changes; false when the set holds none.
+  bool gathered_length(const std::filesystem::path& path, std::uint64_t& length) const;
+  // Bytes [offset, offset + out.size()) of `path` with the gathered changes; IoError past
+  // its end or when the file cannot be read.
+  StoreStatus read_gathered(const std::filesystem::path& path, std::uint64_t offset,
+                            std::vector<std::uint8_t>& out) const;
+  // The whole content of `path` with the gathered changes (the file as it is when none).
+  StoreStatus gathered_content(const std::filesystem::path& path, std::vector<std::uint8_t>& out) const;
+  // The record a find of `identity` (KeyMatch::identity) found in `path` earlier in the set,
+  // while neither the set nor anything else has changed the file since; false otherwise.
+  bool recall_find(const std::filesystem::path& path, std::size_t record_length, const std::string& identity,
+                   std::size_t& found) const;
+  // `seen`: the file's identity taken before the find read it.
+  void remember_find(const std::filesystem::path& path, std::size_t record_length, const std::string& identity,
+                     std::size_t found, const FileIdentity& seen);
+  // Gathers the whole new content of `path` (it replaces any patches gathered before).
+  void gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
+  // Gathers `bytes` to be written at `offset` of `path`, at most at its (gathered) end.
+  // A file that does not exist yet is gathered whole. IoError when `path` is no regular
+  // file or the offset lies past the end.
+  StoreStatus patch(const std::filesystem::path& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes);
+
+ private:
+  struct File {
+    std::filesystem::path path;
+    bool whole = true;
+    std::vector<std::uint8_t> content;  // whole: the new content
+    // patched: the file's length when first patched, its length now, the patches by offset
+    // (none overlapping or touching another).
+    std::uint64_t base_length = 0, length = 0;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> patches;
+  };
+  // A find's answer and what the file was when it was found (see recall_find).
+  struct Found {
+    std::filesystem::path path;
+    std::size_t record_length = 0;
+    std::string identity;
+    std::size_t found = 0;
+    FileIdentity seen;
+  };
+  File* find(const std::filesystem::path& path);
+  const File* find(const std::filesystem::path& path) const;
+  void forget_finds(const std::filesystem::path& key);
+  StoreStatus commit_one_whole(const File& f);
+  StoreStatus fail(std::string cause);
+  std::filesystem::path journal_;
+  std::string what_;
+  std::vector<File> files_;
+  std::vector<Found> finds_;
+  std::optional<WriterLock> lock_;
+  StoreStatus opened_ = StoreStatus::Ok;
+  std::string cause_;
+  bool registered_ = false;
+};
+
+// Why the last set opened on this thread refused to write anything (the folder's writer lock
+// not held or lost, a save left unfinished that cannot be completed), no final full stop;
+// empty when it did not. For the failure message of a save that went through a set of its
+// own (a record written or removed outside any set): see cause_note (messages.h).
+const std::string& set_refusal();
+
+// Removes record r of `store` under the rule of a save: through a SaveSet on `journal`, so
+// that an interrupted save is finished first and nothing is written past one that cannot be
+// or past another copy of the program on the folder. `cause` gets the set's reason when
+// the set refused (empty for a failure of the library itself).
+StoreStatus remove_as_save(RecordStore& store, std::size_t r, const std::filesystem::path& journal,
+                           std::string what, std::string& cause);
+
+}  // namespace wb

@@ -42,7 +42,7 @@ void BM_StatLoadAndAverage(benchmark::State& state) {
       state.SkipWithError("the library was not read");
       break;
     }
-    benchmark::DoNotOptimize(st.grid.rows.back()[22].data());
+    benchmark::DoNotOptimize(st.grid.rows.back()[wb::stat_col::kSystemEffi].data());
   }
 }
 BENCHMARK(BM_StatLoadAndAverage)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -73,7 +73,7 @@ void BM_StatLoad_ThreadsOrAlone_32767(benchmark::State& state) {
       state.SkipWithError("the library was not read");
       break;
     }
-    benchmark::DoNotOptimize(st.grid.rows.back()[22].data());
+    benchmark::DoNotOptimize(st.grid.rows.back()[wb::stat_col::kSystemEffi].data());
   }
   sched_setaffinity(0, sizeof all, &all);
 }
@@ -93,7 +93,7 @@ void BM_StatFilteredTable(benchmark::State& state) {
       state.SkipWithError("nothing was filtered");
       break;
     }
-    benchmark::DoNotOptimize(st.grid.rows.back()[22].data());
+    benchmark::DoNotOptimize(st.grid.rows.back()[wb::stat_col::kSystemEffi].data());
   }
 }
 BENCHMARK(BM_StatFilteredTable)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -27,8 +27,6 @@ bool holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
   return read_file(p, c) && c.size() == size && journal_hash(c) == hash;
 }
 
-
-
 // What a patched file holds against its entry: Foreign when it is not the file the save
 // patched, or not in a state the save can have left it in; New when it holds the new length
 // and the new bytes at every patch; Between otherwise (the save cut short).

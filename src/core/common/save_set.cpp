@@ -55,7 +55,6 @@ SaveSet::~SaveSet() {
 
 SaveSet* SaveSet::current() { return g_current_set; }
 
-
 const SaveSet::File* SaveSet::find(const fs::path& path) const {
   const fs::path key = set_key(path);
   for (const auto& f : files_)
@@ -68,7 +67,6 @@ SaveSet::File* SaveSet::find(const fs::path& path) {
 }
 
 bool SaveSet::gathered(const fs::path& path) const { return find(path) != nullptr; }
-
 
 bool SaveSet::recall_find(const fs::path& path, std::size_t record_length, const std::string& identity,
                           std::size_t& found) const {
@@ -215,7 +213,6 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
   return write_file_atomic(f.path, content) ? StoreStatus::Ok : fail(path_text(f.path) + " 未能写入");
 }
 
-
 namespace {
 
 // The journal entry of a file patched in place: the old bytes under each patch and the
@@ -303,7 +300,6 @@ std::optional<fs::path> journal_of(const fs::path& path) {
     return std::nullopt;
   return sys / kSaveJournalName;
 }
-
 
 bool joins_save_sets(const fs::path& library, const fs::path& journal) {
   const std::optional<fs::path> own = journal_of(library);
@@ -407,7 +403,6 @@ StoreStatus remove_as_save(RecordStore& store, std::size_t r, const std::filesys
   cause = set.cause();
   return st;
 }
-
 
 StoreStatus under_library_set(const fs::path& path, const std::function<StoreStatus()>& body) {
   const std::optional<fs::path> journal = SaveSet::current() ? std::nullopt : journal_of(path);

@@ -54,10 +54,7 @@ bool joins_save_sets(const std::filesystem::path& library, const std::filesystem
 // it is. IoError, `body` not run, when the set cannot be opened.
 StoreStatus under_library_set(const std::filesystem::path& path, const std::function<StoreStatus()>& body);
 
-// Whether `library` is one a save set on `journal` (sys/save.jnl of a program folder) can
-// write with other libraries: a "*.dat" directly in that folder's sys or data folder. A
-// library chosen elsewhere is read and rewritten alone, but a save of several refuses it.
-bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
+
 // An all-or-nothing save (see the top of this file). Open one on the stack
 // around the RecordStore writes of one save, then commit(); a set left uncommitted writes
 // nothing. Sets do not nest: while one is open, current() names it, and code that opens

@@ -1,30 +1,72 @@
 #include "core/statistics/effi_stat_export.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/common/gbk.h"
 #include "core/common/record_store.h"
-#include "core/common/trim.h"
 
 namespace wb {
 
-std::string stat_export_field(const std::string& cell) {
-  std::string s = cell;
-  for (char& ch : s) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u >= 1 && u <= 31) ch = ' ';
-  }
-  return trim_blanks(s);
+namespace {
+
+// A control character (codes 1 to 31) becomes a blank, and blanks at both ends go.
+bool blank_in_export(char ch) {
+  const auto u = static_cast<unsigned char>(ch);
+  return ch == ' ' || (u >= 1 && u <= 31);
 }
 
+// The part of `cell` left once its blanks at both ends (control characters counted) are gone.
+std::string_view export_span(std::string_view cell) {
+  std::size_t first = 0, last = cell.size();
+  while (first < last && blank_in_export(cell[first])) ++first;
+  while (last > first && blank_in_export(cell[last - 1])) --last;
+  return cell.substr(first, last - first);
+}
+
+bool ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+}  // namespace
+
+std::string stat_export_field(const std::string& cell) {
+  std::string s(export_span(cell));
+  for (char& ch : s)
+    if (blank_in_export(ch)) ch = ' ';
+  return s;
+}
+
+// One output buffer, sized once, each field appended as it is encoded: the table is a few MB,
+// and building it as UTF-8 text first cost a copy and fresh pages of every byte twice over.
 std::vector<std::uint8_t> stat_export_bytes(const StatRows& rows) {
-  std::string text;
+  std::size_t bound = 0;  // GBK never takes more bytes than UTF-8
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < kStatColCount; ++c) bound += rows.cell(r, c).size() + 2;
+  std::vector<std::uint8_t> out;
+  out.reserve(bound);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < kStatColCount; ++c) {
-      text += stat_export_field(std::string(rows.cell(r, c)));
-      text += c + 1 < kStatColCount ? "\t" : "\r\n";
+      const std::string_view field = export_span(rows.cell(r, c));
+      const std::size_t at = out.size();
+      if (ascii(field)) {
+        out.insert(out.end(), field.begin(), field.end());
+      } else {
+        const std::string gbk = utf8_to_gbk(field);
+        out.insert(out.end(), gbk.begin(), gbk.end());
+      }
+      // Control characters inside the field are blanked; GBK trail bytes are never below 0x40.
+      for (std::size_t i = at; i < out.size(); ++i)
+        if (blank_in_export(static_cast<char>(out[i]))) out[i] = ' ';
+      if (c + 1 < kStatColCount) {
+        out.push_back('\t');
+      } else {
+        out.push_back('\r');
+        out.push_back('\n');
+      }
     }
   }
-  const std::string gbk = utf8_to_gbk(text);
-  return std::vector<std::uint8_t>(gbk.begin(), gbk.end());
+  return out;
 }
 
 bool write_stat_export(const std::filesystem::path& path, const StatRows& rows) {

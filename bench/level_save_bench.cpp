@@ -93,7 +93,9 @@ struct FullLevelLibrary {
 
 // "保存" of the shown test, whose key is the library's last record: the key is looked for in
 // every record and the record replaced (the library is full, so nothing new is appended).
-static void BM_LevelSave_32767(benchmark::State& state) {
+// `follow` off: the keys kept of the library are let go after each save, as they were before
+// the save's write followed them (note_record_written), so each save reads them again.
+static void level_save(benchmark::State& state, bool follow) {
   FullLevelLibrary& full = FullLevelLibrary::get();
   if (!full.ok) {
     state.SkipWithError("library not written");
@@ -108,11 +110,15 @@ static void BM_LevelSave_32767(benchmark::State& state) {
     d.level_depth += 0.5f;  // a changed analysis each time
     if (lib.save(d, record) != wb::LimitedStatus::Ok) state.SkipWithError("not saved");
     benchmark::DoNotOptimize(record);
+    if (!follow) wb::count_library_write();  // every kept listing's file identity moves on
   }
   state.counters["peak_over_MB"] = status_mb("VmHWM") - before;
   state.counters["record"] = record;
 }
+static void BM_LevelSave_32767(benchmark::State& state) { level_save(state, true); }
 BENCHMARK(BM_LevelSave_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_LevelSave_KeysNotFollowed_32767(benchmark::State& state) { level_save(state, false); }
+BENCHMARK(BM_LevelSave_KeysNotFollowed_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "保存" of a test the library does not hold, appended as the 32 767th record: the library's
 // last record is cut off before each save (outside the timing) and saved again, so the

@@ -247,7 +247,9 @@ BENCHMARK(BM_JointTestSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // The efficiency window's "保存" of a joint test: the efficiency record, its summary and the
 // well base record, all or none (save_effi_test; a stored key answers the overwrite question Yes).
-void BM_EffiSave_32767(benchmark::State& state) {
+// `keep_finds` off: every find of the save scans its library again (SaveSet::keep_finds), which
+// shows what the finds kept within the save buy.
+void effi_save(benchmark::State& state, bool keep_finds) {
   const bool append = state.range(0) != 0;
   const fs::path effi = effi_library();
   const fs::path sum = summary_library();
@@ -272,6 +274,7 @@ void BM_EffiSave_32767(benchmark::State& state) {
   src.sss = src.ggs = src.uus = src.iis = src.pps = curve;
   wb::DlPhRecord buf;
   AnswerYes msg;
+  wb::SaveSet::keep_finds(keep_finds);
   run(
       state,
       [&] { return wb::save_effi_test(effi, folder().prog, boxes, buf, &src, msg).effi.saved; },
@@ -279,8 +282,12 @@ void BM_EffiSave_32767(benchmark::State& state) {
         if (append)
           restore({{&effi, wb::kGtYmRecordSize}, {&sum, wb::kDlPhRecordSize}, {&base, wb::kWellBaseRecordSize}});
       });
+  wb::SaveSet::keep_finds(true);
 }
+void BM_EffiSave_32767(benchmark::State& state) { effi_save(state, true); }
 BENCHMARK(BM_EffiSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_EffiSave_FindsNotKept_32767(benchmark::State& state) { effi_save(state, false); }
+BENCHMARK(BM_EffiSave_FindsNotKept_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct NoControls : wb::design::DesignControls {
   void set_Text6(wb::design::DesignState& st, int i, const std::string& t) override {

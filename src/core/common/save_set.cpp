@@ -22,6 +22,7 @@ namespace {
 thread_local SaveSet* g_current_set = nullptr;
 // Why the last set opened on this thread could not write at all (set_refusal).
 thread_local std::string g_set_refusal;
+bool g_keep_finds = true;
 
 }  // namespace
 
@@ -55,6 +56,8 @@ SaveSet::~SaveSet() {
 
 SaveSet* SaveSet::current() { return g_current_set; }
 
+void SaveSet::keep_finds(bool on) { g_keep_finds = on; }
+
 const SaveSet::File* SaveSet::find(const fs::path& path) const {
   const fs::path key = set_key(path);
   for (const auto& f : files_)
@@ -70,7 +73,7 @@ bool SaveSet::gathered(const fs::path& path) const { return find(path) != nullpt
 
 bool SaveSet::recall_find(const fs::path& path, std::size_t record_length, const std::string& identity,
                           std::size_t& found) const {
-  if (finds_.empty() || gathered(path)) return false;
+  if (!g_keep_finds || finds_.empty() || gathered(path)) return false;
   const fs::path key = set_key(path);
   for (const Found& f : finds_) {
     if (f.path != key || f.record_length != record_length || f.identity != identity) continue;

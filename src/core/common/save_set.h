@@ -77,6 +77,9 @@ class SaveSet {
   const std::string& cause() const { return cause_; }
 
   static SaveSet* current();
+  // While off (benchmarks that show what kept finds buy, side by side), recall_find finds
+  // nothing and every find scans its library. On by default.
+  static void keep_finds(bool on);
   // Whether the set holds changes of `path`.
   bool gathered(const std::filesystem::path& path) const;
   // The length of `path` with the gathered changes; false when the set holds none.

@@ -1,10 +1,9 @@
 #include "core/statistics/effi_stat_export.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "core/common/gbk.h"
-#include "core/common/record_store.h"
+#include "core/common/durable_file.h"
 
 namespace wb {
 
@@ -22,10 +21,6 @@ std::string_view export_span(std::string_view cell) {
   while (first < last && blank_in_export(cell[first])) ++first;
   while (last > first && blank_in_export(cell[last - 1])) --last;
   return cell.substr(first, last - first);
-}
-
-bool ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
 }
 
 }  // namespace
@@ -49,12 +44,8 @@ std::vector<std::uint8_t> stat_export_bytes(const StatRows& rows) {
     for (std::size_t c = 0; c < kStatColCount; ++c) {
       const std::string_view field = export_span(rows.cell(r, c));
       const std::size_t at = out.size();
-      if (ascii(field)) {
-        out.insert(out.end(), field.begin(), field.end());
-      } else {
-        const std::string gbk = utf8_to_gbk(field);
-        out.insert(out.end(), gbk.begin(), gbk.end());
-      }
+      const std::string gbk = utf8_to_gbk(field);  // ASCII comes back as it is
+      out.insert(out.end(), gbk.begin(), gbk.end());
       // Control characters inside the field are blanked; GBK trail bytes are never below 0x40.
       for (std::size_t i = at; i < out.size(); ++i)
         if (blank_in_export(static_cast<char>(out[i]))) out[i] = ' ';

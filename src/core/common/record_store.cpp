@@ -30,7 +30,7 @@ void RecordStore::set_whole_file_writes(bool on) { g_whole_file_writes = on; }
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
-  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_)) return true;
+  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_)) return !set->removed(path_);
   std::error_code ec;
   return fs::is_regular_file(path_, ec);
 }
@@ -293,10 +293,10 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   if (!writable_or_missing(path_)) return StoreStatus::IoError;
   const std::uint64_t offset = static_cast<std::uint64_t>(r - 1) * len_;
   if (SaveSet* set = SaveSet::current()) return set->patch(path_, offset, rec);
-  // Outside a save: a set of its own, so the record is never left torn.
-  std::error_code ec;
+  // Outside a save: a set of its own, so the record is never left torn and the folder's lock
+  // and any save left unfinished are seen to first (the first record of a new library too).
   const std::optional<fs::path> journal = journal_of(path_);
-  if (!journal || !fs::is_regular_file(fs::symlink_status(path_, ec))) return write_whole(r, rec);
+  if (!journal) return write_whole(r, rec);
   SaveSet own(*journal, "“" + path_.filename().string() + "”的一条记录");
   if ((st = own.opened()) != StoreStatus::Ok) return st;
   if ((st = own.patch(path_, offset, rec)) != StoreStatus::Ok) return st;
@@ -336,8 +336,15 @@ StoreStatus RecordStore::remove(std::size_t r) {
   if (st != StoreStatus::Ok) return st;
   erase_record(content, len_, r);
   if (content.empty()) {
+    // The last record: the library goes, at the set's commit (its folder synced).
+    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    if (SaveSet* set = SaveSet::current()) {
+      set->gather_removal(path_);
+      return StoreStatus::Ok;
+    }
     remove_stale_temp_files(path_);
-    return remove_file();
+    const StoreStatus st = remove_file();
+    return st == StoreStatus::Ok && !sync_folder(folder_of(path_)) ? StoreStatus::IoError : st;
   }
   return store(content);
 }

@@ -3,13 +3,20 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <utility>
 
 namespace {
 
 wb::test::SyncObserver* g_observer = nullptr;
+std::function<bool(int)>* g_fails = nullptr;
 
 int observed(int fd, bool data_only, long call) {
+  if (g_fails && (*g_fails)(fd)) {
+    errno = EIO;
+    return -1;
+  }
   const int rc = static_cast<int>(::syscall(call, fd));
   if (rc == 0 && g_observer) (*g_observer)(fd, data_only);
   return rc;
@@ -27,6 +34,13 @@ ObserveSyncs::ObserveSyncs(SyncObserver observer) { g_observer = new SyncObserve
 ObserveSyncs::~ObserveSyncs() {
   delete g_observer;
   g_observer = nullptr;
+}
+
+FailSyncs::FailSyncs(std::function<bool(int fd)> fails) { g_fails = new std::function<bool(int)>(std::move(fails)); }
+
+FailSyncs::~FailSyncs() {
+  delete g_fails;
+  g_fails = nullptr;
 }
 
 std::string fd_path(int fd) {

@@ -484,9 +484,10 @@ TEST(LibrariesToolbar, HelpNoProgramOpensIsSaid) {
     w.Image1_Click(13);  // about, then the help file
     ASSERT_EQ(fakes.messages.shown.size(), present ? 2u : 1u);
     EXPECT_EQ(fakes.shell.opened.size(), present ? 1u : 0u);
-    if (present)
+    if (present) {
       EXPECT_EQ(fakes.messages.shown[1].text, "这台计算机上没有设置打开帮助文件（.chm）的程序，帮助未能打开。\n帮助文件在：" +
                                                   path_text(prog.root / "help.chm"));
+    }
   }
 }
 

@@ -123,6 +123,7 @@ Seen while_waiting(const std::function<void()>& ask) {
   QElapsedTimer clock;
   clock.start();
   const int keys_before = w.keys, paints_before = w.paints;
+  w.poke();  // a key and a repaint are waiting as the question starts
   ask();
   seen.elapsed_ms = clock.elapsed();
   seen.longest_ms = w.longest();

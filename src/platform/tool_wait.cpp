@@ -14,7 +14,8 @@
 namespace wb {
 namespace {
 
-// A small frameless note near the bottom of the active window (else of the screen): the text
+// A small frameless note near the bottom of the active window (else of a window shown, else
+// of the screen): the text
 // and a running bar. It never takes the focus, so keys keep going to the window.
 QWidget* make_wait_note(const QString& text) {
   auto* note = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
@@ -28,8 +29,11 @@ QWidget* make_wait_note(const QString& text) {
   bar->setTextVisible(false);
   layout->addWidget(bar);
   note->adjustSize();
+  const QWidget* over = QApplication::activeWindow();
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (!over && w->isVisible() && w->windowType() == Qt::Window) over = w;
   QRect room;
-  if (const QWidget* w = QApplication::activeWindow()) room = w->frameGeometry();
+  if (over) room = over->frameGeometry();
   else if (const QScreen* s = QApplication::primaryScreen()) room = s->availableGeometry();
   if (room.isValid())
     note->move(room.center().x() - note->width() / 2, room.bottom() - note->height() - room.height() / 8);

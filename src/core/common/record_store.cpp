@@ -291,6 +291,7 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   if (st != StoreStatus::Ok) return st;
   if (r < 1 || r > n + 1) return StoreStatus::IoError;
   if (!writable_or_missing(path_)) return StoreStatus::IoError;
+  refusal_.clear();
   const std::uint64_t offset = static_cast<std::uint64_t>(r - 1) * len_;
   if (SaveSet* set = SaveSet::current()) return set->patch(path_, offset, rec);
   // Outside a save: a set of its own, so the record is never left torn and the folder's lock
@@ -298,9 +299,9 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   const std::optional<fs::path> journal = journal_of(path_);
   if (!journal) return write_whole(r, rec);
   SaveSet own(*journal, "“" + path_.filename().string() + "”的一条记录");
-  if ((st = own.opened()) != StoreStatus::Ok) return st;
-  if ((st = own.patch(path_, offset, rec)) != StoreStatus::Ok) return st;
-  return own.commit();
+  if ((st = own.opened()) == StoreStatus::Ok && (st = own.patch(path_, offset, rec)) == StoreStatus::Ok) st = own.commit();
+  if (st != StoreStatus::Ok) refusal_ = own.cause();
+  return st;
 }
 
 StoreStatus RecordStore::save_replace(const Match& match, const Bytes& rec, std::size_t& result) {
@@ -330,7 +331,7 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
 }
 
 StoreStatus RecordStore::remove(std::size_t r) {
-  if (!SaveSet::current() && journal_of(path_)) return under_library_set(path_, [&] { return remove(r); });
+  if (!SaveSet::current() && journal_of(path_)) return under_library_set(path_, [&] { return remove(r); }, &refusal_);
   std::vector<std::uint8_t> content;
   StoreStatus st = load(content);
   if (st != StoreStatus::Ok) return st;
@@ -350,7 +351,8 @@ StoreStatus RecordStore::remove(std::size_t r) {
 }
 
 StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
-  if (!SaveSet::current() && journal_of(path_)) return under_library_set(path_, [&] { return remove_via(r, backup); });
+  if (!SaveSet::current() && journal_of(path_))
+    return under_library_set(path_, [&] { return remove_via(r, backup); }, &refusal_);
   std::vector<std::uint8_t> content;
   StoreStatus st = load(content);
   if (st != StoreStatus::Ok) return st;

@@ -24,12 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether `p` is a file holding exactly the recorded content.
-bool holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return false;
+// Whether `p` is a file holding exactly the recorded content: Yes, No, or Unread (it could not
+// be read for an I/O error or the like, so nothing can be said of it yet).
+enum class Holds { Yes, No, Unread };
+Holds holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
+  const ReadableFile file(p, kAnySize, FollowLinks::No);
+  if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
+  if (file.size() != size) return Holds::No;
   std::vector<std::uint8_t> c;
-  return read_file(p, c) && c.size() == size && journal_hash(c) == hash;
+  if (!file.read_all(c)) return Holds::Unread;
+  return journal_hash(c) == hash ? Holds::Yes : Holds::No;
 }
 
 // The most a journal may hold: records a save writes in place and their neighbours' lengths,
@@ -216,16 +220,20 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
       pending[i] = read.redo || undo;
     } else if (e.remove) {
       const auto t = fs::symlink_status(target, ec).type();
-      if (t != fs::file_type::not_found && !holds(target, e.size, e.hash))
-        return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
+      const Holds h = t == fs::file_type::not_found ? Holds::Yes : holds(target, e.size, e.hash);
+      if (h == Holds::Unread) return refuse("“" + e.target + "”不能读取", true);
+      if (h == Holds::No) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
       pending[i] = t != fs::file_type::not_found;
     } else if (undo) {
       pending[i] = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
-    } else if (fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found) {
-      if (!holds(at.at(e.temp), e.size, e.hash)) return refuse("“" + e.temp + "”的内容与保存记录不符", false);
-      pending[i] = true;
-    } else if (!holds(target, e.size, e.hash)) {
-      return refuse("“" + e.target + "”的新内容已不在", false);
+    } else {
+      const bool temp_there = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
+      const std::string& name = temp_there ? e.temp : e.target;
+      const Holds h = holds(at.at(name), e.size, e.hash);
+      if (h == Holds::Unread) return refuse("“" + name + "”不能读取", true);
+      if (h == Holds::No)
+        return refuse(temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false);
+      pending[i] = temp_there;
     }
   }
   // 2. Whether it can be applied now: every file written in place opened for writing, every

@@ -21,14 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 thread_local SaveSet* g_current_set = nullptr;
-// Why the last set opened on this thread could not write at all (set_refusal).
-thread_local std::string g_set_refusal;
 bool g_keep_finds = true;
 
 }  // namespace
 
 SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journal)), what_(std::move(what)) {
-  g_set_refusal.clear();
   if (g_current_set) {
     opened_ = StoreStatus::IoError;  // sets do not nest
     cause_ = "另一个保存正在进行";
@@ -44,12 +41,9 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
     opened_ = finish_save_locked(held_save_folders(*lock_, journal_), read, why, nullptr);
     if (opened_ != StoreStatus::Ok) cause_ = "上次中断的保存未能完成（" + why + "）";
   }
-  if (opened_ != StoreStatus::Ok) g_set_refusal = cause_;
   g_current_set = this;
   registered_ = true;
 }
-
-const std::string& set_refusal() { return g_set_refusal; }
 
 SaveSet::~SaveSet() {
   if (registered_) g_current_set = nullptr;
@@ -317,7 +311,7 @@ StoreStatus SaveSet::commit() {
   if (files_.empty()) return StoreStatus::Ok;
   // The lock must still be the one the folder's lock file gives (not deleted or replaced
   // since the set was opened), or another writer may be in.
-  if (!lock_->still_held()) return fail(g_set_refusal = lock_->cause());
+  if (!lock_->still_held()) return fail(lock_->cause());
   // The journal names each file relative to the program folder, so a folder moved or copied
   // with a save pending finishes its own save; only names the reader accepts are written.
   const fs::path root = program_folder_of(journal_);
@@ -412,13 +406,15 @@ StoreStatus remove_as_save(RecordStore& store, std::size_t r, const std::filesys
   return st;
 }
 
-StoreStatus under_library_set(const fs::path& path, const std::function<StoreStatus()>& body) {
+StoreStatus under_library_set(const fs::path& path, const std::function<StoreStatus()>& body, std::string* refusal) {
+  if (refusal) refusal->clear();
   const std::optional<fs::path> journal = SaveSet::current() ? std::nullopt : journal_of(path);
   if (!journal) return body();
   SaveSet own(*journal, "“" + path.filename().string() + "”的记录删除");
   StoreStatus st = own.opened();
   if (st == StoreStatus::Ok) st = body();
   if (st == StoreStatus::Ok) st = own.commit();
+  if (st != StoreStatus::Ok && refusal) *refusal = own.cause();
   return st;
 }
 

@@ -54,7 +54,9 @@ bool joins_save_sets(const std::filesystem::path& library, const std::filesystem
 // finished (or undone) before the file is read and rewritten, and the folder's writer lock
 // is held. A file that is no library of a program folder (one chosen elsewhere) runs it as
 // it is. IoError, `body` not run, when the set cannot be opened.
-StoreStatus under_library_set(const std::filesystem::path& path, const std::function<StoreStatus()>& body);
+// `refusal` (when given) gets the set's cause when it failed, empty otherwise.
+StoreStatus under_library_set(const std::filesystem::path& path, const std::function<StoreStatus()>& body,
+                              std::string* refusal = nullptr);
 
 
 // An all-or-nothing save (see the top of this file). Open one on the stack
@@ -147,12 +149,6 @@ class SaveSet {
   std::string note_;
   bool registered_ = false;
 };
-
-// Why the last set opened on this thread refused to write anything (the folder's writer lock
-// not held or lost, a save left unfinished that cannot be completed), no final full stop;
-// empty when it did not. For the failure message of a save that went through a set of its
-// own (a record written or removed outside any set): see cause_note (messages.h).
-const std::string& set_refusal();
 
 // Removes record r of `store` under the rule of a save: through a SaveSet on `journal`, so
 // that an interrupted save is finished first and nothing is written past one that cannot be

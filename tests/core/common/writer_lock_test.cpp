@@ -253,20 +253,21 @@ TEST(WriterLock, ARecordWriteRefusedForALostLockSaysWhy) {
   put(lib, "aaaa");
   const WriterLock program(tp.prog.sys());
   ASSERT_TRUE(program.held());
-  ASSERT_EQ(RecordStore(lib, 4).write(2, Bytes(4, 'b')), StoreStatus::Ok);
-  EXPECT_EQ(set_refusal(), "");
+  RecordStore store(lib, 4);
+  ASSERT_EQ(store.write(2, Bytes(4, 'b')), StoreStatus::Ok);
+  EXPECT_EQ(store.refusal(), "");
   const fs::path old = tp.prog.root / "sys.old";
   fs::rename(tp.prog.sys(), old);
   fs::create_directory(tp.prog.sys());
   put(lib, "aaaabbbb");
-  EXPECT_EQ(RecordStore(lib, 4).write(1, Bytes(4, 'c')), StoreStatus::IoError);
+  EXPECT_EQ(store.write(1, Bytes(4, 'c')), StoreStatus::IoError);
   EXPECT_EQ(content(lib), "aaaabbbb");
-  const std::string text = library_failure_message(LibOperation::Save, LibStatus::IoError, lib, "W1").text;
+  const std::string text = library_failure_message(LibOperation::Save, LibStatus::IoError, lib, "W1", store.refusal()).text;
   EXPECT_NE(text.find("（程序目录的 sys 文件夹 " + path_text(tp.prog.sys()) + " 在本程序运行中被移走或替换"),
             std::string::npos)
       << text;
-  EXPECT_EQ(RecordStore(lib, 4).remove(1), StoreStatus::IoError);
-  EXPECT_NE(library_failure_message(LibOperation::Delete, LibStatus::IoError, lib, "W1").text.find("被移走或替换"),
+  EXPECT_EQ(store.remove(1), StoreStatus::IoError);
+  EXPECT_NE(library_failure_message(LibOperation::Delete, LibStatus::IoError, lib, "W1", store.refusal()).text.find("被移走或替换"),
             std::string::npos);
   EXPECT_EQ(content(lib), "aaaabbbb");
   EXPECT_EQ(content(old / "A.dat"), "aaaabbbb");

@@ -92,6 +92,7 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   // Balance records.
   void Cmd_Save_Click();
   void Text3_Change();
+  void finish_library_box_text();  // the typing in Text3 ended (finish_library_box)
   void Cmd_View_PHFX_Data_Click();
   void Find_WellNmae_To_Comb();
   void Comb_WellName_Click();

@@ -100,6 +100,9 @@ class SysEffiAnalysis : public QWidget, public EfficiencyHandOver {
   void Text3_Change();
   void Text8_Change();
   void Text4_Change();
+  // The typing in a library box ended: each box shows the library in use (finish_library_box).
+  void finish_library_boxes();
+  void choose_library(EffiLibrary which, QLineEdit* box);
   void Cmd_View_Effi_Data_Click();
   void Cmd_View_Sgt_Dat_Click();
   void Cmd_View_Pow_Dat_Click();

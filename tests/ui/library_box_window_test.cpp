@@ -298,5 +298,41 @@ TEST(LibraryBoxWindow, WhatTheBoxShowsIsWhatTheWindowListsSavesIntoAndDeletesFro
   }
 }
 
+// A window opening on a default library that is there but no library (a FIFO) says so,
+// naming it, lists nothing from it, and keeps showing the path it acts on.
+TEST(LibraryBoxWindow, OpeningOnAFifoLibrarySaysIt) {
+  struct Efficiency0 : WithMainWindow {
+    SysEffiAnalysis* w = nullptr;
+    fs::path lib;
+    Efficiency0() {
+      lib = gt_ym_path(prog);
+      EXPECT_EQ(::mkfifo(path_text(lib).c_str(), 0600), 0);
+      register_sys_effi_analysis();
+      show_test();
+      fakes.messages.shown.clear();
+      main->Image1_Click(9);
+      w = dynamic_cast<SysEffiAnalysis*>(main->analysis_window(AnalysisWindow::Efficiency));
+    }
+    ~Efficiency0() override { delete w; }
+    fs::path library() const override { return lib; }
+    std::size_t record_size() const override { return kGtYmRecordSize; }
+    void choose(const fs::path&) override {}
+    QString box() const override { return w->Text3->text(); }
+    fs::path in_use() const override { return w->st.Effi_File; }
+    QStringList listed() const override { return items(w->Comb_WellName); }
+    QStringList wells() const override { return {}; }
+    void delete_first() override {}
+  } e;
+  ASSERT_NE(e.w, nullptr);
+  bool said = false;
+  for (const auto& m : e.fakes.messages.shown)
+    said |= m.text.find(path_text(e.lib)) != std::string::npos && m.text.find("不是普通文件") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_EQ(e.box(), qs(path_text(e.lib)));
+  EXPECT_EQ(e.in_use(), e.lib);
+  EXPECT_TRUE(e.listed().isEmpty());
+  EXPECT_EQ(fs::symlink_status(e.lib).type(), fs::file_type::fifo);
+}
+
 }  // namespace
 }  // namespace wb

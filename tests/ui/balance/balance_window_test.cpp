@@ -563,6 +563,21 @@ TEST(BalanceWindow, SaveDialogsProposeSafeNamesAndReportFailedWrites) {
   EXPECT_TRUE(fs::is_regular_file(f.prog.root / "B1平衡前后的功率及扭矩分解.txt"));
 }
 
+// A wellbase.dat that is not whole records: opening a test says so, naming it, instead of
+// passing over the stored counterweights in silence.
+TEST(BalanceWindow, ADamagedWellBaseLibraryIsSaid) {
+  Fixture f;
+  const fs::path wellbase = f.prog.sys() / "wellbase.dat";
+  std::ofstream(wellbase, std::ios::binary) << std::string(kWellBaseRecordSize + 17, ' ');
+  f.fakes.messages.shown.clear();
+  ASSERT_NE(f.open(), nullptr);
+  bool said = false;
+  for (const auto& m : f.fakes.messages.shown)
+    said |= m.text.find(wellbase.string()) != std::string::npos && m.text.find("已损坏") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_EQ(fs::file_size(wellbase), kWellBaseRecordSize + 17);
+}
+
 // "×" on the only record: the question is asked and neither answer deletes it.
 TEST(BalanceWindow, TheOnlyRecordIsNotDeleted) {
   Fixture f;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -656,7 +657,9 @@ void BalanceAnalysis::Text3_Change() {
 void BalanceAnalysis::finish_library_box_text() {
   const QString shown =
       qs(finish_library_box(s(Text3->text()), u8path(Phfx_File), kPhfxRecordSize, *services().messages));
-  if (Text3->text() != shown) Text3->setText(shown);
+  if (Text3->text() == shown) return;
+  const QSignalBlocker quiet(Text3);  // the library in use is taken already
+  Text3->setText(shown);
 }
 
 void BalanceAnalysis::Cmd_View_PHFX_Data_Click() {

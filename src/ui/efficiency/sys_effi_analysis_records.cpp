@@ -3,6 +3,7 @@
 // base libraries. The library work is done by the efficiency record library in core; this
 // file applies what it returns to the boxes, lists and curves.
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <tuple>
 
 #include "core/common/dlph_record.h"
@@ -256,7 +257,9 @@ void SysEffiAnalysis::finish_library_boxes() {
   for (auto [box, in_use, which] : boxes) {
     const QString shown =
         qs(finish_library_box(str(box->text()), *in_use, library_record_length(which), *services().messages));
-    if (box->text() != shown) box->setText(shown);
+    if (box->text() == shown) continue;
+    const QSignalBlocker quiet(box);  // the library in use is taken already
+    box->setText(shown);
   }
 }
 

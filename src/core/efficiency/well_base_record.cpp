@@ -355,7 +355,7 @@ std::optional<Refusal> well_base_curve_damage(const WellBaseRecord& rec) {
 
 std::string well_base_unread_text(const fs::path& lib, StoreStatus s) {
   const std::string name = "井基础数据 " + path_text(lib);
-  return (s == StoreStatus::Damaged ? name + " 已损坏：长度不是整数条记录（每条 " +
+  return (s == StoreStatus::Damaged ? name + " 已损坏：不是整数个记录（每个记录 " +
                                           std::to_string(kWellBaseRecordSize) + " 字节）。"
                                     : name + " 不能读取（不是普通文件，或没有读取权限）。") +
          "\n未采用其中的数据。";

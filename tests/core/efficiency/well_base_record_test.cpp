@@ -434,7 +434,7 @@ TEST(WellBaseLibrary, BothReadersSayALibraryTheyCannotRead) {
     const char* said;  // empty: nothing
   } cases[] = {
       {"not whole records", [](const fs::path& p) { put_bytes(p, std::vector<std::uint8_t>(2000 + 17, 0x20)); },
-       "长度不是整数条记录"},
+       "不是整数个记录"},
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "不能读取"},
       {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "不能读取"},
       {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "不能读取"},

@@ -283,7 +283,9 @@ TEST(LibraryBoxWindow, WhatTheBoxShowsIsWhatTheWindowListsSavesIntoAndDeletesFro
       ASSERT_EQ(w->fakes.messages.shown.size(), 1u);
       const std::string& said = w->fakes.messages.shown[0].text;
       EXPECT_NE(said.find(c.said), std::string::npos) << said;
-      if (c.names_it) EXPECT_NE(said.find(path_text(bad)), std::string::npos) << said;
+      if (c.names_it) {
+        EXPECT_NE(said.find(path_text(bad)), std::string::npos) << said;
+      }
       EXPECT_EQ(w->fakes.messages.shown[0].title, kBadFormatTitle);
       EXPECT_EQ(w->box(), qs(path_text(lib)));
       EXPECT_EQ(w->in_use(), lib);

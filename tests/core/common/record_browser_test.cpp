@@ -158,7 +158,9 @@ TEST(RecordBrowser, ALibraryBoxShowsTheLibraryInUseWhenTheTypingEnds) {
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_NE(msg.shown[0].text.find(c.said), std::string::npos) << msg.shown[0].text;
     EXPECT_EQ(msg.shown[0].title, kBadFormatTitle);
-    if (c.said != kBadFormatText) EXPECT_NE(msg.shown[0].text.find(path_text(u8path(c.text))), std::string::npos);
+    if (c.said != kBadFormatText) {
+      EXPECT_NE(msg.shown[0].text.find(path_text(u8path(c.text))), std::string::npos);
+    }
   }
   // A library is one; a window that holds none shows an empty box.
   EXPECT_EQ(library_refusal(other, kRecord), "");

@@ -413,7 +413,9 @@ TEST(EffiRecords, LibraryBoxes) {
     // typing ends (finish_library_box).
     EXPECT_EQ(check_library_box(c.text, c.which, lib.tp.prog, accepted, lib.msg), c.result);
     EXPECT_TRUE(lib.msg.shown.empty());
-    if (c.result == LibraryBoxCheck::Ignored) EXPECT_EQ(accepted, "before");
+    if (c.result == LibraryBoxCheck::Ignored) {
+      EXPECT_EQ(accepted, "before");
+    }
   }
   // The empty library the user picked is still there after listing it.
   std::vector<std::string> wells;

@@ -5,9 +5,9 @@
 
 namespace wb {
 
-void on_typing_end(QLineEdit* box, std::function<void()> finished) {
+void on_typing_end(QLineEdit* box, QObject* owner, std::function<void()> finished) {
   auto running = std::make_shared<bool>(false);
-  QObject::connect(box, &QLineEdit::editingFinished, box, [running, f = std::move(finished)] {
+  QObject::connect(box, &QLineEdit::editingFinished, owner, [running, f = std::move(finished)] {
     if (*running) return;  // the focus taken by its own message box
     *running = true;
     f();

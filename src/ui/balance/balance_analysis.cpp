@@ -97,6 +97,12 @@ BalanceAnalysis::BalanceAnalysis(MainWindowLink& main, const ProgramFolder& fold
   fit_to_screen(this);
 }
 
+BalanceAnalysis::~BalanceAnalysis() {
+  // The base destructor hides the window, which takes the focus from the data-file box: the
+  // end of its typing must not be handled on a window that is already half destroyed.
+  if (Text3) QObject::disconnect(Text3, nullptr, this, nullptr);
+}
+
 void BalanceAnalysis::build() {
   auto* top = new QVBoxLayout(this);
 
@@ -106,7 +112,7 @@ void BalanceAnalysis::build() {
   Text3 = new QLineEdit;
   hl->addWidget(Text3, 3);
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
-  on_typing_end(Text3, [this] { finish_library_box_text(); });
+  on_typing_end(Text3, this, [this] { finish_library_box_text(); });
   Cmd_View_PHFX_Data = new QPushButton(QStringLiteral("浏览"));
   hl->addWidget(Cmd_View_PHFX_Data);
   connect(Cmd_View_PHFX_Data, &QPushButton::clicked, this, [this] { Cmd_View_PHFX_Data_Click(); });

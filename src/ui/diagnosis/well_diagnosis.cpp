@@ -194,6 +194,8 @@ WellDiagnosis::~WellDiagnosis() {
   // handler must not run on a window that is already half destroyed.
   for (QWidget* b : Text1_)
     if (b) QObject::disconnect(b, nullptr, this, nullptr);
+  for (QLineEdit* b : {Text3, Text4, Text8})
+    if (b) QObject::disconnect(b, nullptr, this, nullptr);
 }
 
 DiagnosisIo WellDiagnosis::io() { return DiagnosisIo{*services().messages, &Picture1->canvas()}; }
@@ -371,9 +373,9 @@ void WellDiagnosis::build_ui() {
   connect(Text3, &QLineEdit::textEdited, this, [this] { path_edited(PathBox::Records); });
   connect(Text4, &QLineEdit::textEdited, this, [this] { path_edited(PathBox::Efficiency); });
   connect(Text8, &QLineEdit::textEdited, this, [this] { path_edited(PathBox::Cards); });
-  on_typing_end(Text3, [this] { path_finished(PathBox::Records); });
-  on_typing_end(Text4, [this] { path_finished(PathBox::Efficiency); });
-  on_typing_end(Text8, [this] { path_finished(PathBox::Cards); });
+  on_typing_end(Text3, this, [this] { path_finished(PathBox::Records); });
+  on_typing_end(Text4, this, [this] { path_finished(PathBox::Efficiency); });
+  on_typing_end(Text8, this, [this] { path_finished(PathBox::Cards); });
   connect(Text7, &QLineEdit::textEdited, this, [this](const QString& t) {
     sync_from_widgets();
     st.Text7 = t.toStdString();

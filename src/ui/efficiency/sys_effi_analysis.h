@@ -42,6 +42,7 @@ class SysEffiAnalysis : public QWidget, public EfficiencyHandOver {
   Q_OBJECT
  public:
   explicit SysEffiAnalysis(MainWindowLink& main, QWidget* parent = nullptr);
+  ~SysEffiAnalysis() override;
 
   SysEffiState st;
   void sync_to_widgets();  // st.Text1 -> boxes (only where they differ)

@@ -29,9 +29,9 @@ void SysEffiAnalysis::connect_records() {
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
   connect(Text8, &QLineEdit::textChanged, this, [this] { Text8_Change(); });
   connect(Text4, &QLineEdit::textChanged, this, [this] { Text4_Change(); });
-  on_typing_end(Text3, [this] { finish_library_boxes(); });
-  on_typing_end(Text8, [this] { finish_library_boxes(); });
-  on_typing_end(Text4, [this] { finish_library_boxes(); });
+  on_typing_end(Text3, this, [this] { finish_library_boxes(); });
+  on_typing_end(Text8, this, [this] { finish_library_boxes(); });
+  on_typing_end(Text4, this, [this] { finish_library_boxes(); });
   connect(Cmd_View_Effi_Data, &QPushButton::clicked, this, [this] { Cmd_View_Effi_Data_Click(); });
   connect(Cmd_View_Sgt_Dat, &QPushButton::clicked, this, [this] { Cmd_View_Sgt_Dat_Click(); });
   connect(Cmd_View_Pow_Dat, &QPushButton::clicked, this, [this] { Cmd_View_Pow_Dat_Click(); });
@@ -40,6 +40,13 @@ void SysEffiAnalysis::connect_records() {
   for (int k = 0; k < 3; ++k)
     connect(Cmd_Review[static_cast<std::size_t>(k)], &QPushButton::clicked, this, [this, k] { Cmd_Review_Click(k); });
   Text7->installEventFilter(this);
+}
+
+SysEffiAnalysis::~SysEffiAnalysis() {
+  // The base destructor hides the window, which takes the focus from a library box: the end
+  // of its typing must not be handled on a window that is already half destroyed.
+  for (QLineEdit* b : {Text3, Text8, Text4})
+    if (b) QObject::disconnect(b, nullptr, this, nullptr);
 }
 
 EditedSave SysEffiAnalysis::offer_save_edited() {

@@ -251,14 +251,16 @@ TEST(KeyedLibraryLimits, ListsOfAFileBeyondTheLimitAreEmpty) {
   // The efficiency window's library box refuses the file by name.
   Messages msg;
   fs::path accepted;
-  EXPECT_EQ(check_library_box(path_text(effi), EffiLibrary::Efficiency, tmp.prog, accepted, msg), LibraryBoxCheck::Refused);
+  EXPECT_EQ(check_library_box(path_text(effi), EffiLibrary::Efficiency, tmp.prog, accepted, msg), LibraryBoxCheck::Ignored);
+  EXPECT_EQ(finish_library_box(path_text(effi), {}, kGtYmRecordSize, msg), "");
   ASSERT_EQ(msg.texts.size(), 1u);
   EXPECT_EQ(msg.texts[0], over_limit_text(effi, kMaxLibraryRecords + 1));
   EXPECT_TRUE(accepted.empty());
 
   // So does the counterbalance window's data-file box.
   msg.texts.clear();
-  EXPECT_EQ(check_phfx_library_box(path_text(phfx), tmp.prog, accepted, msg), LibraryBoxCheck::Refused);
+  EXPECT_EQ(check_phfx_library_box(path_text(phfx), tmp.prog, accepted, msg), LibraryBoxCheck::Ignored);
+  EXPECT_EQ(finish_library_box(path_text(phfx), {}, kPhfxRecordSize, msg), "");
   ASSERT_EQ(msg.texts.size(), 1u);
   EXPECT_EQ(msg.texts[0], over_limit_text(phfx, kMaxLibraryRecords + 1));
   EXPECT_TRUE(accepted.empty());

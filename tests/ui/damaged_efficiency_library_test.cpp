@@ -166,6 +166,7 @@ TEST(DamagedEfficiencyLibrary, DiagnosisWindowNamesItAndTakesNothingNonFinite) {
       const std::size_t before = fakes.messages.shown.size();
       w.Text4->clear();
       QTest::keyClicks(w.Text4, qs(path_text(p)));
+      QTest::keyClick(w.Text4, Qt::Key_Return);  // a file that is no library is said when the typing ends
       expect_one_message(fakes.messages, before, f, p);
       if (*f.well) {
         w.box(3)->setText(qs(f.well));

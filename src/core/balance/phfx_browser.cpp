@@ -23,19 +23,8 @@ constexpr std::size_t kLoadTermsKept = 31;
 LibraryBoxCheck check_phfx_library_box(const std::string& text, const ProgramFolder& prog, std::filesystem::path& accepted,
                                        MessageService& msg) {
   const std::string name = trim_blanks(text);
-  std::error_code ec;
-  if (name.empty() || !std::filesystem::is_regular_file(u8path(name), ec)) return LibraryBoxCheck::Ignored;
-  std::size_t n = 0;
-  const StoreStatus counted = RecordStore(u8path(name), kPhfxRecordSize).count(n);
-  if (counted == StoreStatus::Damaged) {
-    msg.show(kBadFormatText, kBadFormatTitle);
-    return LibraryBoxCheck::Refused;
-  }
-  // Records past the 16-bit numbers could be neither listed nor shown by number.
-  if (counted == StoreStatus::Ok && n > kMaxLibraryRecords) {
-    msg.show(over_limit_text(u8path(name), n), kBadFormatTitle);
-    return LibraryBoxCheck::Refused;
-  }
+  // What is no library is said when the typing ends (finish_library_box).
+  if (name.empty() || !library_refusal(u8path(name), kPhfxRecordSize).empty()) return LibraryBoxCheck::Ignored;
   accepted = u8path(name);
   // The save writes the well base and summary records with it: a library elsewhere is refused then.
   if (!joins_save_sets(accepted, prog.sys() / kSaveJournalName))
@@ -88,7 +77,7 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const Prog
   std::size_t count = 0;
   if (store.count(count) != StoreStatus::Ok) return out;
   const DeleteTarget t =
-      delete_target(record_number_of(Text7), count, {.keeps_last_record = false, .asks_first = true}, msg);
+      delete_target(record_number_of(Text7), count, {.keeps_last_record = true, .asks_first = true}, msg);
   if (!t.record) return out;
   std::string cause;
   if (remove_as_save(store, t.record, prog.sys() / kSaveJournalName, "平衡分析记录删除", cause) != StoreStatus::Ok) {

@@ -5,6 +5,7 @@
 // the window only wires its controls to these and shows what they return. The order it follows:
 //   data-file box changed:  check_phfx_library_box; Accepted: Phfx_File := the path, clear the
 //                           well list, add phfx_wells_to_add.
+//   data-file box typed:    the box := finish_library_box (Enter or leaving the box, a file chosen).
 //   well chosen:            the list := phfx_tests (nothing when unreadable); one test: choose it.
 //   test chosen:            phfx_record_of; a record: Text7 := its number.
 //   Text7 changed:          show_phfx_record into the held record; shown: clear "保持载荷不变"
@@ -28,9 +29,9 @@
 
 namespace wb {
 
-// The data-file box's text after a change: a file that is not whole records is refused
-// (kBadFormatText, title kBadFormatTitle), one of more records than the limit too
-// (over_limit_text, naming it); `accepted` takes the trimmed path of another. One that no save
+// The data-file box's text after a change: `accepted` takes the trimmed path of a library;
+// what is no library is passed over here and said when the typing ends (finish_library_box,
+// record_browser.h, with kPhfxRecordSize). One that no save
 // of `prog` can write (outside its sys and data folders) is accepted and said
 // (library_outside_sets_text, messages.h).
 LibraryBoxCheck check_phfx_library_box(const std::string& text, const ProgramFolder& prog, std::filesystem::path& accepted,
@@ -58,7 +59,7 @@ PhfxShown show_phfx_record(const std::filesystem::path& lib, const std::string& 
 // record to show; nothing when the library cannot be counted.
 std::optional<std::size_t> phfx_review_target(const std::filesystem::path& lib, const std::string& Text7, int index);
 // × : asks kDeleteRecordQuestion first, then removes the record Text7 names; the only record
-// goes too (the library's file is then removed, as every emptied library's is). A library that
+// of a library stays whatever the answer (the library's file would go with it). A library that
 // cannot be counted asks nothing; a failed removal is shown (records_not_deleted_text, messages.h)
 // and changes nothing.
 struct [[nodiscard]] PhfxDeleteResult {

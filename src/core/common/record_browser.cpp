@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "core/common/file_read.h"
 #include "core/common/number_text.h"
+#include "core/common/paths.h"
+#include "core/common/record_limit.h"
+#include "core/common/store_status.h"
+#include "core/common/trim.h"
 
 namespace wb {
 
@@ -22,6 +27,30 @@ DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule
   t.confirmed = msg.ask_yes_no(kDeleteRecordQuestion, "");
   if (t.confirmed && deletable) t.record = static_cast<std::size_t>(number);
   return t;
+}
+
+std::string library_refusal(const std::filesystem::path& path, std::size_t record_size) {
+  const ReadableFile file(path);  // opened without waiting, taken only as a regular file
+  if (!file) return file.refusal_text();
+  if (file.size() % record_size != 0) return kBadFormatText;
+  // Records past the 16-bit numbers could be neither listed nor shown by number.
+  if (const std::size_t over = records_over_limit(file.size(), record_size)) return over_limit_text(path, over);
+  return {};
+}
+
+std::string opening_library_refusal(const std::filesystem::path& path, std::size_t record_size) {
+  if (ReadableFile(path).fault() == ReadFault::Missing) return {};
+  return library_refusal(path, record_size);
+}
+
+std::string finish_library_box(const std::string& text, const std::filesystem::path& in_use, std::size_t record_size,
+                               MessageService& msg) {
+  const std::string name = trim_blanks(text);
+  if (name.empty()) return path_text(in_use);
+  const std::filesystem::path p = u8path(name);
+  if (p == in_use) return text;
+  if (const std::string why = library_refusal(p, record_size); !why.empty()) msg.show(why, kBadFormatTitle);
+  return path_text(in_use);
 }
 
 }  // namespace wb

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/common/services.h"
@@ -50,13 +52,34 @@ constexpr std::size_t find_keyed_record(std::size_t count, KeyOccurrence which, 
   return 0;
 }
 
-// What a library box (the "数据文件" box and its like) does with a text the user typed or chose.
+// A library box (the "数据文件" box and its like) is checked twice. While its text changes
+// (every key typed, a file chosen), a text naming a library is taken at once and anything else
+// is passed over without a word: a name on its way to the file is no library yet. When the
+// typing ends (Enter, leaving the box, a file chosen), the box must show the library the window
+// lists, saves into and deletes from: a text naming anything else is said and the box goes
+// back to the library in use (finish_library_box).
 enum class [[nodiscard]] LibraryBoxCheck {
-  Ignored,   // empty text or no such file: nothing changes
+  Ignored,   // empty text, or no library (library_refusal): nothing changes
   Accepted,  // the window takes the path
-  Refused,   // not whole records ("非法的文件格式!"/"不能打开!" shown) or more records than the
-             // limit (over_limit_text shown, naming the file): the box is emptied
 };
+
+// Why the file at `path` is no library of `record_size`-byte records; empty when it is one (a
+// regular file of whole records, no more than the record limit). Names the file for one that
+// cannot be read as a file (missing, a folder, a FIFO, a device or a link to one:
+// read_refusal_text) and for one beyond the limit (over_limit_text); kBadFormatText for one
+// that is not whole records. Never waits on a FIFO or a device.
+std::string library_refusal(const std::filesystem::path& path, std::size_t record_size);
+
+// The library a window opens on (its default path): why it is no library, as library_refusal
+// says; empty also when nothing is there yet (the first save makes it).
+std::string opening_library_refusal(const std::filesystem::path& path, std::size_t record_size);
+
+// The end of the typing in a library box showing `text` while the window uses `in_use`: a text
+// naming another path says why it is no library (library_refusal, title kBadFormatTitle).
+// Returns what the box shows then: `text` when it names the library in use, else the library in
+// use (nothing for a window that holds none). An emptied box goes back to it without a word.
+[[nodiscard]] std::string finish_library_box(const std::string& text, const std::filesystem::path& in_use,
+                                             std::size_t record_size, MessageService& msg);
 
 // ← (step -1) and → (step +1): the number one before or after `current`, kept within
 // 1 … count; 0 for an empty library.

@@ -329,48 +329,48 @@ void refresh_diagnosis(DiagnosisState& st, DiagnosisIo& io) {
   std::ignore = Cmd_Ref_Com_Click(st, kRefresh, io.messages, io.picture);
 }
 
+namespace {
+
+std::string& path_box_text(DiagnosisState& st, PathBox box) {
+  return box == PathBox::Records ? st.Text3 : box == PathBox::Efficiency ? st.Text4 : st.Text8;
+}
+fs::path& path_box_target(DiagnosisState& st, PathBox box) {
+  return box == PathBox::Records ? st.Bgt_Path : box == PathBox::Efficiency ? st.Gt_Ym_Path : st.Sgt_Path;
+}
+std::size_t path_box_record(PathBox box) {
+  return box == PathBox::Records ? kBgtRecordSize : box == PathBox::Efficiency ? kGtYmRecordSize : kCardLibraryRecord;
+}
+
+// The window opening on a default path: one that is there but no library is said and not
+// kept (nothing is read from it or saved into it); a missing one stays, for the first save.
+void open_path_box(DiagnosisState& st, PathBox box, const fs::path& path, DiagnosisIo& io) {
+  path_box_target(st, box) = path;
+  path_box_text(st, box) = path_text(path);
+  if (path_box_change(st, box, io)) return;
+  if (const std::string why = opening_library_refusal(path, path_box_record(box)); !why.empty()) {
+    io.messages.show(why, kBadFormatTitle);
+    path_box_text(st, box).clear();
+    path_box_target(st, box).clear();
+  }
+}
+
+}  // namespace
+
 void diagnosis_load(DiagnosisState& st, const ProgramFolder& prog, DiagnosisIo& io) {
-  st.Bgt_Path = prog.sys() / kBgtFileName;
-  st.Sgt_Path = prog.sys() / "Sgt.dat";
-  st.Gt_Ym_Path = prog.sys() / kGtYmFileName;
-  // A path refused has been told and its box emptied; the window opens on the others.
-  st.Text3 = path_text(st.Bgt_Path);
-  std::ignore = path_box_change(st, PathBox::Records, io);
-  st.Text4 = path_text(st.Gt_Ym_Path);
-  std::ignore = path_box_change(st, PathBox::Efficiency, io);
-  st.Text8 = path_text(st.Sgt_Path);
-  std::ignore = path_box_change(st, PathBox::Cards, io);
+  open_path_box(st, PathBox::Records, prog.sys() / kBgtFileName, io);
+  open_path_box(st, PathBox::Efficiency, prog.sys() / kGtYmFileName, io);
+  open_path_box(st, PathBox::Cards, prog.sys() / "Sgt.dat", io);
   st.Rec_Changed = false;
 }
 
 bool path_box_change(DiagnosisState& st, PathBox box, DiagnosisIo& io) {
-  std::string* text = box == PathBox::Records ? &st.Text3 : box == PathBox::Efficiency ? &st.Text4 : &st.Text8;
-  fs::path* target = box == PathBox::Records ? &st.Bgt_Path : box == PathBox::Efficiency ? &st.Gt_Ym_Path : &st.Sgt_Path;
-  const std::size_t len = box == PathBox::Records ? kBgtRecordSize
-                          : box == PathBox::Efficiency ? kGtYmRecordSize
-                                                       : kCardLibraryRecord;
-  const std::string name = trim_blanks(*text);
+  const std::string name = trim_blanks(path_box_text(st, box));
   if (name.empty()) return false;
   const fs::path p = u8path(name);
-  // A refused path is said, its box emptied, and never kept (the window may have been opened on it).
-  auto refuse = [&](const std::string& why) {
-    io.messages.show(why, kBadFormatTitle);
-    text->clear();
-    if (*target == p) target->clear();
-    return false;
-  };
-  // The box changes with every key typed: a folder on the way to the file ("/", "/home") is no
-  // file yet, and says nothing, as nothing there says nothing.
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) return false;
-  const ReadableFile file(p);
-  if (file.fault() == ReadFault::Missing) return false;
-  if (!file) return refuse(file.refusal_text());
-  const std::uint64_t size = file.size();
-  if (size % len != 0) return refuse(kBadFormatText);
-  // Records past the 16-bit numbers could be neither listed nor shown by number.
-  if (const std::size_t over = records_over_limit(size, len)) return refuse(over_limit_text(p, over));
-  *target = p;
+  // The box changes with every key typed: a name on its way to the file is no library yet.
+  // What is no library is said when the typing ends (path_box_finished).
+  if (!library_refusal(p, path_box_record(box)).empty()) return false;
+  path_box_target(st, box) = p;
   if (box == PathBox::Records) {
     st.well_list.clear();
     Find_WellNmae_To_Comb(st);
@@ -381,6 +381,11 @@ bool path_box_change(DiagnosisState& st, PathBox box, DiagnosisIo& io) {
     if (!found.empty()) io.messages.show(found, kGtYmDamagedTitle, MsgButtons::Ok, MsgIcon::Warning);
   }
   return true;
+}
+
+void path_box_finished(DiagnosisState& st, PathBox box, DiagnosisIo& io) {
+  std::string& text = path_box_text(st, box);
+  text = finish_library_box(text, path_box_target(st, box), path_box_record(box), io.messages);
 }
 
 void Load_Effi(DiagnosisState& st, const fs::path& gt_ym_filename, DiagnosisIo& io) {

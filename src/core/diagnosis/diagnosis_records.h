@@ -48,17 +48,22 @@ struct DiagnosisIo {
 void refresh_diagnosis(DiagnosisState& st, DiagnosisIo& io);
 
 // Load step: default paths under sys, the path boxes set (an existing valid record file
-// fills the well list), the record marked unchanged.
+// fills the well list), the record marked unchanged. A default that is there but no library
+// (opening_library_refusal) is said, and the window holds no path for that box.
 void diagnosis_load(DiagnosisState& st, const ProgramFolder& prog, DiagnosisIo& io);
 
 // A change of the path boxes Text3 (record file), Text4 (efficiency file), Text8 (card
-// library): an existing file of whole records becomes the path in use; one of another length
-// is refused with a message and the box emptied, as is one of more records than the
-// limit (core/common/record_limit.h), named in its message. An efficiency file taken with refused
+// library): a library (an existing file of whole records within the record limit,
+// core/common/record_browser.h) becomes the path in use; anything else changes nothing and
+// is said when the typing ends (path_box_finished). An efficiency file taken with refused
 // records or damaged fields is named in one message (gt_ym_findings_text). True when the
 // path was taken.
 enum class PathBox { Records, Efficiency, Cards };
 [[nodiscard]] bool path_box_change(DiagnosisState& st, PathBox box, DiagnosisIo& io);
+// The typing in a path box ended (Enter, leaving the box, a file chosen): the box shows the
+// path in use (empty when the window holds none); a text naming another is said
+// (finish_library_box).
+void path_box_finished(DiagnosisState& st, PathBox box, DiagnosisIo& io);
 
 // Base data from the first efficiency record of the well in box 3 whose test date agrees
 // with box 4 in its first 8 characters. A refused record is passed over; a damaged field

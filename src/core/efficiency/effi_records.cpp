@@ -411,18 +411,8 @@ LibraryBoxCheck check_library_box(const std::string& text, EffiLibrary which, co
   const std::string p = trim_blanks(text);
   if (p.empty()) return LibraryBoxCheck::Ignored;
   const fs::path path = u8path(p);
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return LibraryBoxCheck::Ignored;
-  std::size_t n = 0;
-  if (RecordStore(path, library_record_length(which)).count(n) != StoreStatus::Ok) {
-    msg.show(kBadFormatText, kBadFormatTitle);
-    return LibraryBoxCheck::Refused;
-  }
-  // Records past the 16-bit numbers could be neither listed nor shown by number.
-  if (n > kMaxLibraryRecords) {
-    msg.show(over_limit_text(path, n), kBadFormatTitle);
-    return LibraryBoxCheck::Refused;
-  }
+  // What is no library is said when the typing ends (finish_library_box).
+  if (!library_refusal(path, library_record_length(which)).empty()) return LibraryBoxCheck::Ignored;
   accepted = path;
   if (which == EffiLibrary::Efficiency) {
     // The save writes the summary record (and the well base record) with it: a library

@@ -19,6 +19,8 @@
 //                            record"; Pin_Ref := box 25; r = 0: Get_Well_Base (well_base_record.h).
 //   library box changed:     check_library_box; Accepted: the member takes the path (for the
 //                            efficiency library: clear the well list, Find_WellNmae_To_Comb).
+//   library box typed:       the box := finish_library_box (Enter or leaving the box, a file
+//                            chosen, the window opened), with library_record_length.
 // Keys are compared after trimming blanks, case-sensitively, by the part a field stores.
 // A library is never deleted (an empty one is just empty); every change goes through an
 // atomic replace in the library's own folder, and a failed one leaves the library as it was.
@@ -162,7 +164,8 @@ std::size_t library_record_length(EffiLibrary which);
 FileDialogRequest library_dialog_request(const ProgramFolder& prog, EffiLibrary which);
 
 // A library box's text after a change (LibraryBoxCheck, record_browser.h; `accepted` holds
-// the path the member takes). An empty file is an empty library, accepted. An
+// the path the member takes). An empty file is an empty library, accepted; what is no library
+// is passed over here and said when the typing ends (finish_library_box). An
 // accepted efficiency library with refused records or damaged fields is named in one
 // message (gt_ym_findings_text, title kGtYmDamagedTitle); one that no save of `prog` can write
 // (outside its sys and data folders) is accepted and said first (library_outside_sets_text).

@@ -353,11 +353,23 @@ std::optional<Refusal> well_base_curve_damage(const WellBaseRecord& rec) {
   return std::nullopt;
 }
 
+std::string well_base_unread_text(const fs::path& lib, StoreStatus s) {
+  const std::string name = "井基础数据 " + path_text(lib);
+  return (s == StoreStatus::Damaged ? name + " 已损坏：不是整数个记录（每个记录 " +
+                                          std::to_string(kWellBaseRecordSize) + " 字节）。"
+                                    : name + " 不能读取（不是普通文件，或没有读取权限）。") +
+         "\n未采用其中的数据。";
+}
+
 WellBaseCurves Get_Well_Base(const ProgramFolder& prog, const std::string& well, const std::string& test) {
   WellBaseCurves out;
   WellBaseRecord rec;
   std::size_t found = 0;
-  if (find_well_base(well_base_path(prog), well, test, rec, found) != StoreStatus::Ok || found == 0) return out;
+  if (const StoreStatus s = find_well_base(well_base_path(prog), well, test, rec, found); s != StoreStatus::Ok) {
+    out.damage = well_base_unread_text(well_base_path(prog), s);
+    return out;
+  }
+  if (found == 0) return out;
   out.found = true;
   if (std::optional<Refusal> damage = well_base_curve_damage(rec)) {
     out.damage = "井基础数据 " + path_text(well_base_path(prog)) + " 中本次测试的记录已损坏：" + damage->message +
@@ -436,7 +448,12 @@ BalanceWellBaseView Get_Dat_From_WellBase(const ProgramFolder& prog, const std::
                                           const std::string& Cur_Test) {
   WellBaseRecord rec;
   std::size_t found = 0;
-  if (find_well_base(well_base_path(prog), Cur_Well, Cur_Test, rec, found) != StoreStatus::Ok || found == 0) return {};
+  if (const StoreStatus s = find_well_base(well_base_path(prog), Cur_Well, Cur_Test, rec, found); s != StoreStatus::Ok) {
+    BalanceWellBaseView v;
+    v.unread = well_base_unread_text(well_base_path(prog), s);
+    return v;
+  }
+  if (found == 0) return {};
   BalanceWellBaseView v = balance_view_of(rec);
   v.doubts = well_base_doubts(rec);
   return v;

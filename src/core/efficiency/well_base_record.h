@@ -205,13 +205,18 @@ struct WellBaseCurves {
   std::vector<float> uus, iis, pps, ggs, sss;
   // Set when the record's count or curves are damaged (a count beyond the 3000 samples of a
   // stroke, a coefficient that is no number or beyond any curve): nothing of the stroke is
-  // taken (counts 0, no curves) and this names what is wrong for the user.
+  // taken (counts 0, no curves) and this names what is wrong for the user. Set too, with
+  // `found` false, when the library cannot be read (well_base_unread_text).
   std::string damage;
   // The record's doubtful fields (well_base_doubts) when its stroke was taken: the window
   // names them (well_base_doubts_text, title kWellBaseDoubtsTitle).
   std::vector<std::string> doubts;
 };
 inline constexpr const char* kWellBaseDamagedTitle = "井基础数据已损坏";
+// The well base library `lib` could not be searched for a test's record (title
+// kWellBaseDamagedTitle): not whole records (Damaged), or no file to read (IoError: a FIFO, a
+// folder, a device, no permission). Names it; nothing of it is taken.
+std::string well_base_unread_text(const std::filesystem::path& lib, StoreStatus s);
 // What makes the record's stroke unusable (see WellBaseCurves::damage); no value when sound.
 [[nodiscard]] std::optional<Refusal> well_base_curve_damage(const WellBaseRecord& rec);
 WellBaseCurves Get_Well_Base(const ProgramFolder& prog, const std::string& well, const std::string& test);
@@ -258,6 +263,9 @@ struct BalanceWellBaseView {
   int balance_mode = 0;
   // The record's doubtful fields (well_base_doubts): the window names them when it shows it.
   std::vector<std::string> doubts;
+  // The library could not be read (well_base_unread_text, title kWellBaseDamagedTitle):
+  // nothing is found, the window says it.
+  std::string unread;
 };
 BalanceWellBaseView balance_view_of(const WellBaseRecord& rec);
 BalanceWellBaseView Get_Dat_From_WellBase(const ProgramFolder& prog, const std::string& Cur_Well,

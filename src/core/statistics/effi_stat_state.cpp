@@ -38,7 +38,8 @@ StatFileStatus EffiStatState::tabulate(const std::filesystem::path& file, const 
                                        bool refuse_damaged) {
   const Parsed& p = parsed(file);
   const StatFileStatus st = p.status;
-  if ((st == StatFileStatus::Damaged || st == StatFileStatus::OverLimit) && refuse_damaged) return st;
+  const bool unusable = st == StatFileStatus::Damaged || st == StatFileStatus::OverLimit || st == StatFileStatus::IoError;
+  if (unusable && refuse_damaged) return st;
   findings = p.findings;
   Text2 = today;
   cur_file = file;

@@ -4,7 +4,7 @@
 // mirrors the grid and the boxes; every decision is here so it runs without a window.
 //
 //   load step:         load_library        (also the reload after a deletion of the library)
-//   "打开":            open_file           (a damaged file is refused; nothing changes)
+//   "打开":            open_file           (a damaged or unreadable file is refused; nothing changes)
 //   field chosen:      choose_field        (empties the match list, refills the value list)
 //   value chosen:      choose_value        (rebuilds the match list)
 //   "执行统计":        run_filter          (false: no condition, the caller asks for one)
@@ -53,7 +53,8 @@ class EffiStatState {
   // The load step: the field list reset, the library tabulated. Damaged when its length is
   // not whole records (the table then shows its headers only).
   StatFileStatus load_library(const std::string& today);
-  // The open button with a chosen file. Damaged: refused, nothing changes.
+  // The open button with a chosen file. Damaged, beyond the limit or unreadable: refused,
+  // nothing changes.
   StatFileStatus open_file(const std::filesystem::path& file, const std::string& today);
   // The reload after a right click: the library through the load step; another file shown
   // is tabulated again as the open button does.

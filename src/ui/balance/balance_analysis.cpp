@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -24,6 +25,7 @@
 #include "core/records/cyj_mode_catalog.h"
 #include "core/efficiency/well_base_record.h"
 #include "platform/combo_box.h"
+#include "platform/library_box.h"
 #include "platform/services_qt.h"
 #include "ui/workbench/analysis_windows.h"
 #include "core/common/messages.h"
@@ -95,6 +97,12 @@ BalanceAnalysis::BalanceAnalysis(MainWindowLink& main, const ProgramFolder& fold
   fit_to_screen(this);
 }
 
+BalanceAnalysis::~BalanceAnalysis() {
+  // The base destructor hides the window, which takes the focus from the data-file box: the
+  // end of its typing must not be handled on a window that is already half destroyed.
+  if (Text3) QObject::disconnect(Text3, nullptr, this, nullptr);
+}
+
 void BalanceAnalysis::build() {
   auto* top = new QVBoxLayout(this);
 
@@ -104,6 +112,7 @@ void BalanceAnalysis::build() {
   Text3 = new QLineEdit;
   hl->addWidget(Text3, 3);
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
+  on_typing_end(Text3, this, [this] { finish_library_box_text(); });
   Cmd_View_PHFX_Data = new QPushButton(QStringLiteral("浏览"));
   hl->addWidget(Cmd_View_PHFX_Data);
   connect(Cmd_View_PHFX_Data, &QPushButton::clicked, this, [this] { Cmd_View_PHFX_Data_Click(); });
@@ -347,6 +356,10 @@ void BalanceAnalysis::Form_Load() {
   Text3->setText(qs(Phfx_File));
   Text3->blockSignals(false);
   Text3_Change();
+  // A library that is there but no library (a FIFO, a folder, not whole records) is said; the
+  // window lists nothing from it.
+  if (const std::string why = opening_library_refusal(u8path(Phfx_File), kPhfxRecordSize); !why.empty())
+    services().messages->show(why, kBadFormatTitle);
   Comb_WellName->setEditText(qs(state.held.Cur_Well));
   Comb_TestTime->setEditText(qs(state.held.Cur_Test));
   // Add_Cyj_Mode_To_Comb: every model of the catalogue in file order; adding entries
@@ -365,6 +378,8 @@ void BalanceAnalysis::Form_Load() {
 // record's boxes over them, then its balance mode.
 void BalanceAnalysis::load_well_base() {
   const BalanceWellBaseView v = Get_Dat_From_WellBase(folder_, state.held.Cur_Well, state.held.Cur_Test);
+  if (!v.unread.empty())
+    services().messages->show(v.unread, kWellBaseDamagedTitle, MsgButtons::Ok, MsgIcon::Warning);
   if (!v.found) return;
   if (!v.doubts.empty())
     services().messages->show(well_base_doubts_text(v.doubts, path_text(well_base_path(folder_))),
@@ -637,16 +652,20 @@ void BalanceAnalysis::Text3_Change() {
   std::filesystem::path accepted;
   switch (check_phfx_library_box(s(Text3->text()), folder_, accepted, *services().messages)) {
     case LibraryBoxCheck::Ignored: return;
-    case LibraryBoxCheck::Refused:
-      Text3->blockSignals(true);
-      Text3->clear();
-      Text3->blockSignals(false);
-      return;
     case LibraryBoxCheck::Accepted: break;
   }
   Phfx_File = path_text(accepted);
   Comb_WellName->clear();
   Find_WellNmae_To_Comb();
+}
+
+// The box shows the library in use: a text naming none is said and put back.
+void BalanceAnalysis::finish_library_box_text() {
+  const QString shown =
+      qs(finish_library_box(s(Text3->text()), u8path(Phfx_File), kPhfxRecordSize, *services().messages));
+  if (Text3->text() == shown) return;
+  const QSignalBlocker quiet(Text3);  // the library in use is taken already
+  Text3->setText(shown);
 }
 
 void BalanceAnalysis::Cmd_View_PHFX_Data_Click() {
@@ -655,7 +674,9 @@ void BalanceAnalysis::Cmd_View_PHFX_Data_Click() {
   req.filter = "平衡分析数据文件(*.dat)|*.dat|所有文件(*.*)|*.*";
   req.initial_dir = path_text(folder_.sys());
   const std::string name = services().files->open_file(req);
-  if (!name.empty()) Text3->setText(qs(name));
+  if (name.empty()) return;
+  Text3->setText(qs(name));
+  finish_library_box_text();  // the choice ends the typing
 }
 
 void BalanceAnalysis::Find_WellNmae_To_Comb() {

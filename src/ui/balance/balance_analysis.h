@@ -34,6 +34,7 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   Q_OBJECT
  public:
   BalanceAnalysis(MainWindowLink& main, const ProgramFolder& folder, QWidget* parent = nullptr);
+  ~BalanceAnalysis() override;
 
   void sh_ow(SampleArray& uus1, SampleArray& iis1, SampleArray& pps1, SampleArray& qqs1, SampleArray& sss1,
              SampleArray& ggs1, std::int16_t& gt_num1, std::int16_t& cs_fs1, std::int16_t& DispCurveType1) override;
@@ -92,6 +93,7 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   // Balance records.
   void Cmd_Save_Click();
   void Text3_Change();
+  void finish_library_box_text();  // the typing in Text3 ended (finish_library_box)
   void Cmd_View_PHFX_Data_Click();
   void Find_WellNmae_To_Comb();
   void Comb_WellName_Click();

@@ -16,6 +16,7 @@
 #include "core/workbench/main_picture.h"
 #include "platform/combo_box.h"
 #include "platform/print_dialog.h"
+#include "platform/library_box.h"
 #include "platform/services_qt.h"
 #include "platform/system_printer.h"
 #include "ui/diagnosis/diagnosis_boxes.h"
@@ -192,6 +193,8 @@ WellDiagnosis::~WellDiagnosis() {
   // The base destructor hides the window, which takes the focus from a box: its focus-out
   // handler must not run on a window that is already half destroyed.
   for (QWidget* b : Text1_)
+    if (b) QObject::disconnect(b, nullptr, this, nullptr);
+  for (QLineEdit* b : {Text3, Text4, Text8})
     if (b) QObject::disconnect(b, nullptr, this, nullptr);
 }
 
@@ -370,6 +373,9 @@ void WellDiagnosis::build_ui() {
   connect(Text3, &QLineEdit::textEdited, this, [this] { path_edited(PathBox::Records); });
   connect(Text4, &QLineEdit::textEdited, this, [this] { path_edited(PathBox::Efficiency); });
   connect(Text8, &QLineEdit::textEdited, this, [this] { path_edited(PathBox::Cards); });
+  on_typing_end(Text3, this, [this] { path_finished(PathBox::Records); });
+  on_typing_end(Text4, this, [this] { path_finished(PathBox::Efficiency); });
+  on_typing_end(Text8, this, [this] { path_finished(PathBox::Cards); });
   connect(Text7, &QLineEdit::textEdited, this, [this](const QString& t) {
     sync_from_widgets();
     st.Text7 = t.toStdString();
@@ -532,7 +538,15 @@ void WellDiagnosis::path_edited(PathBox which) {
   if (syncing_) return;
   sync_from_widgets();
   DiagnosisIo d = io();
-  std::ignore = path_box_change(st, which, d);  // a refused path is told and its box emptied
+  std::ignore = path_box_change(st, which, d);  // what is no library is said when the typing ends
+  after_core();
+}
+
+void WellDiagnosis::path_finished(PathBox which) {
+  if (syncing_) return;
+  sync_from_widgets();
+  DiagnosisIo d = io();
+  path_box_finished(st, which, d);
   after_core();
 }
 
@@ -561,6 +575,7 @@ void WellDiagnosis::Cmd_View_Click(PathBox which) {
   if (target->text() == qs(chosen)) return;  // no change, no check
   target->setText(qs(chosen));
   path_edited(which);
+  path_finished(which);  // the choice ends the typing
 }
 
 void WellDiagnosis::Cmd_ReLoad_BaseData_Click() {

@@ -100,6 +100,7 @@ class WellDiagnosis : public QWidget, public DiagnosisHandOver {
   DiagnosisIo io();
   void move_in_chain(int index, int step);
   void path_edited(PathBox box);
+  void path_finished(PathBox box);  // the typing in a path box ended
 
   ProgramFolder folder_;
   bool syncing_ = false;

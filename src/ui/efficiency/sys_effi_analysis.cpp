@@ -14,6 +14,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/record_browser.h"
+#include "core/common/store_status.h"
 #include "core/common/stroke.h"
 #include "core/records/cyj_mode_lists.h"
 #include "core/efficiency/effi_calc.h"
@@ -299,6 +300,10 @@ void SysEffiAnalysis::Form_Load() {
   Text3->setText(qs(path_text(st.Effi_File)));
   Text8->setText(qs(path_text(st.Sgt_File)));
   Text4->setText(qs(path_text(st.Dnt_File)));
+  // A default library that is there but no library (a FIFO, a folder, not whole records) is
+  // said; the window lists nothing from it.
+  if (const std::string why = opening_library_refusal(st.Effi_File, kGtYmRecordSize); !why.empty())
+    services().messages->show(why, kBadFormatTitle);
   Get_Cyj_Mode_to_comb_cyjmode();
   st.Edit_Flag = false;
 }

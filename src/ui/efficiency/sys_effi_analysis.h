@@ -42,6 +42,7 @@ class SysEffiAnalysis : public QWidget, public EfficiencyHandOver {
   Q_OBJECT
  public:
   explicit SysEffiAnalysis(MainWindowLink& main, QWidget* parent = nullptr);
+  ~SysEffiAnalysis() override;
 
   SysEffiState st;
   void sync_to_widgets();  // st.Text1 -> boxes (only where they differ)
@@ -100,6 +101,9 @@ class SysEffiAnalysis : public QWidget, public EfficiencyHandOver {
   void Text3_Change();
   void Text8_Change();
   void Text4_Change();
+  // The typing in a library box ended: each box shows the library in use (finish_library_box).
+  void finish_library_boxes();
+  void choose_library(EffiLibrary which, QLineEdit* box);
   void Cmd_View_Effi_Data_Click();
   void Cmd_View_Sgt_Dat_Click();
   void Cmd_View_Pow_Dat_Click();

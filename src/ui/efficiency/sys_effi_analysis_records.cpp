@@ -3,6 +3,8 @@
 // base libraries. The library work is done by the efficiency record library in core; this
 // file applies what it returns to the boxes, lists and curves.
 #include <QKeyEvent>
+#include <QSignalBlocker>
+#include <tuple>
 
 #include "core/common/dlph_record.h"
 #include "core/common/number_text.h"
@@ -10,6 +12,7 @@
 #include "core/efficiency/effi_curves.h"
 #include "core/efficiency/effi_records.h"
 #include "core/efficiency/well_base_record.h"
+#include "platform/library_box.h"
 #include "platform/qt_text.h"
 #include "platform/services_qt.h"
 #include "ui/efficiency/sys_effi_analysis.h"
@@ -26,6 +29,9 @@ void SysEffiAnalysis::connect_records() {
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
   connect(Text8, &QLineEdit::textChanged, this, [this] { Text8_Change(); });
   connect(Text4, &QLineEdit::textChanged, this, [this] { Text4_Change(); });
+  on_typing_end(Text3, this, [this] { finish_library_boxes(); });
+  on_typing_end(Text8, this, [this] { finish_library_boxes(); });
+  on_typing_end(Text4, this, [this] { finish_library_boxes(); });
   connect(Cmd_View_Effi_Data, &QPushButton::clicked, this, [this] { Cmd_View_Effi_Data_Click(); });
   connect(Cmd_View_Sgt_Dat, &QPushButton::clicked, this, [this] { Cmd_View_Sgt_Dat_Click(); });
   connect(Cmd_View_Pow_Dat, &QPushButton::clicked, this, [this] { Cmd_View_Pow_Dat_Click(); });
@@ -34,6 +40,13 @@ void SysEffiAnalysis::connect_records() {
   for (int k = 0; k < 3; ++k)
     connect(Cmd_Review[static_cast<std::size_t>(k)], &QPushButton::clicked, this, [this, k] { Cmd_Review_Click(k); });
   Text7->installEventFilter(this);
+}
+
+SysEffiAnalysis::~SysEffiAnalysis() {
+  // The base destructor hides the window, which takes the focus from a library box: the end
+  // of its typing must not be handled on a window that is already half destroyed.
+  for (QLineEdit* b : {Text3, Text8, Text4})
+    if (b) QObject::disconnect(b, nullptr, this, nullptr);
 }
 
 EditedSave SysEffiAnalysis::offer_save_edited() {
@@ -115,11 +128,11 @@ void SysEffiAnalysis::load_library_curves() {
 
 void SysEffiAnalysis::apply_well_base() {
   WellBaseCurves w = Get_Well_Base(main_.program_folder(), st.Text1[effi_box::kWell], st.Text1[effi_box::kTestTime]);
-  if (!w.found) return;
-  if (!w.damage.empty()) {
+  if (!w.damage.empty()) {  // the record's stroke, or the library itself
     services().messages->show(w.damage, kWellBaseDamagedTitle, MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
+  if (!w.found) return;
   if (!w.doubts.empty())
     services().messages->show(well_base_doubts_text(w.doubts, path_text(well_base_path(main_.program_folder()))),
                               kWellBaseDoubtsTitle, MsgButtons::Ok, MsgIcon::Warning);
@@ -219,9 +232,6 @@ void SysEffiAnalysis::Text3_Change() {
       Comb_WellName->clear();
       Find_WellNmae_To_Comb();
       break;
-    case LibraryBoxCheck::Refused:
-      Text3->clear();
-      break;
     case LibraryBoxCheck::Ignored:
       break;
   }
@@ -232,7 +242,6 @@ void SysEffiAnalysis::Text8_Change() {
   switch (check_library_box(str(Text8->text()), EffiLibrary::Card, main_.program_folder(), accepted,
                             *services().messages)) {
     case LibraryBoxCheck::Accepted: st.Sgt_File = accepted; break;
-    case LibraryBoxCheck::Refused: Text8->clear(); break;
     case LibraryBoxCheck::Ignored: break;
   }
 }
@@ -242,23 +251,36 @@ void SysEffiAnalysis::Text4_Change() {
   switch (check_library_box(str(Text4->text()), EffiLibrary::PowerCurve, main_.program_folder(), accepted,
                             *services().messages)) {
     case LibraryBoxCheck::Accepted: st.Dnt_File = accepted; break;
-    case LibraryBoxCheck::Refused: Text4->clear(); break;
     case LibraryBoxCheck::Ignored: break;
   }
 }
 
-// A chosen file goes into the library box, whose change handler checks it.
-static void choose_library(const ProgramFolder& prog, EffiLibrary which, QLineEdit* box) {
-  const std::string chosen = services().files->open_file(library_dialog_request(prog, which));
-  if (!chosen.empty()) box->setText(qs(chosen));
+// Each box shows the library the window uses: a text naming none is said and put back.
+void SysEffiAnalysis::finish_library_boxes() {
+  const std::tuple<QLineEdit*, const std::filesystem::path*, EffiLibrary> boxes[] = {
+      {Text3, &st.Effi_File, EffiLibrary::Efficiency},
+      {Text8, &st.Sgt_File, EffiLibrary::Card},
+      {Text4, &st.Dnt_File, EffiLibrary::PowerCurve}};
+  for (auto [box, in_use, which] : boxes) {
+    const QString shown =
+        qs(finish_library_box(str(box->text()), *in_use, library_record_length(which), *services().messages));
+    if (box->text() == shown) continue;
+    const QSignalBlocker quiet(box);  // the library in use is taken already
+    box->setText(shown);
+  }
 }
 
-void SysEffiAnalysis::Cmd_View_Effi_Data_Click() {
-  choose_library(main_.program_folder(), EffiLibrary::Efficiency, Text3);
+// A chosen file goes into the library box, whose change handler checks it; the choice ends
+// the typing in it.
+void SysEffiAnalysis::choose_library(EffiLibrary which, QLineEdit* box) {
+  const std::string chosen = services().files->open_file(library_dialog_request(main_.program_folder(), which));
+  if (chosen.empty()) return;
+  box->setText(qs(chosen));
+  finish_library_boxes();
 }
-void SysEffiAnalysis::Cmd_View_Sgt_Dat_Click() { choose_library(main_.program_folder(), EffiLibrary::Card, Text8); }
-void SysEffiAnalysis::Cmd_View_Pow_Dat_Click() {
-  choose_library(main_.program_folder(), EffiLibrary::PowerCurve, Text4);
-}
+
+void SysEffiAnalysis::Cmd_View_Effi_Data_Click() { choose_library(EffiLibrary::Efficiency, Text3); }
+void SysEffiAnalysis::Cmd_View_Sgt_Dat_Click() { choose_library(EffiLibrary::Card, Text8); }
+void SysEffiAnalysis::Cmd_View_Pow_Dat_Click() { choose_library(EffiLibrary::PowerCurve, Text4); }
 
 }  // namespace wb

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <array>
 
+#include "core/common/record_browser.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
 #include "core/records/gt_ym_record.h"
@@ -216,7 +217,7 @@ void SysEffiAssemble::show_status(StatFileStatus s, bool opened, const std::file
     services().messages->show(over_limit_text(file, n), kBadFormatTitle, MsgButtons::Ok);
   }
   if (s == StatFileStatus::IoError)
-    services().messages->show(kStatReadFailedText + path_text(st.cur_file), kBadFormatTitle, MsgButtons::Ok);
+    services().messages->show(kStatReadFailedText + path_text(file), kBadFormatTitle, MsgButtons::Ok);
   // Damaged records are named once, when a file is opened; the reload after a deletion
   // shows the same file and does not repeat it.
   if (opened && s == StatFileStatus::Ok && !st.findings.empty())
@@ -238,6 +239,12 @@ void SysEffiAssemble::Command2_Click() {
   req.initial_dir = path_text(prog_.sys());
   const std::string chosen = services().files->open_file(req);
   if (chosen.empty()) return;
+  // What is no library (a folder, a FIFO, a device, not whole records) is said and the table
+  // stays on the file it shows, the one a deletion acts on.
+  if (const std::string why = library_refusal(u8path(chosen), kGtYmRecordSize); !why.empty()) {
+    services().messages->show(why, kBadFormatTitle, MsgButtons::Ok);
+    return;
+  }
   sync_boxes_from_widgets();
   const StatFileStatus s = st.open_file(u8path(chosen), today());
   sync_to_widgets();

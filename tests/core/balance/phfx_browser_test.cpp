@@ -104,6 +104,22 @@ TEST(PhfxBrowser, ShowReadsTheNamedRecordAndKeepsTheLoadWhenAsked) {
   }
 }
 
+// × on the only record of the library: the question is asked and the answer has no effect.
+TEST(PhfxBrowser, TheOnlyRecordIsNotDeleted) {
+  TempDir d;
+  write_library(d.lib(), {{"W1", "200601011200"}});
+  const auto before = fs::file_size(d.lib());
+  for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+    test::ScriptedMessages msg;
+    msg.answers.push_back(answer);
+    EXPECT_FALSE(delete_phfx_record(d.lib(), d.prog, "1", msg).deleted);
+    ASSERT_EQ(msg.shown.size(), 1u);
+    EXPECT_EQ(msg.shown[0].text, kDeleteRecordQuestion);
+    ASSERT_TRUE(fs::exists(d.lib()));
+    EXPECT_EQ(fs::file_size(d.lib()), before);
+  }
+}
+
 // ×: after the question the record goes, and the number it had names the record that followed.
 TEST(PhfxBrowser, DeleteAsksAndTheNumberThenNamesTheNextRecord) {
   TempDir d;
@@ -178,7 +194,10 @@ TEST(PhfxBrowser, LibraryBoxTakesOnlyAFileOfWholeRecords) {
   EXPECT_EQ(phfx_wells_to_add(accepted, {"W2"}), (std::vector<std::string>{"W1", "W3"}));
 
   { std::ofstream(d.lib(), std::ios::binary | std::ios::app) << "xyz"; }
-  EXPECT_EQ(check_phfx_library_box(path_text(d.lib()), d.prog, accepted, msg), LibraryBoxCheck::Refused);
+  EXPECT_EQ(check_phfx_library_box(path_text(d.lib()), d.prog, accepted, msg), LibraryBoxCheck::Ignored);
+  EXPECT_TRUE(msg.shown.empty());  // said when the typing ends
+  EXPECT_EQ(finish_library_box(path_text(d.lib()), d.root / "in_use.dat", kPhfxRecordSize, msg),
+            path_text(d.root / "in_use.dat"));
   ASSERT_EQ(msg.shown.size(), 1u);
   EXPECT_EQ(msg.shown[0].text, kBadFormatText);
   EXPECT_TRUE(phfx_wells_to_add(d.lib(), {}).empty());

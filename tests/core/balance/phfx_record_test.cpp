@@ -294,12 +294,13 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
     EXPECT_EQ(r.same_number, c.same_number);
     EXPECT_EQ(point_nums(lib), c.left);
   }
-  // The only record goes too, and the library's file with it.
+  // The only record is asked about and stays.
   library(lib, 1);
   ScriptedAnswers msg;
   const PhfxDeleteResult last = delete_phfx_record(lib, prog, "1", msg);
-  EXPECT_TRUE(last.deleted);
-  EXPECT_EQ(last.next, 0u);
+  EXPECT_EQ(msg.shown, std::vector<std::string>{kDeleteRecordQuestion});
+  EXPECT_FALSE(last.deleted);
+  EXPECT_EQ(point_nums(lib), std::vector<int>{1});
   // A library that is not whole records is not asked about.
   {
     std::ofstream(lib, std::ios::binary) << std::string(kPhfxRecordSize + 7, 'x');

@@ -3,11 +3,20 @@
 #include "core/common/record_browser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/common/file_read.h"
+#include "core/common/paths.h"
+#include "core/common/record_limit.h"
+#include "core/common/store_status.h"
+
 #include "../efficiency/effi_test_util.h"
+#include "../workbench/temp_program_folder.h"
 
 namespace wb {
 namespace {
@@ -103,6 +112,65 @@ TEST(RecordBrowser, AfterADeleteTheNextRecordTakesItsPlace) {
   EXPECT_EQ(shown_after_delete(2, 5), 2u);  // the third record is now the second
   EXPECT_EQ(shown_after_delete(5, 5), 4u);  // the last went: the new last
   EXPECT_EQ(shown_after_delete(1, 1), 0u);  // none left
+}
+
+// A library box's text when the typing ends: whatever it names that is no library is said,
+// naming it where there is more to say than the format, and the box goes back to the library
+// in use; nothing waits on a FIFO or a device.
+TEST(RecordBrowser, ALibraryBoxShowsTheLibraryInUseWhenTheTypingEnds) {
+  namespace fs = std::filesystem;
+  test::TempProgram tmp;
+  const fs::path dir = tmp.prog.root;
+  fs::create_directories(dir / "folder.dat");
+  constexpr std::size_t kRecord = 10;
+  const auto put = [&](const char* name, std::size_t bytes) {
+    std::ofstream(dir / name, std::ios::binary) << std::string(bytes, 'x');
+    return dir / name;
+  };
+  const fs::path in_use = put("in_use.dat", 3 * kRecord);
+  const fs::path other = put("other.dat", 2 * kRecord);
+  const fs::path damaged = put("damaged.dat", 2 * kRecord + 3);
+  ASSERT_EQ(::mkfifo(path_text(dir / "fifo.dat").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.dat");
+  const std::string not_regular = "不是普通文件";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string said;  // a part of the message; empty: nothing said
+    std::string shown;
+  } cases[] = {
+      {"a folder", path_text(dir / "folder.dat"), not_regular, path_text(in_use)},
+      {"a FIFO", path_text(dir / "fifo.dat"), not_regular, path_text(in_use)},
+      {"a link to /dev/zero", path_text(dir / "zero.dat"), not_regular, path_text(in_use)},
+      {"not whole records", path_text(damaged), kBadFormatText, path_text(in_use)},
+      {"no such file", path_text(dir / "none.dat"), "不存在", path_text(in_use)},
+      {"emptied", "  ", "", path_text(in_use)},
+      {"the library in use", " " + path_text(in_use), "", " " + path_text(in_use)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedMessages msg;
+    EXPECT_EQ(finish_library_box(c.text, in_use, kRecord, msg), c.shown);
+    if (c.said.empty()) {
+      EXPECT_TRUE(msg.shown.empty());
+      continue;
+    }
+    ASSERT_EQ(msg.shown.size(), 1u);
+    EXPECT_NE(msg.shown[0].text.find(c.said), std::string::npos) << msg.shown[0].text;
+    EXPECT_EQ(msg.shown[0].title, kBadFormatTitle);
+    if (c.said != kBadFormatText) {
+      EXPECT_NE(msg.shown[0].text.find(path_text(u8path(c.text))), std::string::npos);
+    }
+  }
+  // A library is one; a window that holds none shows an empty box.
+  EXPECT_EQ(library_refusal(other, kRecord), "");
+  test::ScriptedMessages msg;
+  EXPECT_EQ(finish_library_box(path_text(dir / "fifo.dat"), {}, kRecord, msg), "");
+  // Opening on a default that is not there yet says nothing (the first save makes it); one
+  // that is there but no library is said.
+  EXPECT_EQ(opening_library_refusal(dir / "none.dat", kRecord), "");
+  EXPECT_NE(opening_library_refusal(dir / "fifo.dat", kRecord).find(not_regular), std::string::npos);
+  EXPECT_EQ(opening_library_refusal(damaged, kRecord), kBadFormatText);
 }
 
 }  // namespace

@@ -543,10 +543,13 @@ TEST(DiagnosisRecords, LoadEffiTakesTheFirstMatchingTest) {
   lib.resize(lib.size() - 3);
   test::put_bytes(w.prog.prog.sys() / "bad.dat", lib);
   w.st.Text4 = path_text(w.prog.prog.sys() / "bad.dat");
+  const std::size_t said = w.msg.texts.size();
   EXPECT_FALSE(path_box_change(w.st, PathBox::Efficiency, w.io));
+  EXPECT_EQ(w.msg.texts.size(), said);  // said when the typing ends
+  path_box_finished(w.st, PathBox::Efficiency, w.io);
   EXPECT_EQ(w.msg.texts.back(), kBadFormatText);
   EXPECT_EQ(w.msg.titles.back(), kBadFormatTitle);
-  EXPECT_TRUE(w.st.Text4.empty());
+  EXPECT_EQ(w.st.Text4, path_text(w.prog.prog.sys() / "gt_ym.dat"));  // the file in use, shown again
   EXPECT_EQ(w.st.Gt_Ym_Path, w.prog.prog.sys() / "gt_ym.dat");
   Load_Effi(w.st, w.prog.prog.sys() / "bad.dat", w.io);
   EXPECT_EQ(w.st.Text1[diag_box::kBore], "kept");
@@ -613,10 +616,11 @@ TEST(DiagnosisRecords, PathBoxesRefuseAFileBeyondTheRecordLimit) {
     const std::size_t before = w.msg.texts.size();
     w.st.*c.text = path_text(file);
     EXPECT_FALSE(path_box_change(w.st, c.box, w.io));
+    path_box_finished(w.st, c.box, w.io);
     ASSERT_EQ(w.msg.texts.size(), before + 1);
     EXPECT_EQ(w.msg.texts.back(), over_limit_text(file, kMaxLibraryRecords + 1));
     EXPECT_NE(w.msg.texts.back().find(path_text(file)), std::string::npos);
-    EXPECT_TRUE((w.st.*c.text).empty());
+    EXPECT_NE(w.st.*c.text, path_text(file));  // back to the file in use
 
     fs::resize_file(file, kMaxLibraryRecords * c.record);
     w.st.*c.text = path_text(file);

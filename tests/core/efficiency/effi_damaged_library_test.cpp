@@ -61,7 +61,7 @@ TEST_F(EffiDamagedLibrary, OpeningTheLibraryNamesItsDamageOnce) {
   for (const char* want : {"第 2 条记录（W2）", "泵径、含水率", "第 3 条记录"})
     EXPECT_NE(msg.shown[0].text.find(want), std::string::npos) << want;
   // The card and power-curve libraries are not efficiency records.
-  EXPECT_EQ(check_library_box(lib().string(), EffiLibrary::Card, tp.prog, accepted, msg), LibraryBoxCheck::Refused);
+  EXPECT_EQ(check_library_box(lib().string(), EffiLibrary::Card, tp.prog, accepted, msg), LibraryBoxCheck::Ignored);
 }
 
 TEST_F(EffiDamagedLibrary, ListsOfferEveryKeyButARefusedRecordShowsNothing) {

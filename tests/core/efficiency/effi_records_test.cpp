@@ -392,8 +392,8 @@ TEST(EffiRecords, LibraryBoxes) {
       {path_text(dir), EffiLibrary::Card, LibraryBoxCheck::Ignored},
       {" " + path_text(dir / "good.dat") + " ", EffiLibrary::Card, LibraryBoxCheck::Accepted},
       {path_text(dir / "good.dat"), EffiLibrary::PowerCurve, LibraryBoxCheck::Accepted},
-      {path_text(dir / "good.dat"), EffiLibrary::Efficiency, LibraryBoxCheck::Refused},
-      {path_text(dir / "bad.dat"), EffiLibrary::Card, LibraryBoxCheck::Refused},
+      {path_text(dir / "good.dat"), EffiLibrary::Efficiency, LibraryBoxCheck::Ignored},
+      {path_text(dir / "bad.dat"), EffiLibrary::Card, LibraryBoxCheck::Ignored},
       {path_text(dir / "empty.dat"), EffiLibrary::Efficiency, LibraryBoxCheck::Accepted},
   };
   // An efficiency library outside sys and data: accepted, and said (no save can write it).
@@ -409,14 +409,12 @@ TEST(EffiRecords, LibraryBoxes) {
     SCOPED_TRACE(c.text);
     lib.msg.shown.clear();
     std::filesystem::path accepted = "before";
+    // Nothing is said while the text changes: a file not whole records is said when the
+    // typing ends (finish_library_box).
     EXPECT_EQ(check_library_box(c.text, c.which, lib.tp.prog, accepted, lib.msg), c.result);
-    if (c.result == LibraryBoxCheck::Refused) {
-      ASSERT_EQ(lib.msg.shown.size(), 1u);
-      EXPECT_EQ(lib.msg.shown[0].text, "非法的文件格式!");
-      EXPECT_EQ(lib.msg.shown[0].title, "不能打开!");
+    EXPECT_TRUE(lib.msg.shown.empty());
+    if (c.result == LibraryBoxCheck::Ignored) {
       EXPECT_EQ(accepted, "before");
-    } else {
-      EXPECT_TRUE(lib.msg.shown.empty());
     }
   }
   // The empty library the user picked is still there after listing it.

@@ -2,6 +2,7 @@
 // reader (curves as coefficients), the counterbalance writer and reader, and what each save
 // keeps of the other's fields.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -421,6 +422,43 @@ TEST(WellBaseLibrary, DamagedOrReadOnlyLibraryIsNotTouched) {
             SaveOutcome::IoError);
   EXPECT_EQ(msg.shown.size(), 1u);
   EXPECT_EQ(file_bytes(well_base_path(tp.prog)), before);
+}
+
+// A library that cannot be searched (not whole records, a FIFO, a folder, a link to
+// /dev/zero) is said by both readers, naming it; a missing one is no record, said by neither.
+TEST(WellBaseLibrary, BothReadersSayALibraryTheyCannotRead) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path&);
+    const char* said;  // empty: nothing
+  } cases[] = {
+      {"not whole records", [](const fs::path& p) { put_bytes(p, std::vector<std::uint8_t>(2000 + 17, 0x20)); },
+       "不是整数个记录"},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "不能读取"},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "不能读取"},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "不能读取"},
+      {"missing", [](const fs::path&) {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempProgram tp;
+    const fs::path lib = well_base_path(tp.prog);
+    c.make(lib);
+    const WellBaseCurves curves = Get_Well_Base(tp.prog, "W1", "0611081230");
+    const BalanceWellBaseView view = Get_Dat_From_WellBase(tp.prog, "W1", "0611081230");
+    EXPECT_FALSE(curves.found);
+    EXPECT_FALSE(view.found);
+    if (!*c.said) {
+      EXPECT_EQ(curves.damage, "");
+      EXPECT_EQ(view.unread, "");
+      continue;
+    }
+    for (const std::string& text : {curves.damage, view.unread}) {
+      EXPECT_NE(text.find(c.said), std::string::npos) << text;
+      EXPECT_NE(text.find(path_text(lib)), std::string::npos) << text;
+    }
+  }
 }
 
 TEST(WellBaseLibrary, RecordWithoutElectricCurvesGivesCountsOnly) {

@@ -513,7 +513,7 @@ TEST(BalanceWindow, BrowsingDeletingAndLibraryFiles) {
   w->Cmd_View_PHFX_Data_Click();
   EXPECT_EQ(f.fakes.messages.shown.back().text, "非法的文件格式!");
   EXPECT_EQ(f.fakes.messages.shown.back().title, "不能打开!");
-  EXPECT_EQ(w->Text3->text(), "");
+  EXPECT_EQ(w->Text3->text(), QString::fromStdString(lib.string()));  // the library still in use
   EXPECT_EQ(fs::file_size(bad), 100u);
   EXPECT_EQ(w->Phfx_File, lib.string());
 
@@ -563,8 +563,23 @@ TEST(BalanceWindow, SaveDialogsProposeSafeNamesAndReportFailedWrites) {
   EXPECT_TRUE(fs::is_regular_file(f.prog.root / "B1平衡前后的功率及扭矩分解.txt"));
 }
 
-// "×" and "是" on the only record deletes it, and the emptied library file goes.
-TEST(BalanceWindow, DeletingTheOnlyRecordRemovesTheLibrary) {
+// A wellbase.dat that is not whole records: opening a test says so, naming it, instead of
+// passing over the stored counterweights in silence.
+TEST(BalanceWindow, ADamagedWellBaseLibraryIsSaid) {
+  Fixture f;
+  const fs::path wellbase = f.prog.sys() / "wellbase.dat";
+  std::ofstream(wellbase, std::ios::binary) << std::string(kWellBaseRecordSize + 17, ' ');
+  f.fakes.messages.shown.clear();
+  ASSERT_NE(f.open(), nullptr);
+  bool said = false;
+  for (const auto& m : f.fakes.messages.shown)
+    said |= m.text.find(wellbase.string()) != std::string::npos && m.text.find("已损坏") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_EQ(fs::file_size(wellbase), kWellBaseRecordSize + 17);
+}
+
+// "×" on the only record: the question is asked and neither answer deletes it.
+TEST(BalanceWindow, TheOnlyRecordIsNotDeleted) {
   Fixture f;
   BalanceAnalysis* w = f.open();
   fill_crank(*w);
@@ -573,14 +588,18 @@ TEST(BalanceWindow, DeletingTheOnlyRecordRemovesTheLibrary) {
   f.fakes.messages.answers = {MsgAnswer::Yes};
   w->Cmd_Save_Click();
   ASSERT_EQ(records(lib, kPhfxRecordSize), 1u);
+  const std::string before = read_file(lib);
   w->Text7->setText("1");
-  f.fakes.messages.answers = {MsgAnswer::No};
-  w->Cmd_Review_Click(2);
-  EXPECT_EQ(records(lib, kPhfxRecordSize), 1u);
-  f.fakes.messages.answers = {MsgAnswer::Yes};
-  w->Cmd_Review_Click(2);
-  EXPECT_FALSE(fs::exists(lib));
-  EXPECT_EQ(w->Comb_WellName->count(), 0);
+  for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+    f.fakes.messages.shown.clear();
+    f.fakes.messages.answers = {answer};
+    w->Cmd_Review_Click(2);
+    ASSERT_EQ(f.fakes.messages.shown.size(), 1u);
+    EXPECT_EQ(f.fakes.messages.shown[0].text, "你确实要删除此记录吗？");
+    ASSERT_TRUE(fs::exists(lib));
+    EXPECT_EQ(read_file(lib), before);
+    EXPECT_EQ(w->Comb_WellName->count(), 1);
+  }
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST(EfficiencyRecordsWindow, ADamagedLibraryIsRefusedAndKeptAndTheOldOneStaysIn
   ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
   EXPECT_EQ(e.fakes.messages.shown[0].text, "非法的文件格式!");
   EXPECT_EQ(e.fakes.messages.shown[0].title, "不能打开!");
-  EXPECT_EQ(e.w->Text3->text(), QString());
+  EXPECT_EQ(e.w->Text3->text(), qs(path_text(before)));  // the library still in use
   EXPECT_EQ(e.w->st.Effi_File, before);
   EXPECT_EQ(fs::file_size(bad), kGtYmRecordSize + 5);
 

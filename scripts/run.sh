@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
   echo "Start it from a desktop session, or under a virtual display: xvfb-run -a bash scripts/run.sh" >&2
+  if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "xvfb-run is not installed yet: run bash scripts/setup.sh first (it installs it), then the line above." >&2
+  fi
   exit 1
 fi
 bash scripts/setup.sh

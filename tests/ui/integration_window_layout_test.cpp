@@ -109,6 +109,67 @@ TEST(WindowLayout, EveryWindowFitsTheScreen) {
     if (w->isVisible()) w->hide();
 }
 
+// The windows a window manager would place partly off a small screen open placed, their frame
+// included, on the available area; the statistics window as wide as its table where the screen
+// has room, else as wide as the screen.
+TEST(WindowLayout, WindowsOpenPlacedOnTheScreen) {
+  Workbench b;
+  b.main->Image1_Click(11);
+  SysEffiAssemble* stats = show_sys_effi_assemble(b.prog);
+  const std::pair<QWidget*, const char*> windows[] = {{b.main->analysis_window(AnalysisWindow::Level), "level"},
+                                                      {stats, "statistics"}};
+  const QRect screen = available();
+  for (const auto& [w, name] : windows) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    const QRect frame(w->pos(), w->size() + kWindowFrameAllowance);
+    EXPECT_TRUE(w->testAttribute(Qt::WA_Moved));
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height() << " on " << screen.width() << "x" << screen.height();
+  }
+  Grid* grid = stats->Grid1;
+  const int last = grid->cols() - 1;
+  const bool whole_table = grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
+  EXPECT_TRUE(whole_table || stats->width() + kWindowFrameAllowance.width() == screen.width()) << stats->width();
+  EXPECT_GT(stats->height(), screen.height() / 2);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->hide();
+}
+
+// Texts the controls must show whole: the end of the counterbalance library's path (its folder
+// and file), the line-loss view's correlation coefficient with all its digits; and the
+// statistics window's controls inside their frame, below its caption and above the table.
+TEST(WindowLayout, TextsAndControlsAreNotCut) {
+  Workbench b;
+  b.main->Image1_Click(1);
+  auto* bal = dynamic_cast<BalanceAnalysis*>(b.main->analysis_window(AnalysisWindow::Balance));
+  ASSERT_NE(bal, nullptr);
+  QApplication::processEvents();
+  const QString lib = bal->Text3->text();
+  const QString tail = QStringLiteral("/sys/phfx.dat");
+  ASSERT_TRUE(lib.endsWith(tail)) << lib.toStdString();
+  EXPECT_LE(bal->Text3->fontMetrics().horizontalAdvance(tail), bal->Text3->contentsRect().width() - 4)
+      << bal->Text3->width();
+  bal->hide();
+
+  b.main->Image1_Click(5);  // the line-loss view
+  QApplication::processEvents();
+  ASSERT_TRUE(b.main->R_iu->text().startsWith(QStringLiteral("-0."))) << b.main->R_iu->text().toStdString();
+  EXPECT_TRUE(shows_whole(b.main->R_iu)) << b.main->R_iu->text().toStdString() << " in " << b.main->R_iu->width();
+
+  SysEffiAssemble* stats = show_sys_effi_assemble(b.prog);
+  QApplication::processEvents();
+  const QRect inside = stats->Frame2->contentsRect();
+  for (QWidget* c : stats->Frame2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(c->metaObject()->className());
+    EXPECT_TRUE(inside.contains(c->geometry())) << c->y() << " in " << inside.y() << ".." << inside.bottom();
+  }
+  EXPECT_FALSE(stats->Frame2->geometry().intersects(stats->Grid1->geometry()));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->hide();
+}
+
 TEST(WindowLayout, TestTimesAreShownWhole) {
   Workbench b;
   QLineEdit* main_date = b.main->Text1[appended_box::kTestDate];

@@ -47,19 +47,18 @@ EffiCalcOutcome Cmd_Calc_Click(SysEffiState& s, std::array<std::string, 6>& main
   };
   EffiCalcOutcome out;
 
-  // 1. Required inputs; a density that cannot be a liquid's is refused the same way.
+  // 1. Required inputs; a density that cannot be a liquid's is refused the same way. A refused
+  //    calculation writes nothing: the results shown (and saved next) stay those of the last run.
   s.Miss_Flag = 0;
   for (int b : {kLiquidDensity, kTubingPress, kCasingPress, kFluidLevel, kLiquidRate})
     if (trim_blanks(T[b]).empty()) s.Miss_Flag = 1;
   if (s.Miss_Flag == 1 || B(kLiquidDensity) <= 0) {
-    for (int b : kEffiResultBoxes) T[b].clear();
     out.message = s.Miss_Flag == 1 ? kEffiMissingInputs : kEffiBadDensity;
     out.refused = true;
     return out;
   }
   // Nothing is computed from a box that cannot hold what it says.
   if (auto bad = check_box_limits(T, kEffiCalcBoxLimits)) {
-    for (int b : kEffiResultBoxes) T[b].clear();
     out.message = bad->message;
     out.refused = true;
     return out;

@@ -113,9 +113,10 @@ std::string level_block_title(const LevelTest& t) {
   std::string name = t.well_name;
   const auto cut = std::find_if(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 32; });
   name.erase(cut, name.end());
-  // The whole date and time as the instrument writes them (12 digits), up to any padding.
-  std::string date = t.test_date;
-  date.erase(std::find_if(date.begin(), date.end(), [](char ch) { return static_cast<unsigned char>(ch) <= 32; }),
+  // The day only: the first 8 of the instrument's 12 digits (yyyymmdd), up to any NUL padding
+  // of a shorter date.
+  std::string date = t.test_date.substr(0, 8);
+  date.erase(std::find_if(date.begin(), date.end(), [](char ch) { return static_cast<unsigned char>(ch) < 32; }),
              date.end());
   std::string s = name + "井液面测试曲线" + " 测试日期:" + date;
   switch (t.method) {

@@ -110,10 +110,13 @@ void BalanceAnalysis::build() {
   auto* hl = new QHBoxLayout(Frame_History);
   hl->addWidget(new QLabel(QStringLiteral("数据文件")));
   Text3 = new QLineEdit;
+  // The box shows the end of the library's path: at least its folder and file name whole.
+  Text3->setMinimumWidth(Text3->fontMetrics().horizontalAdvance(QStringLiteral("/sys/phfx.dat")) + 12);
   hl->addWidget(Text3, 3);
   connect(Text3, &QLineEdit::textChanged, this, [this] { Text3_Change(); });
   on_typing_end(Text3, this, [this] { finish_library_box_text(); });
   Cmd_View_PHFX_Data = new QPushButton(QStringLiteral("浏览"));
+  Cmd_View_PHFX_Data->setMaximumWidth(Cmd_View_PHFX_Data->fontMetrics().horizontalAdvance(QStringLiteral("浏览")) + 24);
   hl->addWidget(Cmd_View_PHFX_Data);
   connect(Cmd_View_PHFX_Data, &QPushButton::clicked, this, [this] { Cmd_View_PHFX_Data_Click(); });
   hl->addWidget(new QLabel(QStringLiteral("井号")));

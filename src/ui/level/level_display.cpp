@@ -68,6 +68,9 @@ LevelDisplay::LevelDisplay(const ProgramFolder& folder, QWidget* parent) : QWidg
   build();
   Form_Load();
   fit_to_screen(this);
+  // Placed with its frame inside the screen: at 1366 x 768 a window manager's cascade would
+  // push the bottom of its 720 px off the screen.
+  centre_on_screen(this);
 }
 
 void LevelDisplay::build() {

@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QFontMetrics>
 #include <tuple>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 
 #include "core/common/record_browser.h"
@@ -66,6 +69,18 @@ QFont song(double pt) {
   return f;
 }
 
+// Qt's styles draw a frame's caption above the frame's top line, where the window's twips put
+// the line through the caption: the frame's controls move down below the line, and the frame
+// grows by as much.
+void place_below_caption(QGroupBox* frame) {
+  const auto children = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  int top = frame->height();
+  for (const QWidget* c : children) top = std::min(top, c->y());
+  const int shift = std::max(0, frame->contentsRect().top() + 1 - top);
+  for (QWidget* c : children) c->move(c->x(), c->y() + shift);
+  frame->resize(frame->width(), frame->height() + shift);
+}
+
 QPointer<SysEffiAssemble>& the_window() {
   static QPointer<SysEffiAssemble> w;
   return w;
@@ -89,7 +104,16 @@ SysEffiAssemble::SysEffiAssemble(ProgramFolder prog, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   build_ui();
   Form_Load();
-  fit_to_screen(this);
+  open_fitted();
+}
+
+void SysEffiAssemble::open_fitted() {
+  // As wide as the whole table where the screen has room, as tall as the screen's available
+  // area, and placed with its frame inside it; the grid follows the window (Form_Resize).
+  int table = 2 * Grid1->frameWidth() + Grid1->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < Grid1->cols(); ++c) table += Grid1->columnWidth(c);
+  resize(std::max(width(), table + tw(kGridWidthMarginTw)), std::max(height(), screen()->availableGeometry().height()));
+  centre_on_screen(this);  // caps the size to the available area
 }
 
 void SysEffiAssemble::build_ui() {
@@ -137,9 +161,10 @@ void SysEffiAssemble::build_ui() {
   caption->setAttribute(Qt::WA_TransparentForMouseEvents);
   caption->setGeometry(2, 2, Command3->width() - 4, Command3->height() - 4);
   Command3->setStyleSheet(QStringLiteral("QPushButton { color: transparent; }"));
+  place_below_caption(Frame2);
 
   Frame1 = new QGroupBox(QString(), this);
-  Frame1->setGeometry(tw(5880), tw(120), tw(2535), tw(975));
+  Frame1->setGeometry(tw(5880), tw(120), tw(2535), Frame2->height());  // level with Frame2
   for (auto [text, top] : {std::pair{"制表单位", 240}, std::pair{"制表日期", 600}}) {
     QLabel* lb = label(Frame1, text, 120, top, 975, 255);
     set_background(lb, kLightGrey);
@@ -370,8 +395,10 @@ void SysEffiAssemble::Form_Resize() {
   if (isMinimized()) return;
   const QSize outer = frameGeometry().size();
   const int w = std::max(kMinGridPx, outer.width() - tw(kGridWidthMarginTw));
-  const int h = std::max(kMinGridPx, outer.height() - tw(kGridHeightMarginTw));
-  Grid1->setGeometry(tw(kGridLeftTw), tw(kGridTopTw), w, h);
+  // Below the frames, also where their controls made them taller.
+  const int top = std::max(tw(kGridTopTw), Frame2->y() + Frame2->height());
+  const int h = std::max(kMinGridPx, outer.height() - tw(kGridHeightMarginTw) - (top - tw(kGridTopTw)));
+  Grid1->setGeometry(tw(kGridLeftTw), top, w, h);
 }
 
 bool SysEffiAssemble::eventFilter(QObject* watched, QEvent* e) {

@@ -62,6 +62,7 @@ class SysEffiAssemble : public QWidget {
 
  private:
   void build_ui();
+  void open_fitted();
   void sync_to_widgets();
   void sync_grid();
   void sync_boxes_from_widgets();

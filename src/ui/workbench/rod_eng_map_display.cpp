@@ -217,10 +217,12 @@ QGroupBox* RodEngMapDisplay::build_period_frame() {
   CircleDot = new QLineEdit(Frame3);
   CircleDot->setToolTip(QStringLiteral("冲程周期点数(每点=0.02秒)"));
   CircleDot->setObjectName(QStringLiteral("CircleDot"));
-  R_iu->setMaximumWidth(90);
+  // The coefficient is shown with every digit its text has (the period search reads it back):
+  // up to a sign, "0." and 16 more digits.
+  R_iu->setMinimumWidth(R_iu->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000000000000")) + 12);
   CircleDot->setMaximumWidth(90);
-  g->addWidget(R_iu, 0, 0, 1, 3);
-  g->addWidget(CircleDot, 0, 3, 1, 3);
+  g->addWidget(R_iu, 0, 0, 1, 4);
+  g->addWidget(CircleDot, 0, 4, 1, 2);
   for (int i = 0; i < 6; ++i) {
     adjust[i] = new QPushButton(Frame3);
     adjust[i]->setObjectName(QStringLiteral("adjust_%1").arg(i));

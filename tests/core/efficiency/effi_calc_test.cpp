@@ -68,7 +68,7 @@ TEST(EffiCalc, WorkedExampleBoxByBox) {
   EXPECT_EQ(main[2], "W1");
 }
 
-TEST(EffiCalc, RefusedInputsEmptyTheResultsAndWriteNothingElse) {
+TEST(EffiCalc, RefusedInputsWriteNothing) {
   struct Case {
     const char* why;
     int box;
@@ -93,14 +93,14 @@ TEST(EffiCalc, RefusedInputsEmptyTheResultsAndWriteNothingElse) {
     EXPECT_EQ(out.message, c.message);
     EXPECT_TRUE(out.refused);
     EXPECT_FALSE(out.handed_back);
-    for (int b : kEffiResultBoxes) EXPECT_EQ(s.Text1[b], "") << "box " << b;
+    for (int b : kEffiResultBoxes) EXPECT_EQ(s.Text1[b], "99") << "box " << b;  // nothing written
     EXPECT_EQ(s.Text1[20], "7");
     EXPECT_EQ(main, main_boxes());
   }
 }
 
 // A box beyond what it can hold, or letters where a number is needed, stops the calculation
-// with a message naming the box; no result of an earlier run stays.
+// with a message naming the box; the results of the earlier run stay as they were.
 TEST(EffiCalc, BoxBeyondReasonStopsTheCalculationNamingIt) {
   struct Case {
     int box;
@@ -124,7 +124,7 @@ TEST(EffiCalc, BoxBeyondReasonStopsTheCalculationNamingIt) {
     EXPECT_NE(out.message.find(c.named), std::string::npos) << out.message;
     EXPECT_TRUE(out.refused);
     EXPECT_FALSE(out.handed_back);
-    for (int b : kEffiResultBoxes) EXPECT_EQ(s.Text1[b], "") << "box " << b;
+    for (int b : kEffiResultBoxes) EXPECT_EQ(s.Text1[b], "99") << "box " << b;  // nothing written
     EXPECT_EQ(main, main_boxes());
   }
 }

@@ -142,19 +142,26 @@ TEST(LevelPage, DenseSoundMarkScaleStillDrawsItsTicks) {
 TEST(LevelPage, TitleParts) {
   struct Case {
     std::string name;
+    std::string date;
     std::int16_t method;
     float speed, depth;
     std::string title;
   } cases[] = {
-      {std::string("W-9") + std::string(14, '\0'), 2, 345.6f, 1200.5f,
-       "W-9井液面测试曲线 测试日期:200701020304 按接箍算 音速: 345.6米/秒 液面深度: 1200.5米"},
-      {"W-9" + std::string(14, ' '), 0, 150.0f, 50.0f, "W-9              井液面测试曲线 测试日期:200701020304"},
-      {"W-9", 7, 449.9f, 3949.9f, "W-9井液面测试曲线 测试日期:200701020304 音速: 449.9米/秒 液面深度: 3949.9米"},
+      // The date prints as its day, the first 8 of its 12 digits.
+      {std::string("W-9") + std::string(14, '\0'), "200701020304", 2, 345.6f, 1200.5f,
+       "W-9井液面测试曲线 测试日期:20070102 按接箍算 音速: 345.6米/秒 液面深度: 1200.5米"},
+      {"W-9" + std::string(14, ' '), "200701020304", 0, 150.0f, 50.0f,
+       "W-9              井液面测试曲线 测试日期:20070102"},
+      {"W-9", "200701020304", 7, 449.9f, 3949.9f,
+       "W-9井液面测试曲线 测试日期:20070102 音速: 449.9米/秒 液面深度: 3949.9米"},
+      // A shorter date ends at its NUL padding.
+      {"W-9", std::string("200701") + std::string(6, '\0'), 0, 150.0f, 50.0f, "W-9井液面测试曲线 测试日期:200701"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     LevelTest t = block_test();
     t.well_name = c.name;
+    t.test_date = c.date;
     t.method = c.method;
     t.sound_speed = c.speed;
     t.level_depth = c.depth;

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
 #include "core/common/paths.h"
+#include "core/common/trim.h"
+#include "core/efficiency/sys_effi_state.h"
+#include "core/records/gt_ym_fields.h"
 #include "core/records/gt_ym_record.h"
 #include "core/efficiency/well_base_record.h"
 #include "efficiency_window_fixture.h"
@@ -64,6 +69,40 @@ TEST(EfficiencyRecordsWindow, SaveWritesTheRecordTheWellBaseAndListsTheWell) {
   EXPECT_EQ(records_of(sys(e, "gt_ym.dat")).size(), 1u);
   ASSERT_FALSE(e.fakes.messages.shown.empty());
   EXPECT_NE(e.fakes.messages.shown.back().text.find("井本次测试已有记录，要覆盖吗？"), std::string::npos);
+}
+
+// A calculation refused for a typed box writes nothing: the results of the last run stay
+// shown, and a save right after it stores them, not blanks.
+TEST(EfficiencyRecordsWindow, ARefusedCalculationKeepsTheShownResultsForTheSave) {
+  const struct {
+    int box;
+    const char* text;
+  } cases[] = {{effi_box::kNomStroke, "3.0m"}, {effi_box::kFluidLevel, ""}, {effi_box::kLiquidDensity, "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EffiWindow e;
+    ASSERT_TRUE(e.activate());
+    e.type_worked_example();
+    QTest::mouseClick(e.w->Cmd_Calc, Qt::LeftButton);
+    ASSERT_EQ(e.text(effi_box::kTheoMaxLoad), "57.63");
+    std::map<int, std::string> shown;
+    for (int b : kEffiResultBoxes) shown[b] = e.text(b);
+    e.type(c.box, c.text);
+    QTest::mouseClick(e.w->Cmd_Calc, Qt::LeftButton);
+    ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
+    for (int b : kEffiResultBoxes) EXPECT_EQ(e.text(b), shown[b]) << "box " << b;
+
+    QTest::mouseClick(e.w->Cmd_Save, Qt::LeftButton);
+    const auto recs = records_of(sys(e, "gt_ym.dat"));
+    ASSERT_EQ(recs.size(), 1u);
+    for (std::size_t k = 0; k < kGtYmValCount; ++k) {
+      const GtYmField& f = gt_ym_val_field(k);
+      if (std::find(kEffiResultBoxes.begin(), kEffiResultBoxes.end(), f.box) == kEffiResultBoxes.end()) continue;
+      SCOPED_TRACE(f.caption);
+      EXPECT_FALSE(shown[f.box].empty());
+      EXPECT_EQ(trim_blanks(recs[0].vals[k]), shown[f.box]);
+    }
+  }
 }
 
 TEST(EfficiencyRecordsWindow, ANewHandOverCarriesTheWellsBaseDataForward) {

@@ -175,6 +175,7 @@ bool RodDesignEngine::refuse_box(const std::optional<DesignBoxRefusal>& bad) {
 }
 
 void RodDesignEngine::DesignForMutual(int Mutual_Index) {
+  const bool loaded = st.loaded_design;  // the force profile takes the flag
   if (trim_blanks(st.CyjType_Comb).empty()) {
     say("抽油机型号必须填写");
     return;
@@ -241,6 +242,9 @@ void RodDesignEngine::DesignForMutual(int Mutual_Index) {
   if (DesignRod(Mutual_Index) != DesignOutcome::done) return;
   DesignFzq();
   DesignEffi();
+  // A stored design does not keep the load factors it was made with: its sections show their
+  // stress with the factors the boxes show now that the efficiency step has set them.
+  if (loaded) label_stored_sections();
 }
 
 void RodDesignEngine::DesignCom_Click() {

@@ -91,6 +91,9 @@ class RodDesignEngine {
   // `refused` when the input was refused (a negative kept length, a string past 4000 m or
   // above the surface), else `done`.
   DesignOutcome DesignRod(int Mutual_Index);
+  // The stress of the sinker bar and of every section the boxes hold, each at its top, with
+  // the load factors the boxes show; the lengths stay as they are.
+  void label_stored_sections();
   void DesignFzq();
   // With `before_only` the prediction after the design is not made and its boxes are emptied.
   void DesignEffi(bool before_only = false);
@@ -117,6 +120,16 @@ class RodDesignEngine {
   [[nodiscard]] bool refuse_box(const std::optional<DesignBoxRefusal>& bad);
   // Refuses (with a message) a string that would address nodes past 4000 m or above the surface.
   [[nodiscard]] bool refuse_string_past_pump(double Lp, double Ls, double kept);
+  // What a taper run starts from: sinker length, pump depth (m), the load at the top of the
+  // sinker bar (kN), the sinker's area, the allowed stress and the service factor. Sets the
+  // run's factors, fluid load and pump friction in st from the boxes.
+  struct TaperStart {
+    double Ls = 0, Lp = 0, W = 0, As = 0, T = 0, SF = 0;
+  };
+  TaperStart taper_start();
+  // Adds the sections 0..top the boxes hold onto the sinker load; labels the top one, or every
+  // one with `label_all`. Returns the load at the top of section `top`.
+  double stack_kept_sections(const TaperStart& s, int top, bool label_all);
   // The upward 2 m build of the taper from size k with the running load W (kN).
   void build_taper(int k, double W, double Ls, double Lp, double T, double SF);
   // Sum of vert_step over nodes from..to, clipped to the profile.

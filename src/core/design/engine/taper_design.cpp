@@ -4,6 +4,7 @@
 // Boxes and labels of the after-design column hold the result as text.
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "core/common/number_text.h"
 #include "core/common/physical.h"
@@ -23,6 +24,11 @@ constexpr int kStressLabel[kTaperSizes] = {kSinkerLabel + 1, kSinkerLabel + 2, k
                                            kSinkerLabel + 5};  // Label3 of each size
 constexpr double kStepLen = 2.0;  // m per node
 constexpr double kTopSectionLeast = 0.1;  // m; a shorter top section is left out
+
+// The stress check of a load (kN) on an area (mm²) with the run's factors and fluid load.
+StressCheck stress_check(const DesignState& st, double T, double SF, double load, double area) {
+  return goodman_check(load, st.fluid_load, area, st.load_factor_up, st.load_factor_down, st.dyn_factor, T, SF);
+}
 
 }  // namespace
 
@@ -66,9 +72,8 @@ double RodDesignEngine::vertical_sum(int from, int to) const {
   return s;
 }
 
-DesignOutcome RodDesignEngine::DesignRod(int Mutual_Index) {
+RodDesignEngine::TaperStart RodDesignEngine::taper_start() {
   auto& T3 = st.Text3;
-  auto& L3 = st.Label3;
   auto val = [](const std::string& t) { return num_val(t); };
   const double f = val(st.Text6[well_box::kWaterCut]) / 100;
   const double rho_o = (val(st.Text6[well_box::kOilDensitySurface]) + val(st.Text6[well_box::kOilDensityDown])) / 2;
@@ -79,35 +84,25 @@ DesignOutcome RodDesignEngine::DesignRod(int Mutual_Index) {
   st.load_factor_up = f32(val(st.Text6[well_box::kLoadFactorUp]));
   st.load_factor_down = f32(val(st.Text6[well_box::kLoadFactorDown]));
 
-  const double Ls = val(T3[design_box::kSinkerLenAfter]);
+  TaperStart s;
+  s.Ls = val(T3[design_box::kSinkerLenAfter]);
   int sinker = sinker_size_index(val(T3[design_box::kSinkerDiaAfter]));
-  if (sinker < 0 && Ls > 0) {
+  if (sinker < 0 && s.Ls > 0) {
     sinker = 3;
     T3[design_box::kSinkerDiaAfter] = "25.4";
     say("加重杆直径错误，已将加重杆的直径改为25.4mm，请注意！");
   }
   const double ws = sinker >= 0 ? kRodSizes[static_cast<std::size_t>(sinker)].weight : 0;
-  const double As = sinker >= 0 ? st.rod_area[static_cast<std::size_t>(sinker)] : 0;
+  s.As = sinker >= 0 ? st.rod_area[static_cast<std::size_t>(sinker)] : 0;
 
-  const double Lp = 2 * std::floor((val(T3[design_box::kPumpDepthAfter]) + 1) / 2);
-  T3[design_box::kPumpDepthAfter] = num_text(Lp);
-  const int kept_top = Mutual_Index >= 19 && Mutual_Index <= 22 ? 22 - Mutual_Index : -1;
-  double kept = 0;
-  for (int j = 0; j <= kept_top; ++j) {
-    const float len = f32(val(T3[static_cast<std::size_t>(kLengthBox[j])]));
-    if (len < 0) {
-      say("已给定的抽油杆长度不能为负，无法设计！");
-      return DesignOutcome::refused;
-    }
-    kept += len;
-  }
-  if (refuse_string_past_pump(Lp, Ls, kept)) return DesignOutcome::refused;
-  const int pump_node = static_cast<int>(Lp / 2);
-
+  s.Lp = 2 * std::floor((val(T3[design_box::kPumpDepthAfter]) + 1) / 2);
+  T3[design_box::kPumpDepthAfter] = num_text(s.Lp);
+  const int pump_node = static_cast<int>(s.Lp / 2);
   const double Hv = vertical_sum(0, pump_node - 1);
   float D = f32(val(T3[design_box::kBoreAfter]));
   const double S = val(T3[design_box::kStrokeAfter]), N = val(T3[design_box::kSpmAfter]);
-  const double SF = val(st.Text5), T = val(st.Text4);
+  s.SF = val(st.Text5);
+  s.T = val(st.Text4);
   st.dyn_factor = f32(S * N * N / 1790);
   double H = 0;
   const double dp = val(st.Text6[well_box::kTubingPressure]) - val(st.Text6[well_box::kCasingPressure]);
@@ -115,50 +110,73 @@ DesignOutcome RodDesignEngine::DesignRod(int Mutual_Index) {
   st.fluid_load = f32(kGravityFine * rho_l * H * kPi14 * (D / 2000.0) * (D / 2000.0));
   float speed = f32(S * N);
   st.pump_friction = Calc_Pf_Pr(speed, st.kin_visc, D);
+  // Nodes past the pump are none: a string the caller refuses adds nothing here.
+  s.W = st.buoy_factor * ws * vertical_sum(floor_index((s.Lp - s.Ls) / 2), pump_node - 1) - st.pump_friction;
+  return s;
+}
 
-  double W = st.buoy_factor * ws * vertical_sum(floor_index((Lp - Ls) / 2), pump_node - 1) -
-             st.pump_friction;
-  auto check = [&](double load, double area) {
-    return goodman_check(load, st.fluid_load, area, st.load_factor_up, st.load_factor_down, st.dyn_factor, T, SF);
-  };
+double RodDesignEngine::stack_kept_sections(const TaperStart& s, int top, bool label_all) {
+  auto& L3 = st.Label3;
+  double W = s.W;
+  double b = s.Lp - s.Ls;
+  for (int j = 0; j <= top; ++j) {
+    const auto uj = static_cast<std::size_t>(j);
+    st.section_len[uj] = f32(num_val(st.Text3[static_cast<std::size_t>(kLengthBox[j])]));
+    const double t = b - st.section_len[uj];
+    W += st.buoy_factor * kRodSizes[uj].weight * vertical_sum(floor_index(t / 2), floor_index(b / 2) - 1);
+    b = t;
+    if (label_all || j == top)
+      L3[static_cast<std::size_t>(kStressLabel[j])] =
+          st.section_len[uj] > 0 ? stress_check(st, s.T, s.SF, W, st.rod_area[uj]).percent : std::string();
+  }
+  return W;
+}
 
+DesignOutcome RodDesignEngine::DesignRod(int Mutual_Index) {
+  auto& T3 = st.Text3;
+  auto& L3 = st.Label3;
+  const TaperStart s = taper_start();
+  const int kept_top = Mutual_Index >= 19 && Mutual_Index <= 22 ? 22 - Mutual_Index : -1;
+  double kept = 0;
+  for (int j = 0; j <= kept_top; ++j) {
+    const float len = f32(num_val(T3[static_cast<std::size_t>(kLengthBox[j])]));
+    if (len < 0) {
+      say("已给定的抽油杆长度不能为负，无法设计！");
+      return DesignOutcome::refused;
+    }
+    kept += len;
+  }
+  if (refuse_string_past_pump(s.Lp, s.Ls, kept)) return DesignOutcome::refused;
+
+  double W = s.W;
   int k = 0;
   if (kept_top < 0 && Mutual_Index <= 18) {
     for (int j = 0; j < kTaperSizes; ++j) st.section_len[static_cast<std::size_t>(j)] = 0;
-    L3[kSinkerLabel] = Ls > 0 ? check(W, As).percent : std::string();
+    L3[kSinkerLabel] = s.Ls > 0 ? stress_check(st, s.T, s.SF, W, s.As).percent : std::string();
   } else if (kept_top >= 0) {
     k = kept_top + 1;
     for (int j = k; j < kTaperSizes; ++j) st.section_len[static_cast<std::size_t>(j)] = 0;
-    // The edited size shows the stress at its top; the others keep their text, except in the
-    // run of a design just loaded, whose stored sections (and sinker bar) all show theirs.
-    const bool loaded = st.loaded_design;
-    if (loaded) L3[kSinkerLabel] = Ls > 0 ? check(W, As).percent : std::string();
-    double b = Lp - Ls;
-    for (int j = 0; j <= kept_top; ++j) {
-      const auto uj = static_cast<std::size_t>(j);
-      st.section_len[uj] = f32(val(T3[static_cast<std::size_t>(kLengthBox[j])]));
-      const double t = b - st.section_len[uj];
-      W += st.buoy_factor * kRodSizes[uj].weight *
-           vertical_sum(floor_index(t / 2), floor_index(b / 2) - 1);
-      b = t;
-      if (loaded || j == kept_top)
-        L3[static_cast<std::size_t>(kStressLabel[j])] =
-            st.section_len[uj] > 0 ? check(W, st.rod_area[uj]).percent : std::string();
-    }
+    // The edited size shows the stress at its top; the others keep their text. (The run of a
+    // design just loaded labels every stored section once its efficiency step is done.)
+    W = stack_kept_sections(s, kept_top, false);
   } else {
     return DesignOutcome::done;  // 23 and above: the preparation only
   }
 
-  build_taper(k, W, Ls, Lp, T, SF);
+  build_taper(k, W, s.Ls, s.Lp, s.T, s.SF);
   return DesignOutcome::done;
+}
+
+void RodDesignEngine::label_stored_sections() {
+  const TaperStart s = taper_start();
+  st.Label3[kSinkerLabel] = s.Ls > 0 ? stress_check(st, s.T, s.SF, s.W, s.As).percent : std::string();
+  std::ignore = stack_kept_sections(s, kTaperSizes - 1, true);
 }
 
 void RodDesignEngine::build_taper(int k, double W, double Ls, double Lp, double T, double SF) {
   auto& T3 = st.Text3;
   auto& L3 = st.Label3;
-  auto check = [&](double load, double area) {
-    return goodman_check(load, st.fluid_load, area, st.load_factor_up, st.load_factor_down, st.dyn_factor, T, SF);
-  };
+  auto check = [&](double load, double area) { return stress_check(st, T, SF, load, area); };
   auto blank = [&](int size) {
     T3[static_cast<std::size_t>(kLengthBox[size])].clear();
     L3[static_cast<std::size_t>(kStressLabel[size])].clear();

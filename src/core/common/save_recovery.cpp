@@ -162,6 +162,20 @@ void set_aside(const SaveFolders& at, fs::path& moved_to) {
 
 }  // namespace
 
+void remove_stale_set_temps(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_set_temp(it->path().filename().string())) stale.push_back(it->path());
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
+void remove_stale_set_temps(const SaveFolders& at) {
+  if (at.sys.empty() || save_pending(at.journal())) return;
+  for (const fs::path* f : {&at.sys, &at.data})
+    if (!f->empty()) remove_stale_set_temps(*f);
+}
+
 SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
   return SaveFolders{program_folder_of(journal), lock.held_folder("sys"), lock.held_folder("data")};
 }
@@ -283,7 +297,10 @@ StoreStatus finish_interrupted_save(const fs::path& journal) {
   if (!lock.held()) return StoreStatus::IoError;
   SaveJournal read;
   std::string cause;
-  return finish_save_locked(held_save_folders(lock, journal), read, cause, nullptr);
+  const SaveFolders at = held_save_folders(lock, journal);
+  const StoreStatus st = finish_save_locked(at, read, cause, nullptr);
+  remove_stale_set_temps(at);
+  return st;
 }
 
 std::string InterruptedSave::message() const {
@@ -296,7 +313,8 @@ std::string InterruptedSave::message() const {
     return save + "已在本次启动时完成" + (files.empty() ? "" : "，写入的库是 " + files) + "。";
   if (outcome == Outcome::Undone)
     return save + "在完成之前中断，已在本次启动时撤销" + (files.empty() ? "" : "：" + files + " 恢复为保存之前的内容") +
-           "。这次保存的内容没有存入，请重新保存。";
+           "。这次保存的内容没有存入，请重新保存。" +
+           (set_aside_folder.empty() ? "" : "\n它未写完整的保存记录已移到 " + path_text(set_aside_folder) + "，没有删除任何文件。");
   std::string text = save + "未能完成";
   if (!files.empty()) text += "，它要写入的库是 " + files;
   text += "。\n原因：" + cause + "。\n";
@@ -312,8 +330,11 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
   if (!save_pending(journal)) {
     // Nothing to finish; the folder gets its empty journal file for the saves to come.
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(journal, ec)))
-      if (const WriterLock lock(folder_of(journal)); lock.held()) make_journal_file(held_save_folders(lock, journal).journal());
+    if (const WriterLock lock(folder_of(journal)); lock.held()) {
+      const SaveFolders at = held_save_folders(lock, journal);
+      if (!fs::exists(fs::symlink_status(journal, ec))) make_journal_file(at.journal());
+      remove_stale_set_temps(at);
+    }
     return out;
   }
   const WriterLock lock(folder_of(journal));
@@ -335,6 +356,7 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
   for (const auto& e : read.entries) out.libraries.push_back(e.target);
   if (st == StoreStatus::Ok) {
     out.outcome = read.state == 'C' ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::Undone;
+    remove_stale_set_temps(at);
     return out;
   }
   if (belongs) {
@@ -343,6 +365,19 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
     out.outcome = InterruptedSave::Outcome::Kept;
     out.journal_file = journal;
     return out;
+  }
+  std::error_code ec;
+  const fs::file_status jst = fs::symlink_status(at.journal(), ec);
+  if (!read.readable && fs::is_regular_file(jst) && fs::file_size(at.journal(), ec) <= kMaxJournalBytes && !ec) {
+    // A journal file that does not read back whole was never on the disk whole: a power cut
+    // during its write (its new length without all its bytes) leaves one. Every save writes
+    // its journal, and syncs it, before it touches a library, so no library was written: the
+    // save is undone. The journal itself is moved aside all the same, nothing deleted.
+    set_aside(at, out.set_aside_folder);
+    if (!out.set_aside_folder.empty()) {
+      out.outcome = InterruptedSave::Outcome::Undone;
+      return out;
+    }
   }
   set_aside(at, out.set_aside_folder);
   out.outcome = out.set_aside_folder.empty() ? InterruptedSave::Outcome::Failed : InterruptedSave::Outcome::SetAside;

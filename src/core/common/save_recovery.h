@@ -46,6 +46,13 @@ StoreStatus finish_interrupted_save(const std::filesystem::path& journal);
 // it cannot be applied now (a library that cannot be written, an I/O error): it must stay.
 StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs);
 
+// Removes ".wbsave-" files in `folder`: run while the writer lock is held and no journal is
+// pending, so none of them belongs to a save that may still happen (a save writes its
+// temporary files before its journal, so a kill before the journal leaves them behind).
+void remove_stale_set_temps(const std::filesystem::path& folder);
+// The same for the sys and data folders, when no journal is pending there.
+void remove_stale_set_temps(const SaveFolders& at);
+
 // The folders of the program folder of `journal` as `lock` (held) holds them.
 SaveFolders held_save_folders(const WriterLock& lock, const std::filesystem::path& journal);
 

@@ -273,16 +273,6 @@ bool has_other_names(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
 }
 
-// Removes ".wbsave-" files in `folder`: run while the writer lock is held and no journal
-// is pending, so none of them belongs to a save that may still happen.
-void remove_stale_set_temps(const fs::path& folder) {
-  std::error_code ec;
-  std::vector<fs::path> stale;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (is_set_temp(it->path().filename().string())) stale.push_back(it->path());
-  for (const auto& p : stale) fs::remove(p, ec);
-}
-
 }  // namespace
 
 std::optional<fs::path> journal_of(const fs::path& path) {

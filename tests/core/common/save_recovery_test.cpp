@@ -306,6 +306,19 @@ TEST_F(SaveRecoveryTest, JournalsThatDoNotBelongAreSetAsideAndNewerOnesKept) {
     ::close(fd);
     const InterruptedSave r = recover_interrupted_save(jnl_);
     EXPECT_EQ(r.outcome, InterruptedSave::Outcome::SetAside) << r.message();
+    EXPECT_NE(r.cause.find("过大"), std::string::npos) << r.cause;
+  }
+  {
+    // A power cut during the journal's own write: its new length on the disk, its bytes not.
+    put(a_, "aaaabbbb");
+    const SaveJournal::Entry e = redo_entry(a_, "sys/A.dat", {{8, "CCCC"}}, 12);
+    const std::vector<std::uint8_t> whole = redo_journal({e});
+    ASSERT_TRUE(write_file_atomic(jnl_, std::vector<std::uint8_t>(whole.size(), 0)));
+    const InterruptedSave r = recover_interrupted_save(jnl_);
+    EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Undone) << r.message();
+    EXPECT_FALSE(r.set_aside_folder.empty());
+    EXPECT_EQ(read_text(a_), "aaaabbbb");
+    EXPECT_FALSE(journal_pending(jnl_));
   }
   {
     std::vector<std::uint8_t> newer = encode_redo_journal("a later build's save", {});

@@ -287,8 +287,10 @@ TEST_F(SaveSetTest, AHostileIntentFileIsRefusedWholeAndSetAside) {
       EXPECT_NE(set.cause(), "");
     }
     const InterruptedSave r = recover_interrupted_save(jnl_);
-    EXPECT_EQ(r.outcome, InterruptedSave::Outcome::SetAside);
-    EXPECT_NE(r.message().find("未能完成"), std::string::npos);
+    // One that does not read back whole was never on the disk whole, so its save wrote
+    // nothing: undone; moved aside all the same.
+    EXPECT_EQ(r.outcome, c.corrupt ? InterruptedSave::Outcome::Undone : InterruptedSave::Outcome::SetAside);
+    EXPECT_NE(r.message().find(c.corrupt ? "撤销" : "未能完成"), std::string::npos);
     EXPECT_NE(r.cause, "");
     EXPECT_EQ(snapshot(out), outside_before);
     EXPECT_EQ(read(a_), "aaaa");

@@ -1,26 +1,24 @@
 #include "sync_recorder.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <utility>
+
+#include "fs_recorder.h"
 
 namespace {
 
 wb::test::SyncObserver* g_observer = nullptr;
 
-int observed(int fd, bool data_only, long call) {
-  const int rc = static_cast<int>(::syscall(call, fd));
-  if (rc == 0 && g_observer) (*g_observer)(fd, data_only);
-  return rc;
-}
-
 }  // namespace
 
-extern "C" int fsync(int fd) { return observed(fd, false, SYS_fsync); }
-extern "C" int fdatasync(int fd) { return observed(fd, true, SYS_fdatasync); }
-
 namespace wb::test {
+
+// fsync and fdatasync themselves are defined in fs_recorder.cpp, which calls this after the
+// kernel made each sync.
+void observe_sync(int fd, bool data_only) {
+  if (g_observer) (*g_observer)(fd, data_only);
+}
 
 ObserveSyncs::ObserveSyncs(SyncObserver observer) { g_observer = new SyncObserver(std::move(observer)); }
 

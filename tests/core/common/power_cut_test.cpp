@@ -26,6 +26,7 @@
 //     after it, and all of them are before or all after (no save of several libraries split);
 //     a library the save did not write is thereby unchanged;
 //   - at the cut after the save's last call (the save had been acknowledged): all after;
+//     and once every state of a cut came out as after, every state of each later cut too;
 //   - no save is left pending in the journal;
 //   - when recovery found a pending journal or changed a library, the user is told
 //     (InterruptedSave::message() not empty), outcome Completed when the libraries came out
@@ -49,6 +50,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -490,10 +492,17 @@ Explored explore(const DiskRecord& record, const Libraries& before, const Librar
   Explored out;
   out.problems = record.problems();
   out.cuts = record.cuts().size();
-  std::unordered_set<std::uint64_t> layouts;
+  // Each layout recovered once per phase, with whether it came out as after the save. Phases:
+  // 0 while the save may still be undone, 1 once a cut found it done in every state (a
+  // later cut must too), 2 at the cut after the save returned done.
+  std::unordered_map<std::uint64_t, bool> layouts;
+  bool done_at_a_cut = false;
   for (std::size_t cut = 0; cut < record.cuts().size(); ++cut) {
     const Disk& disk = record.cuts()[cut];
-    const bool must_be_new = acknowledged && cut + 1 == record.cuts().size();
+    const bool acknowledged_cut = acknowledged && cut + 1 == record.cuts().size();
+    const bool must_be_new = acknowledged_cut || done_at_a_cut;
+    const std::string phase = acknowledged_cut ? "2" : done_at_a_cut ? "1" : "0";
+    bool all_new_here = true;
     // The choices: a prefix of each folder's pending name operations, a variant of each file.
     struct FolderDim {
       Inode inode;
@@ -561,8 +570,10 @@ Explored explore(const DiskRecord& record, const Libraries& before, const Librar
         const auto [it, fresh] = first_name.emplace(e.inode, e.path);
         h = fnv(fresh ? std::to_string(e.v ? e.v->hash : 0) : "=" + it->second, h);
       }
-      // Each distinct layout once (the last cut's apart: there the save must be found done).
-      if (layouts.insert(fnv(must_be_new ? "acknowledged" : "", h)).second) {
+      const std::uint64_t key = fnv(phase, h);
+      if (const auto seen = layouts.find(key); seen != layouts.end()) {
+        all_new_here = all_new_here && seen->second;
+      } else {
         ++out.states;
         // Lay it out and recover.
         std::error_code ec;
@@ -587,18 +598,22 @@ Explored explore(const DiskRecord& record, const Libraries& before, const Librar
         std::set<std::string> names;
         for (const auto* m : {&before, &after, &now})
           for (const auto& [name, bytes] : *m) names.insert(name);
-        std::string torn;
+        std::string torn, only_old, only_new;
         for (const auto& name : names) {
           const auto b = before.find(name), a = after.find(name), x = now.find(name);
           const bool as_before = (x == now.end()) == (b == before.end()) && (x == now.end() || x->second == b->second);
           const bool as_after = (x == now.end()) == (a == after.end()) && (x == now.end() || x->second == a->second);
-          if (!as_before && !as_after) torn += (torn.empty() ? "" : ", ") + name;
+          std::string& list = !as_before && !as_after ? torn : as_before && !as_after ? only_old : only_new;
+          if (as_before != as_after || !as_before) list += (list.empty() ? "" : ", ") + name;
         }
         const bool all_old = now == before, all_new = now == after;
+        layouts[key] = all_new;
+        all_new_here = all_new_here && all_new;
         std::vector<std::string> why;
         if (!torn.empty()) why.push_back("a library neither as before nor as after the save");
-        else if (!all_old && !all_new) why.push_back("split: some libraries as before, some as after");
-        if (must_be_new && !all_new) why.push_back("acknowledged save not found whole");
+        if (!only_old.empty() && !only_new.empty()) why.push_back("split: some libraries as before, some as after");
+        if (acknowledged_cut && !all_new) why.push_back("acknowledged save not found whole");
+        else if (must_be_new && !all_new) why.push_back("found not done after an earlier cut found it done in every state");
         if (save_pending(journal)) why.push_back("a save left pending in the journal");
         if (journal_found || laid != now) {
           const auto expected = all_new ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::Undone;
@@ -613,7 +628,8 @@ Explored explore(const DiskRecord& record, const Libraries& before, const Librar
             ++out.reasons[w];
             if (!out.examples.count(w))
               out.examples[w] = "cut " + std::to_string(cut) + " of " + std::to_string(out.cuts - 1) + " (" +
-                                record.steps()[cut] + ")" + described + (torn.empty() ? "" : "; torn: " + torn) +
+                                record.steps()[cut] + ")" + described + (torn.empty() ? "" : "; neither: " + torn) +
+                                (only_old.empty() || only_new.empty() ? "" : "; as before: " + only_old + "; as after: " + only_new) +
                                 "; recovery: " + outcome_name(r.outcome) +
                                 (r.message().empty() ? "" : " \"" + r.message() + "\"");
           }
@@ -628,6 +644,7 @@ Explored explore(const DiskRecord& record, const Libraries& before, const Librar
         else counter[k] = 0;
       }
     }
+    done_at_a_cut = done_at_a_cut || all_new_here;
   }
   std::error_code ec;
   fs::remove_all(scratch, ec);

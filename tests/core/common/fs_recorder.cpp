@@ -223,6 +223,23 @@ int truncated_path(const char* path, off_t length) {
   return rc;
 }
 
+int allocated(int fd, int mode, off_t at, off_t length) {
+  const Watch w;
+  struct stat st {};
+  const bool sized = w.rec() && ::fstat(fd, &st) == 0;
+  const int rc = static_cast<int>(::syscall(SYS_fallocate, fd, mode, at, length));
+  if (rc != 0 || !sized) return rc;
+  // Space given past the end makes the file longer, reading as zeros; within it, or kept
+  // to the length, nothing a reader sees changes.
+  wb::test::FsCall c;
+  c.kind = wb::test::FsCall::Kind::Truncate;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || now.st_size == st.st_size || !on_fd(*w.rec(), fd, c) || c.directory) return rc;
+  c.length = static_cast<std::uint64_t>(now.st_size);
+  w.tell(c);
+  return rc;
+}
+
 int renamed(int olddir, const char* oldpath, int newdir, const char* newpath, unsigned flags) {
   const Watch w;
   std::string from, to;
@@ -321,6 +338,10 @@ ssize_t pwritev(int fd, const struct iovec* iov, int n, off_t at) {
 ssize_t pwritev64(int fd, const struct iovec* iov, int n, off64_t at) {
   return written(fd, SYS_pwritev, iov, static_cast<size_t>(n), at, true);
 }
+int fallocate(int fd, int mode, off_t at, off_t length) { return allocated(fd, mode, at, length); }
+int fallocate64(int fd, int mode, off64_t at, off64_t length) { return allocated(fd, mode, at, length); }
+int posix_fallocate(int fd, off_t at, off_t length) { return allocated(fd, 0, at, length) == 0 ? 0 : errno; }
+int posix_fallocate64(int fd, off64_t at, off64_t length) { return allocated(fd, 0, at, length) == 0 ? 0 : errno; }
 int fsync(int fd) { return synced(fd, false); }
 int fdatasync(int fd) { return synced(fd, true); }
 int ftruncate(int fd, off_t length) __THROW { return truncated_fd(fd, length); }

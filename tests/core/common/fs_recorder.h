@@ -1,6 +1,6 @@
 // The file-system calls of the core test program pass through here: data writes (write,
 // pwrite, pwrite64, writev, pwritev), length changes (ftruncate, truncate, an open with
-// O_TRUNC), syncs (fsync, fdatasync, a write on a descriptor opened O_DSYNC or O_SYNC) and
+// O_TRUNC, fallocate and posix_fallocate past the end), syncs (fsync, fdatasync, a write on a descriptor opened O_DSYNC or O_SYNC) and
 // name operations (open and openat creating a file, rename, renameat, renameat2, unlink,
 // unlinkat, remove, rmdir, mkdir, mkdirat, link, linkat; an O_TMPFILE file is made nameless). Defining them in
 // the test program takes the place of the C library's for the statically linked core and for

@@ -112,6 +112,30 @@ TEST_F(FsRecorderTest, SeesTheCallsRelativeToAHeldFolderAndNothingOutsideIt) {
   EXPECT_EQ(fs::file_size(a), 100u);
 }
 
+// Two names exchanged (renameat2) and a file made longer by fallocate.
+TEST_F(FsRecorderTest, SeesAnExchangeAndSpaceGivenPastTheEnd) {
+  for (const char* name : {"/a.dat", "/b.dat"}) {
+    const int fd = ::open((sys_ + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  std::vector<test::FsCall> calls;
+  {
+    const test::RecordFs recorder(dir_ / "prog", [&](const test::FsCall& c) { calls.push_back(c); });
+    ASSERT_EQ(::renameat2(AT_FDCWD, (sys_ + "/a.dat").c_str(), AT_FDCWD, (sys_ + "/b.dat").c_str(), RENAME_EXCHANGE), 0);
+    const int fd = ::open((sys_ + "/a.dat").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::posix_fallocate(fd, 0, 8192), 0);
+    ASSERT_EQ(::posix_fallocate(fd, 0, 4096), 0);  // within the length: nothing seen
+    ::close(fd);
+  }
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, K::Rename);
+  EXPECT_EQ(calls[0].length, unsigned{RENAME_EXCHANGE});
+  EXPECT_EQ(calls[1].kind, K::Truncate);
+  EXPECT_EQ(calls[1].length, 8192u);
+}
+
 // A file made with no name (O_TMPFILE) and linked into the folder later.
 TEST_F(FsRecorderTest, SeesANamelessFileAndTheLinkThatNamesIt) {
   std::vector<test::FsCall> calls;

@@ -98,11 +98,10 @@ struct Node {
   Inode inode{};
 };
 using Names = std::map<std::string, Node>;
-// One name operation in one folder: `removed` goes, `added` comes (naming `node`); a rename
-// within the folder does both at once.
+// One name operation in one folder: each name given a node, or removed (none); a rename
+// within the folder changes two names at once.
 struct NameOp {
-  std::string removed, added;
-  Node node;
+  std::vector<std::pair<std::string, std::optional<Node>>> names;
 };
 struct FileModel {
   Content durable, current;
@@ -118,8 +117,10 @@ struct Disk {
 };
 
 void apply(Names& names, const NameOp& op) {
-  if (!op.removed.empty()) names.erase(op.removed);
-  if (!op.added.empty()) names[op.added] = op.node;
+  for (const auto& [name, node] : op.names) {
+    if (node) names[name] = *node;
+    else names.erase(name);
+  }
 }
 
 // Takes the recorder's calls into a Disk, kept after each call (the cut points). Every file
@@ -183,36 +184,41 @@ class DiskRecord {
         pin(i, c.path.empty() ? fs::path("/proc/self/fd/" + std::to_string(c.fd)) : p);
         if (c.kind == K::Mkdir) disk_.folders[i];
         else disk_.files[i].current = read(i);
-        if (!c.path.empty() && !name_op(p.parent_path(), {"", p.filename().string(), {c.kind == K::Mkdir, i}})) return;
+        if (!c.path.empty() && !name_op(p.parent_path(), {{{p.filename().string(), Node{c.kind == K::Mkdir, i}}}})) return;
         step = c.kind == K::Mkdir ? "mkdir " + rel(c.path) : c.path.empty() ? "a nameless file made" : "create " + rel(c.path);
         break;
       }
       case K::Rename: {
-        // RENAME_NOREPLACE renames as any rename once it succeeded; RENAME_EXCHANGE swaps two
-        // names, which the model does not hold.
-        if ((c.length & ~std::uint64_t{RENAME_NOREPLACE}) != 0)
+        // RENAME_NOREPLACE renames as any rename once it succeeded; RENAME_EXCHANGE swaps the
+        // two names.
+        if ((c.length & ~std::uint64_t{RENAME_NOREPLACE | RENAME_EXCHANGE}) != 0)
           problems_.push_back("a rename with flags " + std::to_string(c.length) + ": not modelled");
         const fs::path from(c.path), to(c.to);
+        const std::string a = from.filename().string(), b = to.filename().string();
         const Node node{c.directory, i};
         if (!known(i, c.path)) return;
+        std::optional<Node> other;  // what the old name names afterwards
+        if (c.length & RENAME_EXCHANGE) {
+          other = current_node(to.parent_path(), b);
+          if (!other) return;
+        }
         if (from.parent_path() == to.parent_path()) {
-          if (!name_op(from.parent_path(), {from.filename().string(), to.filename().string(), node})) return;
-        } else if (!name_op(from.parent_path(), {from.filename().string(), "", node}) ||
-                   !name_op(to.parent_path(), {"", to.filename().string(), node})) {
+          if (!name_op(from.parent_path(), {{{a, other}, {b, node}}})) return;
+        } else if (!name_op(from.parent_path(), {{{a, other}}}) || !name_op(to.parent_path(), {{{b, node}}})) {
           return;
         }
-        step = "rename " + rel(c.path) + " to " + rel(c.to);
+        step = (other ? "exchange " : "rename ") + rel(c.path) + (other ? " and " : " to ") + rel(c.to);
         break;
       }
       case K::Unlink: {
         const fs::path p(c.path);
-        if (!name_op(p.parent_path(), {p.filename().string(), "", {c.directory, i}})) return;
+        if (!name_op(p.parent_path(), {{{p.filename().string(), std::nullopt}}})) return;
         step = "unlink " + rel(c.path);
         break;
       }
       case K::Link: {
         const fs::path to(c.to);
-        if (!known(i, c.path) || !name_op(to.parent_path(), {"", to.filename().string(), {false, i}})) return;
+        if (!known(i, c.path) || !name_op(to.parent_path(), {{{to.filename().string(), Node{false, i}}}})) return;
         step = "link " + rel(c.path) + " as " + rel(c.to);
         break;
       }
@@ -324,6 +330,15 @@ class DiskRecord {
     if (disk_.files.count(i) || disk_.folders.count(i)) return true;
     problems_.push_back("a name given to " + rel(path) + ", which the recorder did not see made");
     return false;
+  }
+  // The node `name` in `parent` gives now (none: a problem noted).
+  std::optional<Node> current_node(const fs::path& parent, const std::string& name) {
+    struct stat st {};
+    if (::lstat(parent.c_str(), &st) == 0)
+      if (const FolderModel* d = folder({st.st_dev, st.st_ino}, parent.string()))
+        if (const auto it = d->current.find(name); it != d->current.end()) return it->second;
+    problems_.push_back("no " + name + " in " + rel(parent) + " to exchange with");
+    return std::nullopt;
   }
   bool name_op(const fs::path& parent, const NameOp& op) {
     struct stat st {};
@@ -515,7 +530,8 @@ Explored explore(const DiskRecord& record, const Libraries& before, const Librar
       folder_choice[inode] = 0;
       for (const auto& [name, node] : d.durable) named.insert(node.inode);
       for (const auto& op : d.pending)
-        if (!op.added.empty()) named.insert(op.node.inode);
+        for (const auto& [name, node] : op.names)
+          if (node) named.insert(node->inode);
       if (!d.pending.empty()) folder_dims.push_back({inode, d.pending.size() + 1});
     }
     std::map<Inode, std::vector<Variant>> variants;

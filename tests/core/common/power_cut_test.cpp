@@ -181,7 +181,8 @@ class DiskRecord {
       case K::Mkdir: {
         const fs::path p(c.path);
         // An O_TMPFILE file has no name until a link gives it one.
-        pin(i, c.path.empty() ? fs::path("/proc/self/fd/" + std::to_string(c.fd)) : p);
+        if (c.path.empty()) pin(i, "/proc/self/fd/" + std::to_string(c.fd), true);
+        else pin(i, p);
         if (c.kind == K::Mkdir) disk_.folders[i];
         else disk_.files[i].current = read(i);
         if (!c.path.empty() && !name_op(p.parent_path(), {{{p.filename().string(), Node{c.kind == K::Mkdir, i}}}})) return;
@@ -232,7 +233,7 @@ class DiskRecord {
   void compare_with_the_disk() {
     for (const auto& [inode, f] : disk_.files)
       if (read(inode) != f.current) problems_.push_back("the recorder missed a write or truncate");
-    std::map<Inode, FolderModel> folders = disk_.folders;
+    const std::map<Inode, FolderModel>& folders = disk_.folders;
     walk(root_, [&](const fs::path& p, const Node& parent) {
       Names names;
       for (const auto& e : fs::directory_iterator(p)) {
@@ -261,9 +262,10 @@ class DiskRecord {
     const std::string r = p.lexically_relative(root_).string();
     return r.empty() ? p.string() : r;
   }
-  void pin(const Inode& i, const fs::path& p) {
+  // `follow`: `p` is a descriptor's link in /proc, to be followed to its file.
+  void pin(const Inode& i, const fs::path& p, bool follow = false) {
     if (pins_.count(i)) return;
-    const int fd = ::open(p.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(p.c_str(), O_PATH | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC);
     if (fd >= 0) pins_[i] = fd;
     else problems_.push_back("cannot hold " + p.string());
   }

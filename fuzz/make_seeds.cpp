@@ -82,7 +82,7 @@ void in_place_journal_seeds(const fs::path& root) {
     e.in_place = true;
     e.old_length = old_length;
     e.new_length = new_length;
-    e.patches.push_back({offset, wb::Bytes(old_bytes.begin(), old_bytes.end()), now.size(), fnv1a(now)});
+    e.patches.push_back({offset, wb::Bytes(old_bytes.begin(), old_bytes.end()), now.size(), fnv1a(now), {}});
     std::string kept = std::string("aaaa").substr(0, static_cast<std::size_t>(old_length));
     kept.erase(static_cast<std::size_t>(std::min<std::uint64_t>(offset, old_length)), old_bytes.size());
     e.identity = fnv1a(kept);
@@ -123,6 +123,55 @@ void in_place_journal_seeds(const fs::path& root) {
   }
 }
 
+// Redo journals (today's): A.dat ("aaaa") written in place with its new bytes, beside B.dat
+// rewritten whole or deleted; and forged ones (a patch moved after the identity was taken,
+// no identity bytes at all).
+void redo_journal_seeds(const fs::path& root) {
+  auto redo = [](std::uint64_t offset, const std::string& now, std::uint64_t new_length, std::uint64_t moved = 0) {
+    wb::SaveJournal::Entry e;
+    e.target = "sys/A.dat";
+    e.in_place = e.redo = true;
+    e.old_length = 4;
+    e.new_length = new_length;
+    wb::SaveJournal::Patch p;
+    p.offset = offset;
+    p.new_bytes = wb::Bytes(now.begin(), now.end());
+    p.size = now.size();
+    e.patches.push_back(p);
+    // The identity: the lengths, the offsets and lengths of the patches, then the old bytes
+    // no patch overwrites (all of them: the file is shorter than the identity windows).
+    wb::Bytes shape;
+    for (std::uint64_t v : {e.old_length, e.new_length, p.offset, p.size})
+      for (int i = 0; i < 8; ++i) shape.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    std::string kept = "aaaa";
+    kept.erase(static_cast<std::size_t>(std::min<std::uint64_t>(offset, 4)),
+               static_cast<std::size_t>(offset < 4 ? std::min<std::uint64_t>(now.size(), 4 - offset) : 0));
+    e.identity = wb::journal_hash_add(wb::journal_hash_add(wb::kJournalHashStart, shape.data(), shape.size()),
+                                      reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
+    e.patches[0].offset += moved;
+    return e;
+  };
+  auto put_redo = [&](const std::string& name, std::uint8_t sel, std::vector<wb::SaveJournal::Entry> entries) {
+    wb::Bytes b{sel};
+    const wb::Bytes enc = wb::encode_redo_journal("“Dym.dat”的一条记录", entries);
+    b.insert(b.end(), enc.begin(), enc.end());
+    put(root, "save_journal_fuzz", name, b);
+  };
+  wb::SaveJournal::Entry b_whole, b_deleted;
+  b_whole.target = b_deleted.target = "data/B.dat";
+  b_whole.temp = "data/.wbsave-00000000000000bb";
+  b_whole.size = b_deleted.size = 4;
+  b_whole.hash = fnv1a("BBBB");
+  b_deleted.remove = true;
+  b_deleted.hash = fnv1a("bbbb");
+  put_redo("redo_replace", 0, {redo(2, "ZZ", 4)});
+  put_redo("redo_append", 0, {redo(4, "CCCC", 8)});
+  put_redo("redo_and_whole", 2, {redo(0, "AA", 4), b_whole});
+  put_redo("redo_and_deleted", 0, {redo(4, "CCCC", 8), b_deleted});
+  put_redo("redo_forged_moved", 0, {redo(2, "ZZ", 4, 1)});
+  put_redo("redo_forged_no_identity", 0, {redo(0, "ZZZZ", 4)});
+}
+
 void journal_seeds(const fs::path& root) {
   const std::vector<std::pair<std::string, std::string>> both = {{"sys/A.dat", "sys/.wbsave-00000000000000aa"},
                                                                   {"data/B.dat", "data/.wbsave-00000000000000bb"}};
@@ -149,6 +198,7 @@ void journal_seeds(const fs::path& root) {
   u64(fnv1a(v1));
   put_text(root, "save_journal_fuzz", "old_format", std::string(1, '\x01') + v1);
   in_place_journal_seeds(root);
+  redo_journal_seeds(root);
 }
 
 }  // namespace

@@ -7,12 +7,11 @@
 // journal lies in sys or data; recovery finishes the save or sets it aside (never leaves the
 // folder blocked), touches nothing outside the program folder, deletes no library, and
 // leaves each library as it was or as one of the temporary files held, or (a library the
-// journal patches in place) with the old bytes the journal gives, and then only where its
-// save can have written: over bytes the journal's patch hashes name as the save's (a file this
-// short lies in one disk sector, so no write of it can have been torn); a save set aside
-// changed nothing. Journals of records written in place ("WBSAVE3") are seeded as well,
-// among them forged ones (an old length of 0, old bytes over bytes never written, a cut
-// beyond the appended records).
+// journal writes in place) exactly as the journal applied whole makes it, or (a library it
+// deletes) gone; a save set aside or kept changed nothing. Redo journals ("WBSAVE4") and an
+// earlier build's journals of records written in place ("WBSAVE3") are seeded as well, among
+// them forged ones (an old length of 0, a moved patch, old bytes over bytes never written, a
+// cut beyond the appended records).
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -34,42 +33,34 @@ void put(const fs::path& p, const char* s) {
   wbfuzz::write_bytes(p, b.data(), b.size());
 }
 
-std::uint64_t fnv(const wb::Bytes& b, std::size_t from, std::size_t n) {
-  std::uint64_t h = 1469598103934665603ull;  // the journal's FNV-1a start
-  for (std::size_t i = from; i < from + n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  return h;
+// What a library that held `before` holds once the journal was applied: a redo journal
+// completed writes every patch's new bytes and sets the new length; an earlier build's undo
+// journal undone writes every patch's old bytes back and cuts to the old length; nothing
+// else is written in place. The bytes the patches cover are never judged first: a power cut
+// may have left anything there.
+wb::Bytes applied(const wb::SaveJournal& j, const std::string& target, const wb::Bytes& before, bool undone) {
+  wb::Bytes out = before;
+  for (const auto& e : j.entries) {
+    if (!e.in_place || e.target != target) continue;
+    if (j.redo && !undone) {
+      for (const auto& p : e.patches) {
+        if (out.size() < p.offset + p.new_bytes.size()) out.resize(static_cast<std::size_t>(p.offset + p.new_bytes.size()));
+        std::copy(p.new_bytes.begin(), p.new_bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(p.offset));
+      }
+      out.resize(static_cast<std::size_t>(e.new_length));
+    } else if (!j.redo && undone) {
+      for (const auto& p : e.patches)
+        std::copy(p.old_bytes.begin(), p.old_bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(p.offset));
+      out.resize(static_cast<std::size_t>(e.old_length));
+    }
+  }
+  return out;
 }
 
-// Whether a library that held `before` and holds `after` once the journal was recovered was
-// changed only where the journal's save can have written. A save completed changes nothing
-// in place (its new bytes must be there already). A save undone writes old bytes, or cuts,
-// only over a patch whose new hash names the bytes that were there; it may also cut what an
-// append cut short left (the file shorter than the new length) when the identity vouches
-// for the file (some old byte lies outside every patch).
-bool rolled_only_its_own(const wb::SaveJournal& j, const std::string& target, const wb::Bytes& before,
-                         const wb::Bytes& after, bool undone) {
-  if (after == before) return true;
-  if (!undone) return false;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (i < after.size() && after[i] == before[i]) continue;
-    bool its_own = false;
-    for (const auto& e : j.entries) {
-      if (!e.in_place || e.target != target) continue;
-      std::uint64_t covered = 0;  // the identity covers no byte when the patches cover the old file
-      for (const auto& p : e.patches)
-        if (p.offset <= covered) covered = std::max(covered, p.offset + p.old_bytes.size());
-      const bool torn_append = i >= after.size() && i >= e.old_length && before.size() < e.new_length && covered < e.old_length;
-      for (const auto& p : e.patches) {
-        const bool here = i >= p.offset && i - p.offset < p.size;
-        const bool written = p.offset + p.size <= before.size() &&
-                             fnv(before, static_cast<std::size_t>(p.offset), static_cast<std::size_t>(p.size)) == p.hash;
-        its_own = its_own || (here && written);
-      }
-      its_own = its_own || torn_append;
-    }
-    if (!its_own) return false;
-  }
-  return true;
+bool deletes(const wb::SaveJournal& j, const std::string& target) {
+  for (const auto& e : j.entries)
+    if (e.remove && e.target == target) return true;
+  return false;
 }
 
 }  // namespace
@@ -83,14 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const wb::SaveJournal j = wb::read_save_journal(bytes, prog.root);
   FUZZ_CHECK(!j.sound || j.readable);
   FUZZ_CHECK(j.sound == j.cause.empty());
-  if (j.readable && bytes.size() >= 8 && std::string(bytes.begin(), bytes.begin() + 8) == "WBSAVE3\n")
+  if (j.readable && bytes.size() >= 8 &&
+      (std::string(bytes.begin(), bytes.begin() + 8) == "WBSAVE3\n" || std::string(bytes.begin(), bytes.begin() + 8) == "WBSAVE4\n"))
     FUZZ_CHECK(wb::encode_save_journal(j) == bytes);
   bool a_in_place = false, b_in_place = false;  // a file patched in place may get other old bytes back
   if (j.sound)
     for (const auto& e : j.entries) {
       a_in_place = a_in_place || (e.in_place && e.target == "sys/A.dat");
       b_in_place = b_in_place || (e.in_place && e.target == "data/B.dat");
-      FUZZ_CHECK(e.in_place == e.temp.empty());
+      FUZZ_CHECK((e.in_place || e.remove) == e.temp.empty());
       for (const std::string& n : {e.target, e.temp}) {
         if (n.empty()) continue;
         FUZZ_CHECK(n.rfind("sys/", 0) == 0 || n.rfind("data/", 0) == 0);
@@ -115,17 +107,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An empty journal file names no save (the file stays between saves).
   FUZZ_CHECK(bytes.empty() == (r.outcome == Outcome::Nothing));
   FUZZ_CHECK(r.outcome != Outcome::Failed);
-  FUZZ_CHECK(!wb::save_pending(journal));
+  // Only a journal of a later build, or one that cannot be read for an I/O error, is kept.
+  FUZZ_CHECK(!wb::save_pending(journal) || (r.outcome == Outcome::Kept && (j.newer || !j.readable)));
   FUZZ_CHECK(bytes.empty() == r.message().empty());  // the user is told what became of it
   FUZZ_CHECK(wbfuzz::read_bytes(outside / "victim") == text("victim"));
   FUZZ_CHECK(wbfuzz::read_bytes(outside / "x.dat") == text("outside"));
   FUZZ_CHECK(std::distance(fs::directory_iterator(outside), fs::directory_iterator()) == 2);
+  const bool a_gone = !fs::exists(prog.sys() / "A.dat"), b_gone = !fs::exists(prog.data() / "B.dat");
   const wb::Bytes a = wbfuzz::read_bytes(prog.sys() / "A.dat"), b = wbfuzz::read_bytes(prog.data() / "B.dat");
-  FUZZ_CHECK(fs::is_regular_file(prog.sys() / "A.dat") && fs::is_regular_file(prog.data() / "B.dat"));
-  FUZZ_CHECK(a_in_place || a == text("aaaa") || ((sel & 1) && a == text("AAAA")));
-  FUZZ_CHECK(b_in_place || b == text("bbbb") || ((sel & 2) && b == text("BBBB")));
-  if (a_in_place) FUZZ_CHECK(rolled_only_its_own(j, "sys/A.dat", text("aaaa"), a, r.outcome == Outcome::Undone));
-  if (b_in_place) FUZZ_CHECK(rolled_only_its_own(j, "data/B.dat", text("bbbb"), b, r.outcome == Outcome::Undone));
+  const bool done = r.outcome == Outcome::Completed, undone = r.outcome == Outcome::Undone;
+  FUZZ_CHECK(!a_gone || (done && deletes(j, "sys/A.dat")));
+  FUZZ_CHECK(!b_gone || (done && deletes(j, "data/B.dat")));
+  if (!a_gone) FUZZ_CHECK(a == text("aaaa") || ((sel & 1) && a == text("AAAA")) || (a_in_place && (done || undone) && a == applied(j, "sys/A.dat", text("aaaa"), undone)));
+  if (!b_gone) FUZZ_CHECK(b == text("bbbb") || ((sel & 2) && b == text("BBBB")) || (b_in_place && (done || undone) && b == applied(j, "data/B.dat", text("bbbb"), undone)));
   if (r.outcome == wb::InterruptedSave::Outcome::SetAside) {
     // Set aside, nothing deleted nor changed: the journal and the temporary files are in its folder.
     FUZZ_CHECK(wbfuzz::read_bytes(r.set_aside_folder / wb::kSaveJournalName) == bytes);

@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   // started on the same folder, or a lock that cannot be taken (its file a link, a folder),
   // says so and ends before it reads or writes anything.
   const std::optional<wb::Refusal> folders_not_made = folder.make_folders();
+  wb::keep_dialog_state_in(folder.sys());  // the file dialogs' history, not in the user's home
   const wb::WriterLock writer_lock(folder.sys());
   if (!writer_lock.held()) {
     wb::services().messages->show(writer_lock.start_refusal_text(), "抽油机井测试分析工作台", wb::MsgButtons::Ok,

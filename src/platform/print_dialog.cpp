@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <tuple>
 
 #include "core/common/registry.h"
 #include "platform/qt_text.h"
@@ -343,6 +344,13 @@ int run_copies(QWidget* parent, int calls, int copies, const PrintCopy& print_co
   std::unique_ptr<PrintSession> session = PrintSession::open(parent, name);
   if (!session) return 0;  // declined, or said why not
   const bool thrown = !print_calls(session->printer(), calls, print_copy);
+  if (session->missing_paper()) {  // its pages were not started: nothing went out cut
+    std::ignore = session->finish();
+    services().messages->show(printer_lacks_paper_message(session->printer_name().toStdString(),
+                                                          session->missing_paper()),
+                              kPrintTitle, MsgButtons::Ok, MsgIcon::Warning);
+    return 0;
+  }
   if (!session->finish()) {  // a PDF that could not be written whole: its path and the cause
     services().messages->show(session->error(), kPrintTitle, MsgButtons::Ok, MsgIcon::Warning);
     return 0;

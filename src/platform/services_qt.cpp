@@ -14,7 +14,11 @@
 #include <QTreeView>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
+
+#include "core/common/paths.h"
+#include "platform/tool_wait.h"
 
 namespace wb {
 
@@ -45,6 +49,13 @@ MsgAnswer QtMessageService::show(const std::string& text, const std::string& tit
     case QMessageBox::Cancel: return MsgAnswer::Cancel;
     default: return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
   }
+}
+
+void keep_dialog_state_in(const std::filesystem::path& folder) {
+  const QString dir = QString::fromStdString(path_text(folder));
+  // On this platform the native format is the INI format; both are pointed there.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
 }
 
 QString qt_filter(const std::string& filter) {
@@ -164,15 +175,11 @@ class XdgMimeAssociations : public DesktopAssociations {
   static QString query(const QStringList& args) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (tool.isEmpty()) return {};
-    QProcess p;
-    p.start(tool, QStringList{QStringLiteral("query")} + args);
-    if (!p.waitForFinished(5000)) {
-      p.kill();
-      p.waitForFinished();
-      return {};
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    // A slow desktop database is waited for with the windows still painting (run_tool).
+    const ToolAnswer answer =
+        run_tool(tool, QStringList{QStringLiteral("query")} + args, QStringLiteral("正在向桌面查询打开文件的程序……"));
+    if (!answer.answered || answer.exit_code != 0) return {};
+    return QString::fromLocal8Bit(answer.output).trimmed();
   }
 };
 

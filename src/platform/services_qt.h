@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 
 #include "core/common/services.h"
 
@@ -59,6 +60,13 @@ struct Services {
 
 // The services in use: the Qt ones unless a test replaced them.
 Services& services();
+
+// Qt's file dialogs keep their history (the folders visited, the list's columns) in the
+// user's settings, which would be a file in the user's home (~/.config/QtProject.conf)
+// rewritten by every dialog. The program keeps them in `folder` (the program folder's sys)
+// instead: nothing is written outside the program folder. Called once at start, before any
+// dialog opens.
+void keep_dialog_state_in(const std::filesystem::path& folder);
 
 // "说明|*.dat|所有文件|*.*" -> "说明 (*.dat);;所有文件 (*.*)"; a description that already ends in
 // its patterns keeps them once: "文本文件(*.txt)|*.txt" -> "文本文件(*.txt)".

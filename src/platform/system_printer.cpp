@@ -3,15 +3,18 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "core/common/messages.h"
 #include "core/common/paths.h"
 #include "core/printing/pdf_file_name.h"
 #include "platform/services_qt.h"
+#include "platform/tool_wait.h"
 
 namespace wb {
 
@@ -43,30 +46,26 @@ namespace {
 // The spooler's own answers about a queue: its status tool, in the C locale, says
 // "<name> accepting requests since …" or "<name> not accepting requests since …" (-a), and
 // "printer <name> disabled since …" for a paused printer, "printer <name> is idle.  enabled
-// since …" or "… now printing …" otherwise (-p). Qt's printer information carries neither.
-// The lines of `lpstat <option> <name>`; none when the tool is missing or does not answer.
-QStringList lpstat_lines(const QString& option, const QString& name) {
+// since …" or "… now printing …" otherwise (-p); "scheduler is running" or "scheduler is not
+// running" (-r). Qt's printer information carries none of these.
+// The lines of `lpstat <args>`; none when the tool is missing or does not answer. The
+// spooler answers from its own state at once; one that hangs is waited for with the windows
+// still painting and answering (run_tool).
+QStringList lpstat_lines(const QStringList& args) {
   const QString lpstat = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
   if (lpstat.isEmpty()) return {};
-  QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-  p.setProcessEnvironment(env);
-  p.start(lpstat, {option, name});
-  // The spooler answers from its own state at once; one that hangs says nothing.
-  if (!p.waitForFinished(5000)) {
-    p.kill();
-    p.waitForFinished();
-    return {};
-  }
-  return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+  const ToolAnswer answer = run_tool(lpstat, args, QStringLiteral("正在等待打印服务应答……"), 5000, env);
+  if (!answer.answered) return {};
+  return QString::fromLocal8Bit(answer.output).split(QLatin1Char('\n'));
 }
 
 class SystemQueues : public PrinterQueues {
  public:
   QStringList names() override { return QPrinterInfo::availablePrinterNames(); }
   bool accepting(const QString& name) override {
-    for (const QString& line : lpstat_lines(QStringLiteral("-a"), name)) {
+    for (const QString& line : lpstat_lines({QStringLiteral("-a"), name})) {
       if (!line.startsWith(name + QLatin1Char(' '))) continue;
       return !line.mid(name.size() + 1).startsWith(QLatin1String("not accepting"));
     }
@@ -74,10 +73,19 @@ class SystemQueues : public PrinterQueues {
   }
   bool paused(const QString& name) override {
     const QString head = QStringLiteral("printer ") + name + QLatin1Char(' ');
-    for (const QString& line : lpstat_lines(QStringLiteral("-p"), name)) {
+    for (const QString& line : lpstat_lines({QStringLiteral("-p"), name})) {
       if (line.startsWith(head)) return line.mid(head.size()).startsWith(QLatin1String("disabled"));
     }
     return false;
+  }
+  bool answering() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("lpstat")).isEmpty()) return true;  // no spooler to ask
+    for (const QString& line : lpstat_lines({QStringLiteral("-r")}))
+      if (line.trimmed() == QLatin1String("scheduler is running")) return true;
+    return false;
+  }
+  QList<QPageSize> paper_sizes(const QString& name) override {
+    return QPrinterInfo::printerInfo(name).supportedPageSizes();
   }
 };
 
@@ -100,8 +108,34 @@ QStringList installed_printers() { return printer_queues().names(); }
 
 // ---- SessionPrinterCanvas ----
 
-SessionPrinterCanvas::SessionPrinterCanvas(QPrinter* printer, bool one_file)
-    : PrinterCanvas(printer), printer_(printer), one_file_(one_file) {}
+bool paper_offered(const QPageSize& paper, const QList<QPageSize>& offered) {
+  if (offered.isEmpty()) return true;
+  const QSizeF want = paper.size(QPageSize::Millimeter);
+  const auto sides = [](QSizeF s) { return std::pair(std::min(s.width(), s.height()), std::max(s.width(), s.height())); };
+  const auto [short_want, long_want] = sides(want);
+  constexpr double kToleranceMm = 2.0;
+  for (const QPageSize& p : offered) {
+    const auto [short_side, long_side] = sides(p.size(QPageSize::Millimeter));
+    if (std::abs(short_side - short_want) <= kToleranceMm && std::abs(long_side - long_want) <= kToleranceMm)
+      return true;
+  }
+  return false;
+}
+
+SessionPrinterCanvas::SessionPrinterCanvas(QPrinter* printer, bool one_file, QList<QPageSize> offered)
+    : PrinterCanvas(printer), printer_(printer), one_file_(one_file), offered_(std::move(offered)) {}
+
+// Checked as a sheet starts, before anything of it goes to the printer: a landscape fan-fold
+// page on a queue of A4 would come out cut without a word.
+bool SessionPrinterCanvas::paper_missing() {
+  if (missing_paper_) return true;
+  if (one_file_) return false;
+  const std::int16_t code = current_printer().paper_code;
+  const std::optional<QPageSize> size = page_size_for_code(code);
+  if (!size || paper_offered(*size, offered_)) return false;
+  missing_paper_ = code;
+  return true;
+}
 
 SessionPrinterCanvas::~SessionPrinterCanvas() { finish(); }
 
@@ -115,8 +149,9 @@ void SessionPrinterCanvas::apply_settings() {
 }
 
 QPainter* SessionPrinterCanvas::painter() {
-  if (failed()) return nullptr;
+  if (failed() || missing_paper_) return nullptr;
   if (break_pending_) {
+    if (paper_missing()) return nullptr;
     break_pending_ = false;
     apply_settings();
     PrinterCanvas::dev_new_page();
@@ -124,6 +159,7 @@ QPainter* SessionPrinterCanvas::painter() {
   }
   const bool starting = !job_open_;
   if (starting) {
+    if (paper_missing()) return nullptr;
     apply_settings();
     printer_->setResolution(resolution_for_quality(current_printer().quality));
   }
@@ -186,6 +222,15 @@ std::unique_ptr<PrintSession> PrintSession::open(QWidget*, const PrintName& name
   std::unique_ptr<PrintSession> s(new PrintSession);
   const QStringList printers = installed_printers();
   const PrinterSettings& cur = current_printer();
+  QList<QPageSize> offered;
+  // A printer was chosen in the dialog, and now the printing system lists none: it stopped
+  // answering (or every printer was removed). The job never goes to a PDF file in its place.
+  if (!force_pdf() && printers.isEmpty() && !cur.device_name.empty()) {
+    services().messages->show(printer_queues().answering() ? printer_gone_message(cur.device_name)
+                                                           : print_service_silent_message(cur.device_name),
+                              kPrintTitle, MsgButtons::Ok, MsgIcon::Warning);
+    return nullptr;
+  }
   if (!force_pdf() && !printers.isEmpty()) {
     // The printer the user chose, or none: never another one in its place.
     const QString chosen = QString::fromStdString(cur.device_name);
@@ -202,6 +247,8 @@ std::unique_ptr<PrintSession> PrintSession::open(QWidget*, const PrintName& name
       return nullptr;
     }
     if (!device.isEmpty() && printer_queues().paused(device)) s->paused_printer_ = device;
+    if (!device.isEmpty()) offered = printer_queues().paper_sizes(device);
+    s->device_ = device;
     s->qprinter_ = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                                  : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     if (info.isNull() && !device.isEmpty()) s->qprinter_->setPrinterName(device);
@@ -230,7 +277,7 @@ std::unique_ptr<PrintSession> PrintSession::open(QWidget*, const PrintName& name
     s->qprinter_->setOutputFileName(QString::fromStdString(path_text(s->pdf_out_->temp())));
   }
   s->qprinter_->setDocName(QString::fromStdString(print_job_name(name.well, name.report)));
-  s->canvas_ = std::make_unique<SessionPrinterCanvas>(s->qprinter_.get(), s->to_pdf());
+  s->canvas_ = std::make_unique<SessionPrinterCanvas>(s->qprinter_.get(), s->to_pdf(), offered);
   return s;
 }
 

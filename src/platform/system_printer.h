@@ -45,7 +45,16 @@ class PrinterQueues {
   // Whether the queue is paused: it takes jobs but holds them until the printer is resumed.
   // A spooler that cannot be asked counts as not paused.
   virtual bool paused(const QString& name) = 0;
+  // Whether the printing system answers at all (its scheduler runs). Without a spooler to
+  // ask it counts as answering.
+  virtual bool answering() = 0;
+  // The paper sizes the queue offers; empty when it cannot tell.
+  virtual QList<QPageSize> paper_sizes(const QString& name) = 0;
 };
+
+// Whether `paper` is among `offered` (within 2 mm each side: a spooler's B4 of 250 x 353 mm
+// takes the program's 250 x 354 mm); an empty list offers everything.
+bool paper_offered(const QPageSize& paper, const QList<QPageSize>& offered);
 
 // The queues in use: the system's unless a test replaced them (nullptr puts them back).
 PrinterQueues& printer_queues();
@@ -60,10 +69,13 @@ QStringList installed_printers();
 class SessionPrinterCanvas : public PrinterCanvas {
  public:
   // one_file: the jobs of the session share one output (a PDF file); end_doc then only
-  // ends a sheet and finish() ends the file.
-  SessionPrinterCanvas(QPrinter* printer, bool one_file);
+  // ends a sheet and finish() ends the file. `offered`: the printer's paper sizes (empty:
+  // any); a sheet of another paper is not started and nothing more is drawn.
+  SessionPrinterCanvas(QPrinter* printer, bool one_file, QList<QPageSize> offered = {});
   ~SessionPrinterCanvas() override;
   void finish();
+  // The paper code of a sheet the printer has no paper for; 0 while every sheet had its paper.
+  std::int16_t missing_paper() const { return missing_paper_; }
   int sheets() const { return sheets_; }
   // Jobs that printed something (each end_doc after drawing; the open one at finish()).
   int jobs() const { return jobs_; }
@@ -75,8 +87,11 @@ class SessionPrinterCanvas : public PrinterCanvas {
 
  private:
   void apply_settings();
+  bool paper_missing();
   QPrinter* printer_;
   bool one_file_;
+  QList<QPageSize> offered_;
+  std::int16_t missing_paper_ = 0;
   bool drawing_on_sheet_ = false;
   bool break_pending_ = false;
   bool job_open_ = false;
@@ -112,6 +127,11 @@ class PrintSession {
   const QString& pdf_path() const { return pdf_path_; }
   int sheets() const { return canvas_->sheets(); }
   bool failed() const { return canvas_->failed(); }
+  // The paper code of a page the chosen printer has no paper for (nothing of that page was
+  // printed); 0 when every page had its paper.
+  std::int16_t missing_paper() const { return canvas_->missing_paper(); }
+  // The printer the session prints to; empty for a PDF file.
+  const QString& printer_name() const { return device_; }
   // The name the printing system lists the session's jobs by (a PDF file's title).
   QString job_name() const { return qprinter_->docName(); }
   // The chosen printer when its queue was paused at opening (the jobs wait in it); empty
@@ -131,6 +151,7 @@ class PrintSession {
   std::unique_ptr<SessionPrinterCanvas> canvas_;
   QString pdf_path_;
   QString paused_printer_;
+  QString device_;
   std::unique_ptr<PdfOutput> pdf_out_;
   bool finished_ = false;
   std::string error_;

@@ -3,11 +3,15 @@
 // start and says on its output what it got:
 //   "held" — then each line of its input is a save: its first letter X appends the record
 //            "XXXX" to sys/A.dat through a save set, answered "saved" or "refused <cause>";
-//            the end of its input ends it;
+//            a line "p" and a letter makes the same save but stops it at its moment: once its
+//            journal is on the disk it says "journaled" and waits for the next line before it
+//            writes the library; the end of its input ends it;
 //   "busy <cause>" or "failed <cause>" — then it tries one save all the same (record "ZZZZ"),
 //            says "saved" or "refused <cause>", and ends.
 //   wb_lock_probe PROGRAM_FOLDER [UID]
 // With UID it first becomes that user (group too); "nouid" and exit 3 when it cannot.
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,12 +22,39 @@
 
 #include "core/common/record_store.h"
 #include "core/common/save_journal.h"
+#include "core/common/save_recovery.h"
 #include "core/common/save_set.h"
 #include "core/common/writer_lock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+bool g_pause_at_journal = false;
+
+void say(const std::string& line);
+
+}  // namespace
+
+// Every fdatasync of the probe passes through here (the core is linked in statically): the sync
+// that puts a save's journal on the disk pauses the probe when asked.
+extern "C" int fdatasync(int fd) {
+  const int rc = static_cast<int>(::syscall(SYS_fdatasync, fd));
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, path, sizeof path - 1);
+  struct stat st {};
+  if (rc == 0 && g_pause_at_journal && n > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
+      fs::path(std::string(path, static_cast<std::size_t>(n))).filename() == wb::kSaveJournalName) {
+    g_pause_at_journal = false;
+    say("journaled");
+    std::string go;
+    std::getline(std::cin, go);
+  }
+  return rc;
+}
+
+namespace {
 
 std::string save(const fs::path& root, char letter) {
   wb::SaveSet set(root / "sys" / wb::kSaveJournalName, "probe");
@@ -59,8 +90,16 @@ int main(int argc, char** argv) {
     say(save(root, 'Z'));
     return 1;
   }
+  // As the program does at start: a save left unfinished is applied, and the folder gets its
+  // journal file.
+  static_cast<void>(wb::recover_interrupted_save(root / "sys" / wb::kSaveJournalName));
   say("held");
-  for (std::string line; std::getline(std::cin, line);)
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line.size() == 2 && line[0] == 'p') {
+      g_pause_at_journal = true;
+      line.erase(0, 1);
+    }
     if (!line.empty()) say(save(root, line[0]));
+  }
   return 0;
 }

@@ -470,6 +470,27 @@ TEST(LibrariesToolbar, AFaultInACommandIsSaid) {
   EXPECT_EQ(fakes.messages.shown[1].text, "命令未能完成：viewer missing");
 }
 
+// The help command: a help file no program opens is said with its path; none there, nothing.
+TEST(LibrariesToolbar, HelpNoProgramOpensIsSaid) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    test::ScopedFakeServices fakes;
+    fakes.shell.can_open = false;
+    test::TempProgramFolder tmp;
+    ProgramFolder prog{tmp.path()};
+    prog.create_folders();
+    if (present) std::ofstream(prog.root / "help.chm") << "help";
+    RodEngMapDisplay w(prog);
+    w.Image1_Click(13);  // about, then the help file
+    ASSERT_EQ(fakes.messages.shown.size(), present ? 2u : 1u);
+    EXPECT_EQ(fakes.shell.opened.size(), present ? 1u : 0u);
+    if (present) {
+      EXPECT_EQ(fakes.messages.shown[1].text, "这台计算机上没有设置打开帮助文件（.chm）的程序，帮助未能打开。\n帮助文件在：" +
+                                                  path_text(prog.root / "help.chm"));
+    }
+  }
+}
+
 TEST(LibrariesToolbar, PrintWithoutMarksAsksForThem) {
   test::ScopedFakeServices fakes;
   test::TempProgramFolder tmp;

@@ -88,6 +88,8 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
     show_failed(msg, set.cause());
     return {};
   }
+  // Saved, but what is left of it waits for the next save or start (the journal stays).
+  if (!set.note().empty()) msg.show(set.note() + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
   out.record = target;
   return out;
 }

@@ -49,9 +49,13 @@ bool is_temp_of(const std::string& name, const std::string& base) {
   return hex16 || std::all_of(tail, name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-fs::path random_temp_name(const fs::path& path) {
+}  // namespace
+
+fs::path temp_file_name(const fs::path& path) {
   return path.parent_path() / (temp_prefix(path.filename().string()) + random_hex16());
 }
+
+namespace {
 
 bool write_all(int fd, const std::vector<std::uint8_t>& content) {
   std::size_t done = 0;
@@ -76,7 +80,11 @@ bool rename_into_place(const fs::path& tmp, const fs::path& path, std::error_cod
     fs::remove(tmp, ec);
     return false;
   }
-  sync_folder(folder_of(path));
+  if (!sync_folder(folder_of(path))) {
+    // Renamed, but the new name may not be on the disk: not reported as written.
+    if (why) *why = std::make_error_code(std::errc::io_error);
+    return false;
+  }
   return true;
 }
 
@@ -137,11 +145,13 @@ bool write_new_file(const fs::path& tmp, const std::vector<std::uint8_t>& conten
   return ok;
 }
 
-void sync_folder(const fs::path& folder) {
+bool sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return false;
+  // EINVAL: a file system that cannot sync folders (it keeps names durable by itself).
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
+  return ok;
 }
 
 bool write_file_atomic(const fs::path& path, const std::vector<std::uint8_t>& content) {
@@ -153,7 +163,7 @@ bool write_file_atomic(const fs::path& path, const std::vector<std::uint8_t>& co
   why.clear();
   remove_stale_temp_files(path);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const fs::path tmp = random_temp_name(path);
+    const fs::path tmp = temp_file_name(path);
     bool exists = false;
     if (write_new_file(tmp, content, exists, &why)) return rename_into_place(tmp, path, &why);
     if (!exists) return false;

@@ -46,6 +46,9 @@ std::uint64_t library_writes();
 // Counts one such write; every code path that changes a library file calls it first.
 void count_library_write();
 
+// A new temporary file name for a whole-file write of `path`, beside it (see the top): the one
+// scheme of library, journal and PDF writes.
+std::filesystem::path temp_file_name(const std::filesystem::path& path);
 // Removes the temporary files an interrupted write of `path` left beside it (a link is
 // removed, never followed).
 void remove_stale_temp_files(const std::filesystem::path& path);
@@ -54,9 +57,10 @@ void remove_stale_temp_files(const std::filesystem::path& path);
 // of a failure through `why` when given.
 [[nodiscard]] bool write_new_file(const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
                                   bool& exists, std::error_code* why = nullptr);
-// Syncs `folder`, so that a rename or a new name in it reaches the disk. A file system that
-// cannot sync folders leaves it to the kernel.
-void sync_folder(const std::filesystem::path& folder);
+// Syncs `folder`, so that a rename or a new name in it reaches the disk; false when it
+// cannot be opened or the sync fails. A file system that cannot sync folders (EINVAL) keeps
+// its names by itself: true.
+[[nodiscard]] bool sync_folder(const std::filesystem::path& folder);
 // The folder that holds `path` ("." for a bare name).
 std::filesystem::path folder_of(const std::filesystem::path& path);
 // 64 random bits in hexadecimal: a name nobody can guess.

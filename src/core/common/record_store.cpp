@@ -30,7 +30,7 @@ void RecordStore::set_whole_file_writes(bool on) { g_whole_file_writes = on; }
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
-  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_)) return true;
+  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_)) return !set->removed(path_);
   std::error_code ec;
   return fs::is_regular_file(path_, ec);
 }
@@ -291,16 +291,17 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   if (st != StoreStatus::Ok) return st;
   if (r < 1 || r > n + 1) return StoreStatus::IoError;
   if (!writable_or_missing(path_)) return StoreStatus::IoError;
+  refusal_.clear();
   const std::uint64_t offset = static_cast<std::uint64_t>(r - 1) * len_;
   if (SaveSet* set = SaveSet::current()) return set->patch(path_, offset, rec);
-  // Outside a save: a set of its own, so the record is never left torn.
-  std::error_code ec;
+  // Outside a save: a set of its own, so the record is never left torn and the folder's lock
+  // and any save left unfinished are seen to first (the first record of a new library too).
   const std::optional<fs::path> journal = journal_of(path_);
-  if (!journal || !fs::is_regular_file(fs::symlink_status(path_, ec))) return write_whole(r, rec);
+  if (!journal) return write_whole(r, rec);
   SaveSet own(*journal, "“" + path_.filename().string() + "”的一条记录");
-  if ((st = own.opened()) != StoreStatus::Ok) return st;
-  if ((st = own.patch(path_, offset, rec)) != StoreStatus::Ok) return st;
-  return own.commit();
+  if ((st = own.opened()) == StoreStatus::Ok && (st = own.patch(path_, offset, rec)) == StoreStatus::Ok) st = own.commit();
+  if (st != StoreStatus::Ok) refusal_ = own.cause();
+  return st;
 }
 
 StoreStatus RecordStore::save_replace(const Match& match, const Bytes& rec, std::size_t& result) {
@@ -330,20 +331,28 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
 }
 
 StoreStatus RecordStore::remove(std::size_t r) {
-  if (!SaveSet::current() && journal_of(path_)) return under_library_set(path_, [&] { return remove(r); });
+  if (!SaveSet::current() && journal_of(path_)) return under_library_set(path_, [&] { return remove(r); }, &refusal_);
   std::vector<std::uint8_t> content;
   StoreStatus st = load(content);
   if (st != StoreStatus::Ok) return st;
   erase_record(content, len_, r);
   if (content.empty()) {
+    // The last record: the library goes, at the set's commit (its folder synced).
+    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    if (SaveSet* set = SaveSet::current()) {
+      set->gather_removal(path_);
+      return StoreStatus::Ok;
+    }
     remove_stale_temp_files(path_);
-    return remove_file();
+    const StoreStatus st = remove_file();
+    return st == StoreStatus::Ok && !sync_folder(folder_of(path_)) ? StoreStatus::IoError : st;
   }
   return store(content);
 }
 
 StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
-  if (!SaveSet::current() && journal_of(path_)) return under_library_set(path_, [&] { return remove_via(r, backup); });
+  if (!SaveSet::current() && journal_of(path_))
+    return under_library_set(path_, [&] { return remove_via(r, backup); }, &refusal_);
   std::vector<std::uint8_t> content;
   StoreStatus st = load(content);
   if (st != StoreStatus::Ok) return st;

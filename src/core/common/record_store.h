@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/common/bytes.h"
@@ -69,6 +70,11 @@ class RecordStore {
   // Deletes the file (a missing file is fine).
   StoreStatus remove_file();
 
+  // Why the set of its own that the last write(), save_replace(), remove() or remove_via()
+  // outside any set opened wrote nothing (the folder's lock lost, a save left unfinished that
+  // cannot be applied yet), no final full stop; empty when it did not refuse.
+  const std::string& refusal() const { return refusal_; }
+
   // For tests that compare the stored bytes of both ways: while on, write() and
   // save_replace() rewrite the whole file as deletions do, instead of writing one record.
   static void set_whole_file_writes(bool on);
@@ -84,6 +90,7 @@ class RecordStore {
 
   std::filesystem::path path_;
   std::size_t len_;
+  std::string refusal_;
 };
 
 }  // namespace wb

@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kJournalMagic[] = "WBSAVE3\n";
+constexpr char kRedoJournalMagic[] = "WBSAVE4\n";  // written today: new bytes, state C
+constexpr char kJournalMagic[] = "WBSAVE3\n";      // old bytes (undo), state P or C
 constexpr char kV2JournalMagic[] = "WBSAVE2\n";    // whole files only
 constexpr char kOldJournalMagic[] = "WBSAVE1\n";  // absolute names, no description
 constexpr std::size_t kMagicBytes = sizeof kJournalMagic - 1;
-constexpr std::uint64_t kWholeEntry = 0, kInPlaceEntry = 1;
+constexpr std::uint64_t kWholeEntry = 0, kInPlaceEntry = 1, kRedoEntry = 2, kRemoveEntry = 3;
 // Bytes of the old file around each patch (and at its start) that make up its identity.
 constexpr std::uint64_t kIdentityBytes = 4096;
 // No library comes near this; a journal giving more is not read (offsets plus the identity
@@ -77,7 +78,8 @@ bool ends_with_dat(const std::string& name) {
 
 std::string target_refusal(const std::string& target) {
   std::string tf, tn;
-  if (!split_name(target, tf, tn) || !ends_with_dat(tn)) return "“" + target + "”不是程序目录 sys 或 data 文件夹中的库文件";
+  if (!split_name(target, tf, tn) || !ends_with_dat(tn) || !is_utf8(tn))
+    return "“" + target + "”不是程序目录 sys 或 data 文件夹中的库文件";
   return {};
 }
 
@@ -89,14 +91,19 @@ std::string name_refusal(const std::string& target, const std::string& temp) {
   return {};
 }
 
-std::string place_refusal(const fs::path& root, const std::string& target, const std::string& temp) {
+fs::path SaveFolders::at(const std::string& rel) const {
+  std::string folder, file;
+  if (!split_name(rel, folder, file)) return {};
+  const fs::path& held = folder == "sys" ? sys : data;
+  return held.empty() ? fs::path() : held / u8path(file);
+}
+
+std::string place_refusal(const SaveFolders& at, const std::string& target, const std::string& temp) {
   std::error_code ec;
-  const fs::path folder = root / u8path(target.substr(0, target.find('/')));
-  if (fs::symlink_status(folder, ec).type() != fs::file_type::directory)
-    return "程序目录中的“" + target.substr(0, target.find('/')) + "”不是文件夹（或是符号链接）";
+  if (at.at(target).empty()) return "程序目录中的“" + target.substr(0, target.find('/')) + "”不是文件夹（或是符号链接）";
   for (const std::string& rel : {target, temp}) {
     if (rel.empty()) continue;
-    const auto type = fs::symlink_status(root / u8path(rel), ec).type();
+    const auto type = fs::symlink_status(at.at(rel), ec).type();
     if (type != fs::file_type::not_found && type != fs::file_type::regular) return "“" + rel + "”不是普通文件（或是符号链接）";
   }
   return {};
@@ -118,14 +125,22 @@ void put_bytes(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& 
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_save_journal(char state, const std::string& what, const std::vector<SaveJournal::Entry>& entries) {
-  std::vector<std::uint8_t> out(kJournalMagic, kJournalMagic + kMagicBytes);
+namespace {
+
+std::vector<std::uint8_t> encode(const char* magic, char state, const std::string& what,
+                                 const std::vector<SaveJournal::Entry>& entries, bool redo) {
+  std::vector<std::uint8_t> out(magic, magic + kMagicBytes);
   out.push_back(static_cast<std::uint8_t>(state));
   put_text(out, what);
   put_u64(out, entries.size());
   for (const auto& e : entries) {
-    put_u64(out, e.in_place ? kInPlaceEntry : kWholeEntry);
+    put_u64(out, e.remove ? kRemoveEntry : !e.in_place ? kWholeEntry : redo ? kRedoEntry : kInPlaceEntry);
     put_text(out, e.target);
+    if (e.remove) {
+      put_u64(out, e.size);
+      put_u64(out, e.hash);
+      continue;
+    }
     if (!e.in_place) {
       put_text(out, e.temp);
       put_u64(out, e.size);
@@ -138,6 +153,10 @@ std::vector<std::uint8_t> encode_save_journal(char state, const std::string& wha
     put_u64(out, e.patches.size());
     for (const auto& p : e.patches) {
       put_u64(out, p.offset);
+      if (redo) {
+        put_bytes(out, p.new_bytes);
+        continue;
+      }
       put_bytes(out, p.old_bytes);
       put_u64(out, p.size);
       put_u64(out, p.hash);
@@ -145,6 +164,16 @@ std::vector<std::uint8_t> encode_save_journal(char state, const std::string& wha
   }
   put_u64(out, journal_hash(out));
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_save_journal(char state, const std::string& what, const std::vector<SaveJournal::Entry>& entries) {
+  return encode(kJournalMagic, state, what, entries, false);
+}
+
+std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std::vector<SaveJournal::Entry>& entries) {
+  return encode(kRedoJournalMagic, 'C', what, entries, true);
 }
 
 namespace {
@@ -203,33 +232,45 @@ std::string patches_refusal(const SaveJournal::Entry& e) {
   for (const auto& p : e.patches) {
     if (p.size == 0 || p.offset > e.new_length || p.size > e.new_length - p.offset || p.offset < prev_end) return bad;
     const std::uint64_t old_here = p.offset < e.old_length ? std::min(p.size, e.old_length - p.offset) : 0;
-    if (p.old_bytes.size() != old_here) return bad;
+    if (!e.redo && p.old_bytes.size() != old_here) return bad;
     if (p.offset + p.size > e.old_length) {
       if (p.offset > covered) return bad;  // a hole between the old end and this patch
       covered = std::max(covered, p.offset + p.size);
     }
     prev_end = p.offset + p.size;
   }
-  return covered == e.new_length ? std::string() : bad;
+  if (covered != e.new_length) return bad;
+  // A save writes a file with no identity bytes whole: a redo entry without them could name
+  // any file of a fitting length.
+  if (e.redo && identity_ranges(e).empty()) return bad;
+  return {};
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_save_journal(const SaveJournal& j) { return encode_save_journal(j.state, j.what, j.entries); }
+std::vector<std::uint8_t> encode_save_journal(const SaveJournal& j) {
+  return j.redo ? encode_redo_journal(j.what, j.entries) : encode_save_journal(j.state, j.what, j.entries);
+}
 
 namespace {
 
-// Reads the entries of a journal (`v1`, `v2`: the older formats) until `r` stops.
-void read_entries(Reader& r, bool v1, bool v2, const fs::path& root, std::vector<SaveJournal::Entry>& out) {
+// Reads the entries of a journal (`v1`, `v2`: the older formats; `redo`: today's) until `r` stops.
+void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, std::vector<SaveJournal::Entry>& out) {
   const std::uint64_t n = r.u64();
   for (std::uint64_t i = 0; r.ok && i < n; ++i) {
     SaveJournal::Entry e;
     const std::uint64_t kind = v1 || v2 ? kWholeEntry : r.u64();
-    if (kind != kWholeEntry && kind != kInPlaceEntry) r.ok = false;
+    const bool known = kind == kWholeEntry || (redo ? kind == kRedoEntry || kind == kRemoveEntry : kind == kInPlaceEntry);
+    if (!known) r.ok = false;
     if (!r.ok) break;
-    e.in_place = kind == kInPlaceEntry;
+    e.in_place = kind == kInPlaceEntry || kind == kRedoEntry;
+    e.redo = kind == kRedoEntry;
+    e.remove = kind == kRemoveEntry;
     e.target = r.text();
-    if (!e.in_place) {
+    if (e.remove) {
+      e.size = r.u64();
+      e.hash = r.u64();
+    } else if (!e.in_place) {
       e.temp = r.text();
       e.size = r.u64();
       e.hash = r.u64();
@@ -241,9 +282,14 @@ void read_entries(Reader& r, bool v1, bool v2, const fs::path& root, std::vector
       for (std::uint64_t k = 0; r.ok && k < patches; ++k) {
         SaveJournal::Patch p;
         p.offset = r.u64();
-        p.old_bytes = r.bytes();
-        p.size = r.u64();
-        p.hash = r.u64();
+        if (e.redo) {
+          p.new_bytes = r.bytes();
+          p.size = p.new_bytes.size();
+        } else {
+          p.old_bytes = r.bytes();
+          p.size = r.u64();
+          p.hash = r.u64();
+        }
         if (r.ok) e.patches.push_back(std::move(p));
       }
     }
@@ -263,14 +309,14 @@ void read_entries(Reader& r, bool v1, bool v2, const fs::path& root, std::vector
 // the disk). `what` gets the description when the pages hold it.
 constexpr std::size_t kPageBytes = 4096;
 bool cut_short(const std::vector<std::uint8_t>& c, std::string& what) {
-  if (c.empty() || c.size() % kPageBytes != 0 || c[kMagicBytes] != 'P' ||
-      !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin()))
-    return false;
+  if (c.empty() || c.size() % kPageBytes != 0) return false;
+  const bool redo = std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin()) && c[kMagicBytes] == 'C';
+  if (!redo && (c[kMagicBytes] != 'P' || !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin()))) return false;
   Reader r{c, c.size(), kMagicBytes + 1};
   const std::string text = r.text();
   if (r.ok) what = text;
   std::vector<SaveJournal::Entry> entries;
-  read_entries(r, false, false, {}, entries);
+  read_entries(r, false, false, redo, {}, entries);
   if (r.ok) static_cast<void>(r.u64());  // the hash
   return !r.ok && r.ran_out;
 }
@@ -281,19 +327,27 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
   SaveJournal out;
   out.cause = "保存记录文件不完整或已损坏";
   out.cut_short = cut_short(c, out.what);
+  if (c.size() >= kMagicBytes && std::equal(kRedoJournalMagic, kRedoJournalMagic + 6, c.begin()) && c[6] > '4' &&
+      c[6] <= '9' && c[7] == '\n') {
+    out.newer = true;
+    out.cause = "保存记录文件由较新版本的工作台写入，请用该版本打开本程序目录以完成它";
+    return out;
+  }
   if (c.size() < kMagicBytes + 1 + 16) return out;
   const bool v1 = std::equal(kOldJournalMagic, kOldJournalMagic + kMagicBytes, c.begin());
   const bool v2 = std::equal(kV2JournalMagic, kV2JournalMagic + kMagicBytes, c.begin());
-  if (!v1 && !v2 && !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin())) return out;
+  const bool redo = std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin());
+  if (!v1 && !v2 && !redo && !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin())) return out;
   const std::size_t body = c.size() - 8;
   Reader tail{c, c.size(), body};
   if (tail.u64() != journal_hash_add(kJournalHashStart, c.data(), body)) return out;
   out.state = static_cast<char>(c[kMagicBytes]);
-  if (out.state != 'P' && out.state != 'C') return out;
+  if (out.state != 'C' && (redo || out.state != 'P')) return out;
   out.cut_short = false;  // whole: its hash holds
+  out.redo = redo;
   Reader r{c, body, kMagicBytes + 1};
   if (!v1) out.what = r.text();
-  read_entries(r, v1, v2, set_key(program_folder), out.entries);
+  read_entries(r, v1, v2, redo, set_key(program_folder), out.entries);
   if (!r.ok || r.pos != body) {
     out.entries.clear();
     return out;
@@ -303,11 +357,11 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
   // patch one a save can have written.
   for (std::size_t i = 0; i < out.entries.size(); ++i) {
     const auto& e = out.entries[i];
-    out.cause = e.in_place ? target_refusal(e.target) : name_refusal(e.target, e.temp);
+    out.cause = e.in_place || e.remove ? target_refusal(e.target) : name_refusal(e.target, e.temp);
     if (out.cause.empty() && e.in_place) out.cause = patches_refusal(e);
     if (!out.cause.empty()) return out;
     for (std::size_t j = 0; j < i; ++j)
-      if (out.entries[j].target == e.target || (!e.in_place && out.entries[j].temp == e.temp)) {
+      if (out.entries[j].target == e.target || (!e.in_place && !e.remove && out.entries[j].temp == e.temp)) {
         out.cause = "保存记录文件两次写到“" + e.target + "”";
         return out;
       }
@@ -321,10 +375,12 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> identity_ranges(const SaveJ
   using Range = std::pair<std::uint64_t, std::uint64_t>;  // [first, second)
   std::vector<Range> want{{0, kIdentityBytes}}, cut;
   for (const auto& p : e.patches) {
-    const std::uint64_t old_end = p.offset + p.old_bytes.size();
+    const std::uint64_t old_here = !e.redo ? p.old_bytes.size()
+                                   : p.offset < e.old_length ? std::min(p.size, e.old_length - p.offset) : 0;
+    const std::uint64_t old_end = p.offset + old_here;
     want.push_back({p.offset - std::min(p.offset, kIdentityBytes), p.offset});
     want.push_back({old_end, old_end + kIdentityBytes});
-    if (!p.old_bytes.empty()) cut.push_back({p.offset, old_end});
+    if (old_here != 0) cut.push_back({p.offset, old_end});
   }
   for (auto& w : want) w = {std::min(w.first, e.old_length), std::min(w.second, e.old_length)};
   std::sort(want.begin(), want.end());
@@ -360,6 +416,16 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
 
 bool journal_identity(int fd, const SaveJournal::Entry& e, std::uint64_t& h) {
   h = kJournalHashStart;
+  if (e.redo) {
+    std::vector<std::uint8_t> shape;
+    put_u64(shape, e.old_length);
+    put_u64(shape, e.new_length);
+    for (const auto& p : e.patches) {
+      put_u64(shape, p.offset);
+      put_u64(shape, p.size);
+    }
+    h = journal_hash_add(h, shape.data(), shape.size());
+  }
   for (const auto& [first, end] : identity_ranges(e))
     if (!hash_file_range(fd, first, end - first, h)) return false;
   return true;
@@ -381,7 +447,8 @@ bool write_journal(const fs::path& journal, const std::vector<std::uint8_t>& con
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
   if (ok) {
     ok = pwrite_all(fd, 0, content.data(), content.size()) && ::fdatasync(fd) == 0;
-    if (!ok) static_cast<void>(::ftruncate(fd, 0));  // a journal not whole is no save
+    // A journal not known to be whole is no save: emptied again, on the disk too.
+    if (!ok && ::ftruncate(fd, 0) == 0) static_cast<void>(::fdatasync(fd));
   }
   ok = ::close(fd) == 0 && ok;
   return ok;
@@ -403,9 +470,14 @@ bool clear_journal(const fs::path& journal) {
 void make_journal_file(const fs::path& journal) {
   const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  if (ok) sync_folder(folder_of(journal));
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  // A journal file whose name may not be on the disk is no place for a save's journal: it goes,
+  // and the first save makes it anew (a new file renamed into place, the folder synced).
+  if (!ok || !sync_folder(folder_of(journal))) {
+    std::error_code ec;
+    fs::remove(journal, ec);
+  }
 }
 
 }  // namespace wb

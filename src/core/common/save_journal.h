@@ -1,23 +1,30 @@
 // The save journal ("sys/save.jnl"): its byte format, the names it may hold, and the identity
-// hash by which a library patched in place is known again. docs/save-journal.md gives the
+// hash by which a library written in place is known again. docs/save-journal.md gives the
 // format as a table of fields per version, the steps of a save with their syncs, and what a
 // recovery does in every state.
 //
+// A save writes a redo journal ("WBSAVE4\n"): every record it writes in place with its new
+// bytes, every file it rewrites whole through a ".wbsave-" file beside it (already on the disk
+// when the journal is), and every library it deletes. The journal on the disk whole is the
+// save's moment: from then on a recovery writes everything it names, whatever a kill or a
+// power cut left in the ranges it writes, so it never needs to judge those bytes. Whether a
+// journal belongs to the libraries it names is judged only by what the save did not write:
+// the lengths, the offsets and the bytes around its records (the identity), a temporary file
+// synced before the journal was written, the whole content of a library to be deleted.
+//
 // The journal trusts none of its names. They are relative to the program folder (the folder
 // above sys), so a folder moved or copied with a save pending finishes its own save. A set
-// writes only libraries ("*.dat") directly in sys or data, each through a ".wbsave-" file
-// beside it or in place; a journal naming anything else (an absolute name, "..", another
-// folder, a temporary file of another name or folder, one file twice), or a sys or data
-// folder, library or temporary file that is a symbolic link, is refused whole before any file
-// is touched, as is one whose patches overlap, leave a hole, or do not add up to the lengths
-// it gives. Format: "WBSAVE3\n", the state letter, the description, the count, the entries,
-// then the FNV-1a hash of everything before it; numbers 8 bytes low first, texts and byte
-// strings a length then the bytes (names UTF-8). An entry starts with its kind: 0, a file
-// rewritten whole (library, temporary file, length, hash); 1, a file patched in place
-// (library, old length, new length, identity hash, the count of patches, each patch's offset,
-// old bytes, new length and new hash). Journals of "WBSAVE2\n" (whole files only, no kind) and
-// "WBSAVE1\n" (no description, absolute names) are read too: a name in this program folder
-// counts as its relative name, any other is refused.
+// writes only libraries ("*.dat") directly in sys or data; a journal naming anything else (an
+// absolute name, "..", another folder, a temporary file of another name or folder, one file
+// twice), or a sys or data folder, library or temporary file that is a symbolic link, is
+// refused whole before any file is touched, as is one whose patches overlap, leave a hole, or
+// do not add up to the lengths it gives. Format: the magic, the state letter, the description,
+// the count, the entries, then the FNV-1a hash of everything before it; numbers 8 bytes low
+// first, texts and byte strings a length then the bytes (names UTF-8). Journals of earlier
+// versions, written by earlier builds, are still read and finished: "WBSAVE3\n" (an undo
+// journal: records in place with their old bytes, state P or C), "WBSAVE2\n" (whole files
+// only, no kind) and "WBSAVE1\n" (no description, absolute names: a name in this program
+// folder counts as its relative name, any other is refused).
 #pragma once
 
 #include <cstddef>
@@ -38,10 +45,12 @@ inline constexpr const char* kSaveJournalName = "save.jnl";
 struct SaveJournal {
   // A record (or run of records) written in place: the bytes there before (none where it
   // lies past the old length), the length and hash of the bytes written.
+  // In a redo journal the new bytes themselves (`new_bytes`, `size` their length, no hash).
   struct Patch {
     std::uint64_t offset = 0;
     std::vector<std::uint8_t> old_bytes;
     std::uint64_t size = 0, hash = 0;
+    std::vector<std::uint8_t> new_bytes;
   };
   struct Entry {
     std::string target, temp;  // relative to the program folder, "/" between the parts
@@ -49,6 +58,11 @@ struct SaveJournal {
     // A file patched in place (temp empty): its old and new length, the hash of its
     // identity bytes (journal_identity) and the patches in rising offsets.
     bool in_place = false;
+    // In place with the new bytes (a redo journal) rather than the old ones.
+    bool redo = false;
+    // A library the save deletes (its last record removed): `size` and `hash` of its content
+    // as the save found it.
+    bool remove = false;
     std::uint64_t old_length = 0, new_length = 0, identity = 0;
     std::vector<Patch> patches;
   };
@@ -56,16 +70,23 @@ struct SaveJournal {
   // Not readable, but the beginning of a prepared journal whose writing a kill cut short:
   // its save had written nothing yet.
   bool cut_short = false;
-  char state = 0;    // 'P' (prepared) or 'C' (committed)
+  char state = 0;    // 'P' (prepared) or 'C' (committed; a redo journal is always C)
+  bool redo = false;  // a redo journal (WBSAVE4)
+  // Written by a later build ("WBSAVE5" and on): not read, and never set aside, since its save
+  // may be half applied; that build finishes it.
+  bool newer = false;
   std::string what;  // the save, for the user ("系统效率数据（井 …）")
   std::vector<Entry> entries;
   std::string cause;
 };
 SaveJournal read_save_journal(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& program_folder);
-// The bytes of a journal in the current format ("WBSAVE3"), as a save writes them.
+// The bytes of a journal as a save writes them: a redo journal ("WBSAVE4", state C) when
+// `journal.redo`, else an undo journal of the earlier format ("WBSAVE3", kept for the tests of
+// the recovery of journals earlier builds left).
 std::vector<std::uint8_t> encode_save_journal(const SaveJournal& journal);
 std::vector<std::uint8_t> encode_save_journal(char state, const std::string& what,
                                               const std::vector<SaveJournal::Entry>& entries);
+std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std::vector<SaveJournal::Entry>& entries);
 
 // ---- for the save set and its recovery ----
 
@@ -96,17 +117,30 @@ std::string target_refusal(const std::string& target);
 // The same for a file rewritten whole through `temp`, which must be a ".wbsave-" name in the
 // target's folder.
 std::string name_refusal(const std::string& target, const std::string& temp);
+// The sys and data folders of a program folder as a save acts in them: held open by the
+// writer lock (WriterLock::held_folder), so that a folder renamed or swapped meanwhile is never
+// taken for another and no name on the way is followed. `root` is the program folder as
+// named, for the absolute names of the oldest journals.
+struct SaveFolders {
+  std::filesystem::path root, sys, data;
+  // "sys/<f>" or "data/<f>" in its held folder; empty for any other name or a folder not held.
+  std::filesystem::path at(const std::string& rel) const;
+  std::filesystem::path journal() const { return sys / kSaveJournalName; }
+};
+
 // Whether the file system lets the pair be acted on without leaving the folder: the sys or
-// data folder is a folder (no link), the target and the temporary file (none for a file
-// patched in place) are files or missing (no link, no folder). Empty when so.
-std::string place_refusal(const std::filesystem::path& root, const std::string& target, const std::string& temp);
+// data folder is held (a real folder, no link), the target and the temporary file (none for a
+// file patched in place) are files or missing (no link, no folder). Empty when so.
+std::string place_refusal(const SaveFolders& at, const std::string& target, const std::string& temp);
 
 // The byte ranges [first, second) of a patched file's identity: up to 4 096 bytes at its
 // start and before and after each patch, within the old length, leaving out the bytes the
 // patches overwrite. Neither a torn write nor an append reaches them, so they read the same
 // in every state the save can leave the file in.
 std::vector<std::pair<std::uint64_t, std::uint64_t>> identity_ranges(const SaveJournal::Entry& entry);
-// The hash of those bytes of the open file `fd`; false when they cannot be read.
+// The hash of those bytes of the open file `fd`; false when they cannot be read. For a redo
+// entry the hash begins with the old and new lengths and each patch's offset and length, so a
+// journal whose patches were moved does not pass for the file's.
 bool journal_identity(int fd, const SaveJournal::Entry& entry, std::uint64_t& hash);
 // The hash of bytes [offset, offset + n) of `fd`, continued from `h`.
 bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_t& h);
@@ -119,9 +153,9 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
 // Whether the journal names a save still to be finished or undone: missing or empty, it
 // names none.
 bool save_pending(const std::filesystem::path& journal);
-// Writes a prepared journal into the empty journal file and syncs it, or, when there is no
-// journal file yet, makes it (a new file, renamed into place, the folder synced). False
-// when it is not on the disk whole; the file is emptied again then, as far as it can be.
+// Writes a journal into the empty journal file and syncs it, or, when there is no journal
+// file yet, makes it (a new file, renamed into place, the folder synced). False when it is
+// not on the disk whole; the file is emptied again then, as far as it can be.
 [[nodiscard]] bool write_journal(const std::filesystem::path& journal, const std::vector<std::uint8_t>& content);
 // Empties the journal file and syncs it: from here on no save is pending. For a save whose
 // records were written in place this is its moment.

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "core/common/durable_file.h"
@@ -19,101 +24,100 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether `p` is a file holding exactly the recorded content.
-bool holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return false;
+// Whether `p` is a file holding exactly the recorded content: Yes, No, or Unread (it could not
+// be read for an I/O error or the like, so nothing can be said of it yet).
+enum class Holds { Yes, No, Unread };
+Holds holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
+  const ReadableFile file(p, kAnySize, FollowLinks::No);
+  if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
+  if (file.size() != size) return Holds::No;
   std::vector<std::uint8_t> c;
-  return read_file(p, c) && c.size() == size && journal_hash(c) == hash;
+  if (!file.read_all(c)) return Holds::Unread;
+  return journal_hash(c) == hash ? Holds::Yes : Holds::No;
 }
+
+// The most a journal may hold: records a save writes in place and their neighbours' lengths,
+// never whole libraries (those go through temporary files). A larger file is no journal of ours.
+constexpr std::uint64_t kMaxJournalBytes = std::uint64_t{64} << 20;
 
 // What a patched file holds against its entry: Foreign when it is not the file the save
-// patched, or not in a state the save can have left it in; New when it holds the new length
-// and the new bytes at every patch; Between otherwise (the save cut short).
+// patched; New when it holds the new length and the new bytes at every patch (an undo
+// journal's committed state needs that, as it holds no new bytes to write); Between otherwise.
 enum class InPlace { Foreign, Between, New };
 
-// The smallest run of bytes a disk writes whole: a write cut short by a kill or a power cut
-// leaves each aligned sector of it either as it was or as written (a kill tears a write only
-// between pages of the kernel's cache, which are whole sectors).
-constexpr std::uint64_t kSectorBytes = 512;
-
-// Whether bytes [p.offset, p.offset + old) of `fd` (old = p.old_bytes.size(), all within
-// the file) are what the save can have left there: the old bytes, the new ones (their hash,
-// when the whole patch lies within the file's `length`), or a write torn between sectors,
-// with at least one sector of it still holding its old bytes. Bytes that are neither (an
-// "old" run over bytes the save never wrote) are not the save's.
-bool patch_is_the_saves(int fd, const SaveJournal::Patch& p, std::uint64_t length) {
-  if (p.old_bytes.empty()) return true;
-  std::vector<std::uint8_t> now(p.old_bytes.size());
-  if (!pread_all(fd, p.offset, now.data(), now.size())) return false;
-  if (now == p.old_bytes) return true;
-  std::uint64_t h = kJournalHashStart;
-  if (p.size <= length - std::min(length, p.offset) && hash_file_range(fd, p.offset, p.size, h) && h == p.hash) return true;
-  for (std::uint64_t at = 0; at < now.size();) {
-    const std::uint64_t end = std::min<std::uint64_t>(now.size(), (p.offset + at) / kSectorBytes * kSectorBytes + kSectorBytes - p.offset);
-    if (std::equal(now.begin() + static_cast<std::ptrdiff_t>(at), now.begin() + static_cast<std::ptrdiff_t>(end),
-                   p.old_bytes.begin() + static_cast<std::ptrdiff_t>(at)))
-      return true;
-    at = end;
+// Whether the open file is the one the save wrote in place, judged only by what the save did
+// not write and a power cut therefore cannot change: its length between the old and the new
+// one, and the identity bytes (the lengths and offsets too, for a redo journal). The bytes of
+// the ranges the save wrote are never judged: a power cut may leave any mix of old, new, zero
+// or other bytes there, and the recovery writes all of them whatever they hold.
+InPlace in_place_state(int fd, std::uint64_t len, const SaveJournal::Entry& e) {
+  std::uint64_t id = 0;
+  if (len < e.old_length || len > e.new_length || !journal_identity(fd, e, id) || id != e.identity) return InPlace::Foreign;
+  if (e.redo) return InPlace::Between;  // a redo journal's file has identity bytes (the reader sees to it)
+  bool all_new = len == e.new_length;
+  for (const auto& p : e.patches) {
+    std::uint64_t h = kJournalHashStart;
+    all_new = all_new && hash_file_range(fd, p.offset, p.size, h) && h == p.hash;
   }
-  return false;
-}
-
-// A save undone rewrites old bytes only over its own patches and cuts only what it appended.
-// The file must be the one the save patched (its identity) and each patch as the save can
-// have left it; appended bytes at the new length must be the new ones (an append cut short
-// leaves the file shorter). A file whose identity covers no byte (an old length of 0, or
-// patches over the whole old file; this program writes such files whole) is recognised only
-// in full: all old bytes at the old length, or all new bytes at the new length.
-InPlace in_place_state(const fs::path& path, const SaveJournal::Entry& e) {
-  const ReadableFile file(path, kAnySize, FollowLinks::No);
-  if (!file) return InPlace::Foreign;
-  const int fd = file.fd();
-  const InPlace out = [&] {
-    std::uint64_t id = 0;
-    const std::uint64_t len = file.size();
-    if (len < e.old_length || len > e.new_length || !journal_identity(fd, e, id) || id != e.identity) return InPlace::Foreign;
-    bool all_new = len == e.new_length, all_old = len == e.old_length;
+  if (all_new) return InPlace::New;
+  // An undo journal's file with no identity bytes (an old length of 0, or patches over all of
+  // it; earlier builds wrote such files whole) is its save's only when it holds all its old
+  // bytes: anything else could be any file of that length.
+  if (identity_ranges(e).empty()) {
+    if (len != e.old_length) return InPlace::Foreign;
     for (const auto& p : e.patches) {
-      std::uint64_t h = kJournalHashStart;
-      const bool written = p.size <= len - std::min(len, p.offset) && hash_file_range(fd, p.offset, p.size, h) && h == p.hash;
-      all_new = all_new && written;
-      if (!patch_is_the_saves(fd, p, len)) return InPlace::Foreign;
-      // An append reaching the new length is whole (the length grows only with the bytes).
-      if (p.offset + p.size > e.old_length && len == e.new_length && !written) return InPlace::Foreign;
-      if (all_old && !p.old_bytes.empty()) {
-        std::vector<std::uint8_t> now(p.old_bytes.size());
-        all_old = pread_all(fd, p.offset, now.data(), now.size()) && now == p.old_bytes;
-      }
+      std::vector<std::uint8_t> now(p.old_bytes.size());
+      if (!pread_all(fd, p.offset, now.data(), now.size()) || now != p.old_bytes) return InPlace::Foreign;
     }
-    if (all_new) return InPlace::New;
-    if (identity_ranges(e).empty() && !all_old) return InPlace::Foreign;
-    return InPlace::Between;
-  }();
-  return out;
+  }
+  return InPlace::Between;
 }
 
-// Puts the old bytes back at every patch and cuts the file to its old length, then syncs it.
-bool roll_back_in_place(const fs::path& path, const SaveJournal::Entry& e) {
+// Writes what the journal says into a file patched in place: the new bytes (redo) or the old
+// bytes and length (an undo journal's prepared save), then syncs it.
+bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
   count_library_write();
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
   bool ok = true;
-  for (const auto& p : e.patches)
-    if (!p.old_bytes.empty()) ok = ok && pwrite_all(fd, p.offset, p.old_bytes.data(), p.old_bytes.size());
-  ok = ok && ::ftruncate(fd, static_cast<off_t>(e.old_length)) == 0;
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  for (const auto& p : e.patches) {
+    const auto& bytes = undo ? p.old_bytes : p.new_bytes;
+    if (!bytes.empty()) ok = ok && pwrite_all(fd, p.offset, bytes.data(), bytes.size());
+  }
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(undo ? e.old_length : e.new_length)) == 0;
+  return ok && ::fdatasync(fd) == 0;
+}
+
+// A file the recovery renames over, or deletes, must let itself be replaced: no immutable or
+// append-only file, and a folder this process may write in. Checked before anything is
+// written, so a recovery that cannot finish does not begin.
+std::string replace_refusal(const fs::path& folder, const fs::path& target, const std::string& name) {
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "“" + name + "”所在的文件夹不能写入（" + std::string(std::strerror(errno)) + "）";
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? std::string() : "“" + name + "”不能打开（" + std::string(std::strerror(errno)) + "）";
+  int flags = 0;
+  const bool locked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  ::close(fd);
+  return locked ? "“" + name + "”被设为不可更改，不能替换" : std::string();
+}
+
+// Syncs each folder once; false when one fails.
+bool sync_folders(const std::vector<fs::path>& folders) {
+  bool ok = true;
+  for (const fs::path& f : folders) ok = sync_folder(f) && ok;
   return ok;
+}
+
+void add_folder(std::vector<fs::path>& folders, const fs::path& f) {
+  if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
 }
 
 // Moves the journal and every ".wbsave-" file of sys and data into a new folder
 // "save.jnl.unfinished-<date>-<time>" in sys. Nothing is deleted. Empty `moved_to` when the
 // folder could not be made or the journal not moved.
-void set_aside(const fs::path& journal, fs::path& moved_to) {
+void set_aside(const SaveFolders& at, fs::path& moved_to) {
   moved_to.clear();
-  const fs::path sys = folder_of(journal);
-  const fs::path root = folder_of(set_key(sys));
+  const fs::path journal = at.journal();
+  const fs::path& sys = at.sys;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -135,10 +139,10 @@ void set_aside(const fs::path& journal, fs::path& moved_to) {
   if (dir.empty()) return;
   fs::rename(journal, dir / journal.filename(), ec);
   if (ec) return;
-  sync_folder(sys);
+  static_cast<void>(sync_folder(sys));  // best effort: a journal set aside again is no harm
   for (const char* name : kLibraryFolders) {
-    const fs::path folder = root / name;
-    if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) continue;
+    const fs::path& folder = std::string(name) == "sys" ? at.sys : at.data;
+    if (folder.empty()) continue;
     std::vector<fs::path> temps;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       if (is_set_temp(it->path().filename().string())) temps.push_back(it->path());
@@ -150,104 +154,127 @@ void set_aside(const fs::path& journal, fs::path& moved_to) {
       if (ec && fs::symlink_status(t, ec).type() == fs::file_type::regular && fs::copy_file(t, to, ec))
         fs::remove(t, ec);
     }
-    sync_folder(folder);
+    static_cast<void>(sync_folder(folder));
   }
-  sync_folder(dir);
-  moved_to = dir;
+  static_cast<void>(sync_folder(dir));
+  moved_to = at.root / "sys" / dir.filename();  // as the user knows it
 }
 
 }  // namespace
 
-StoreStatus finish_save_locked(const fs::path& journal, SaveJournal& read, std::string& cause) {
-  std::error_code ec;
-  if (!save_pending(journal)) return StoreStatus::Ok;
-  const fs::path root = program_folder_of(journal);
-  std::vector<std::uint8_t> c;
-  if (fs::symlink_status(journal, ec).type() != fs::file_type::regular || !read_file(journal, c)) {
-    cause = "保存记录文件不能读取";
+SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
+  return SaveFolders{program_folder_of(journal), lock.held_folder("sys"), lock.held_folder("data")};
+}
+
+StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs) {
+  bool kept = false;
+  const auto refuse = [&](std::string why, bool keep) {
+    cause = std::move(why);
+    kept = keep;
+    if (belongs) *belongs = kept;
     return StoreStatus::IoError;
-  }
+  };
+  if (belongs) *belongs = false;
+  std::error_code ec;
+  if (at.sys.empty()) return refuse("程序目录的 sys 文件夹不能打开", true);
+  const fs::path journal = at.journal();
+  if (!save_pending(journal)) return StoreStatus::Ok;
+  const fs::path& root = at.root;
+  std::vector<std::uint8_t> c;
+  const auto type = fs::symlink_status(journal, ec).type();
+  if (type != fs::file_type::regular) return refuse("保存记录文件不是普通文件", false);
+  const ReadableFile jf(journal, kMaxJournalBytes, FollowLinks::No);
+  if (jf.fault() == ReadFault::TooLarge) return refuse("保存记录文件过大，不是本程序写入的", false);
+  // Not read for another cause (an I/O error): it may still be ours, so it stays.
+  if (!jf || !jf.read_all(c)) return refuse("保存记录文件不能读取", true);
   read = read_save_journal(c, root);
   if (read.cut_short) {
     read.state = 'P';  // undone: nothing of it was written
     if (clear_journal(journal)) return StoreStatus::Ok;
-    cause = "保存记录文件不能清空";
-    return StoreStatus::IoError;
+    return refuse("保存记录文件不能清空", true);
   }
-  if (!read.sound) {
-    cause = read.cause;
-    return StoreStatus::IoError;
+  if (read.newer) return refuse(read.cause, true);
+  if (!read.sound) return refuse(read.cause, false);
+  const bool undo = !read.redo && read.state == 'P';
+  // 1. Belonging. Nothing is touched until every name has been checked on the disk and every
+  //    file is known to be the one the save wrote; a journal that fails here is not ours.
+  std::vector<int> fds(read.entries.size(), -1);
+  struct Close {
+    std::vector<int>& fds;
+    ~Close() {
+      for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    }
+  } const close_all{fds};
+  std::vector<bool> pending(read.entries.size(), false);
+  for (std::size_t i = 0; i < read.entries.size(); ++i) {
+    const auto& e = read.entries[i];
+    if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return refuse(why, false);
+    const fs::path target = at.at(e.target);
+    if (e.in_place) {
+      const ReadableFile file(target, kAnySize, FollowLinks::No);
+      const InPlace now = file ? in_place_state(file.fd(), file.size(), e) : InPlace::Foreign;
+      if (!file && file.fault() == ReadFault::Unreadable) return refuse("“" + e.target + "”不能读取", true);
+      if (now == InPlace::Foreign) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
+      if (!read.redo && read.state == 'C' && now != InPlace::New) return refuse("“" + e.target + "”的新内容已不在", false);
+      pending[i] = read.redo || undo;
+    } else if (e.remove) {
+      const auto t = fs::symlink_status(target, ec).type();
+      const Holds h = t == fs::file_type::not_found ? Holds::Yes : holds(target, e.size, e.hash);
+      if (h == Holds::Unread) return refuse("“" + e.target + "”不能读取", true);
+      if (h == Holds::No) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
+      pending[i] = t != fs::file_type::not_found;
+    } else if (undo) {
+      pending[i] = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
+    } else {
+      const bool temp_there = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
+      const std::string& name = temp_there ? e.temp : e.target;
+      const Holds h = holds(at.at(name), e.size, e.hash);
+      if (h == Holds::Unread) return refuse("“" + name + "”不能读取", true);
+      if (h == Holds::No)
+        return refuse(temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false);
+      pending[i] = temp_there;
+    }
   }
-  // Nothing is touched until every name has been checked on the disk, and every file
-  // patched in place is known to be the one the save patched.
-  for (const auto& e : read.entries) {
-    if (std::string why = place_refusal(root, e.target, e.temp); !why.empty()) {
-      cause = why;
-      return StoreStatus::IoError;
-    }
-    if (!e.in_place) continue;
-    const InPlace now = in_place_state(root / u8path(e.target), e);
-    if (now == InPlace::Foreign) {
-      cause = "“" + e.target + "”已不是保存时的文件（内容或长度不符）";
-      return StoreStatus::IoError;
-    }
-    if (read.state == 'C' && now != InPlace::New) {
-      cause = "“" + e.target + "”的新内容已不在";
-      return StoreStatus::IoError;
+  // 2. Whether it can be applied now: every file written in place opened for writing, every
+  //    file renamed over or deleted replaceable. A journal that belongs but cannot be applied
+  //    stays, whole, for the next start or save.
+  for (std::size_t i = 0; i < read.entries.size(); ++i) {
+    if (!pending[i]) continue;
+    const auto& e = read.entries[i];
+    const fs::path target = at.at(e.target);
+    if (e.in_place) {
+      fds[i] = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入（" + std::string(std::strerror(errno)) + "）", true);
+    } else if (std::string why = replace_refusal(folder_of(target), target, e.target); !undo && !why.empty()) {
+      return refuse(why, true);
     }
   }
-  if (read.state == 'P') {
-    // The save never reached its moment: its temporary files go and each patched file gets
-    // its old bytes and length back.
-    for (const auto& e : read.entries) {
-      if (e.in_place) continue;
-      fs::remove(root / u8path(e.temp), ec);
-      if (ec) {
-        cause = "“" + e.temp + "”不能删除";
-        return StoreStatus::IoError;
-      }
+  // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
+  //    the next start or save, writes the same bytes.
+  std::vector<fs::path> folders;
+  for (std::size_t i = 0; i < read.entries.size(); ++i) {
+    if (!pending[i]) continue;
+    const auto& e = read.entries[i];
+    const fs::path target = at.at(e.target);
+    if (e.in_place) {
+      if (!apply_in_place(fds[i], e, undo))
+        return refuse("“" + e.target + "”未能写入（" + std::string(std::strerror(errno)) + "）", true);
+      continue;
     }
-    for (const auto& e : read.entries)
-      if (e.in_place && !roll_back_in_place(root / u8path(e.target), e)) {
-        cause = "“" + e.target + "”的原有记录未能写回";
-        return StoreStatus::IoError;
-      }
-  } else {
-    // Committed: check every file before moving any, so a roll that cannot finish changes nothing.
-    std::vector<bool> pending(read.entries.size(), false);
-    for (std::size_t i = 0; i < read.entries.size(); ++i) {
-      const auto& e = read.entries[i];
-      if (e.in_place) continue;  // checked above: it holds the new records
-      if (fs::symlink_status(root / u8path(e.temp), ec).type() != fs::file_type::not_found) {
-        if (!holds(root / u8path(e.temp), e.size, e.hash)) {
-          cause = "“" + e.temp + "”的内容与保存记录不符";
-          return StoreStatus::IoError;
-        }
-        pending[i] = true;
-      } else if (!holds(root / u8path(e.target), e.size, e.hash)) {
-        cause = "“" + e.target + "”的新内容已不在";
-        return StoreStatus::IoError;
-      }
+    count_library_write();
+    if (e.remove || undo) {
+      fs::remove(e.remove ? target : at.at(e.temp), ec);
+      if (ec) return refuse("“" + (e.remove ? e.target : e.temp) + "”不能删除（" + ec.message() + "）", true);
+    } else {
+      fs::rename(at.at(e.temp), target, ec);
+      if (ec) return refuse("“" + e.target + "”未能替换（" + ec.message() + "）", true);
     }
-    // Every rename reaches the disk (one sync of each folder) before the journal is emptied.
-    std::vector<fs::path> folders;
-    for (std::size_t i = 0; i < read.entries.size(); ++i) {
-      if (!pending[i]) continue;
-      count_library_write();
-      const fs::path target = root / u8path(read.entries[i].target);
-      fs::rename(root / u8path(read.entries[i].temp), target, ec);
-      if (ec) {
-        cause = "“" + read.entries[i].target + "”未能替换";
-        return StoreStatus::IoError;
-      }
-      if (std::find(folders.begin(), folders.end(), folder_of(target)) == folders.end()) folders.push_back(folder_of(target));
-    }
-    for (const fs::path& f : folders) sync_folder(f);
+    add_folder(folders, folder_of(target));
   }
-  if (!clear_journal(journal)) {
-    cause = "保存记录文件不能清空";
-    return StoreStatus::IoError;
-  }
+  // Every rename and deletion reaches the disk (one sync of each folder) before the journal is emptied.
+  if (!sync_folders(folders)) return refuse("库所在的文件夹未能写到磁盘上", true);
+  if (!clear_journal(journal)) return refuse("保存记录文件不能清空", true);
   return StoreStatus::Ok;
 }
 
@@ -256,7 +283,7 @@ StoreStatus finish_interrupted_save(const fs::path& journal) {
   if (!lock.held()) return StoreStatus::IoError;
   SaveJournal read;
   std::string cause;
-  return finish_save_locked(journal, read, cause);
+  return finish_save_locked(held_save_folders(lock, journal), read, cause, nullptr);
 }
 
 std::string InterruptedSave::message() const {
@@ -275,7 +302,9 @@ std::string InterruptedSave::message() const {
   text += "。\n原因：" + cause + "。\n";
   if (outcome == Outcome::SetAside)
     return text + "这些库保持原样；未完成的保存已移到 " + path_text(set_aside_folder) + "，没有删除任何文件。以后的保存照常进行。";
-  return text + "它也未能移开，多个库一起的保存暂时不能进行。";
+  if (outcome == Outcome::Kept)
+    return text + "保存记录仍留在 " + path_text(journal_file) + "，下次启动或再次保存时将再次完成它；在此之前不能保存。";
+  return text + "它也未能移开，保存暂时不能进行。";
 }
 
 InterruptedSave recover_interrupted_save(const fs::path& journal) {
@@ -284,7 +313,7 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
     // Nothing to finish; the folder gets its empty journal file for the saves to come.
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(journal, ec)))
-      if (const WriterLock lock(folder_of(journal)); lock.held()) make_journal_file(journal);
+      if (const WriterLock lock(folder_of(journal)); lock.held()) make_journal_file(held_save_folders(lock, journal).journal());
     return out;
   }
   const WriterLock lock(folder_of(journal));
@@ -293,20 +322,29 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
     out.cause = lock.cause();
     return out;
   }
+  const SaveFolders at = held_save_folders(lock, journal);
   // Whatever comes of it, the folder keeps an empty journal file for the saves to come.
   struct JournalFileAfter {
-    const fs::path& journal;
+    fs::path journal;
     ~JournalFileAfter() { make_journal_file(journal); }
-  } const journal_file_after{journal};
+  } const journal_file_after{at.journal()};
   SaveJournal read;
-  const StoreStatus st = finish_save_locked(journal, read, out.cause);
+  bool belongs = false;
+  const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs);
   out.what = read.what;
   for (const auto& e : read.entries) out.libraries.push_back(e.target);
   if (st == StoreStatus::Ok) {
     out.outcome = read.state == 'C' ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::Undone;
     return out;
   }
-  set_aside(journal, out.set_aside_folder);
+  if (belongs) {
+    // Ours, and not yet applied in full: it stays where it is (a journal is set aside only
+    // when it is not ours, and so before anything of it was applied).
+    out.outcome = InterruptedSave::Outcome::Kept;
+    out.journal_file = journal;
+    return out;
+  }
+  set_aside(at, out.set_aside_folder);
   out.outcome = out.set_aside_folder.empty() ? InterruptedSave::Outcome::Failed : InterruptedSave::Outcome::SetAside;
   return out;
 }

@@ -1,22 +1,26 @@
-// Finishing or undoing a save that a kill or a power cut interrupted, from what its journal
+// Finishing a save that a kill or a power cut interrupted, from what its journal
 // (save_journal.h) says. It runs before anything reads the libraries: at program start and
-// whenever a save set is opened. No journal, or an empty one: nothing to do. A prepared
-// journal whose one write a kill cut short (whole 4 kB pages, ending before its last field)
-// is emptied: its save wrote nothing yet. State P: the save never happened (roll back): its
-// temporary files are removed, and each patched file gets its old bytes back at every patch
-// and is cut to its old length (an append undone), then synced. A rollback undoes only what
-// its save can have done: each patch must hold its old bytes, its new bytes, or a write torn
-// between 512-byte sectors with a sector still old; appended bytes reaching the new length
-// must be the new ones; and a file whose identity covers no byte (an old length of 0, or
-// patches over all of it; saves write such files whole) must hold all its old or all its new
-// bytes. State C: every temporary file still there is renamed over its library (roll
-// forward); a library whose temporary file is gone must already hold the recorded content; a
-// patched file must have its new length and the new bytes at every patch. A patched file whose
-// identity does not match (another file put in its place) or whose length fits neither
-// state, a temporary file or library that matches neither, or a journal that does not read
-// back whole, makes the roll fail and nothing is changed; the failure is reported, never
-// taken for success. Every file is checked before any is changed. At start,
-// recover_interrupted_save() sets such a save aside instead, so that saving goes on.
+// whenever a save set is opened (and, for its own save, by the set's commit). No journal, or
+// an empty one: nothing to do.
+//
+// A journal is first judged, touching nothing: is it this folder's, and are its libraries the
+// files its save wrote? Judged only by what the save did not write (the lengths and identity
+// bytes of each file written in place, each temporary file synced before the journal, the
+// whole content of a library to be deleted), never by the bytes of the ranges it wrote, which
+// a power cut may leave in any state. One that is not (unreadable, unsound, a file not as the
+// save left it) is refused with nothing changed; at start, recover_interrupted_save() sets it
+// aside so that saving goes on.
+//
+// One that is, is applied whole: a redo journal (today's) writes every new byte and each file's
+// new length, renames each temporary file still there over its library and deletes each
+// library to be deleted; an earlier build's undo journal in state P puts every old byte back
+// and cuts each file to its old length, in state C finishes its renames. Before writing
+// anything every file it must write is opened for writing and every file it replaces is
+// checked replaceable; a journal that belongs but cannot be applied now (a library that
+// cannot be written, an I/O error, even half way) stays as it is, saves stay refused saying
+// why, and the next start or set applies it again: applying a journal twice writes the same
+// bytes. A journal is set aside only when it does not belong, never after part of it was
+// applied. A cut-short prepared journal of the kind a kill leaves is simply emptied.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +32,8 @@
 
 namespace wb {
 
+class WriterLock;
+
 // Completes or undoes a multi-file save a kill interrupted. Ok when there was none or it was
 // rolled forward or back; IoError when it could not be (nothing changed then) or when the
 // folder's writer lock is not held (another process holds it, or it cannot be taken).
@@ -36,7 +42,12 @@ StoreStatus finish_interrupted_save(const std::filesystem::path& journal);
 // The same with the writer lock already held (by the caller's save set). `read` gets what the
 // journal said; Ok with `cause` empty, or IoError with `cause` saying why and nothing changed
 // by the step that failed.
-StoreStatus finish_save_locked(const std::filesystem::path& journal, SaveJournal& read, std::string& cause);
+// `belongs` (when given) is set when the journal is this folder's and was refused only because
+// it cannot be applied now (a library that cannot be written, an I/O error): it must stay.
+StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs);
+
+// The folders of the program folder of `journal` as `lock` (held) holds them.
+SaveFolders held_save_folders(const WriterLock& lock, const std::filesystem::path& journal);
 
 // At program start: as finish_interrupted_save, but a save that cannot be completed is set
 // aside so that later saves can go on: the journal and every ".wbsave-" file of sys and data
@@ -49,7 +60,8 @@ struct [[nodiscard]] InterruptedSave {
     Nothing,    // no journal
     Completed,  // it had reached its moment: rolled forward
     Undone,     // it had not: rolled back, the libraries as before it
-    SetAside,   // could not be completed; moved aside (set_aside_folder)
+    SetAside,   // not this folder's save (unreadable, or its files not as it left them): moved aside
+    Kept,       // this folder's save, but it cannot be applied now: the journal stays (journal_file)
     Failed,     // could not be completed nor moved aside: multi-file saves stay refused
   };
   Outcome outcome = Outcome::Nothing;
@@ -57,6 +69,7 @@ struct [[nodiscard]] InterruptedSave {
   std::vector<std::string> libraries;       // the libraries it was to write, when readable
   std::string cause;                        // why it could not be completed
   std::filesystem::path set_aside_folder;
+  std::filesystem::path journal_file;
   std::string message() const;
 };
 InterruptedSave recover_interrupted_save(const std::filesystem::path& journal);

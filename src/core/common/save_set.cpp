@@ -1,6 +1,7 @@
 #include "core/common/save_set.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,14 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 thread_local SaveSet* g_current_set = nullptr;
-// Why the last set opened on this thread could not write at all (set_refusal).
-thread_local std::string g_set_refusal;
 bool g_keep_finds = true;
 
 }  // namespace
 
 SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journal)), what_(std::move(what)) {
-  g_set_refusal.clear();
   if (g_current_set) {
     opened_ = StoreStatus::IoError;  // sets do not nest
     cause_ = "另一个保存正在进行";
@@ -40,15 +38,12 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
   } else {
     SaveJournal read;
     std::string why;
-    opened_ = finish_save_locked(journal_, read, why);
+    opened_ = finish_save_locked(held_save_folders(*lock_, journal_), read, why, nullptr);
     if (opened_ != StoreStatus::Ok) cause_ = "上次中断的保存未能完成（" + why + "）";
   }
-  if (opened_ != StoreStatus::Ok) g_set_refusal = cause_;
   g_current_set = this;
   registered_ = true;
 }
-
-const std::string& set_refusal() { return g_set_refusal; }
 
 SaveSet::~SaveSet() {
   if (registered_) g_current_set = nullptr;
@@ -148,11 +143,22 @@ void SaveSet::gather(const fs::path& path, std::vector<std::uint8_t> content) {
   forget_finds(set_key(path));
   if (File* f = find(path)) {
     f->whole = true;
+    f->removed = false;
     f->content = std::move(content);
     f->patches.clear();
     return;
   }
   files_.push_back({set_key(path), true, std::move(content), 0, 0, {}});
+}
+
+void SaveSet::gather_removal(const fs::path& path) {
+  gather(path, {});
+  find(path)->removed = true;
+}
+
+bool SaveSet::removed(const fs::path& path) const {
+  const File* f = find(path);
+  return f && f->removed;
 }
 
 StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
@@ -174,6 +180,7 @@ StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std
   }
   if (f->whole) {
     if (offset > f->content.size()) return StoreStatus::IoError;
+    f->removed = false;
     if (offset + bytes.size() > f->content.size()) f->content.resize(static_cast<std::size_t>(offset + bytes.size()));
     std::copy(bytes.begin(), bytes.end(), f->content.begin() + static_cast<std::ptrdiff_t>(offset));
     return StoreStatus::Ok;
@@ -207,6 +214,13 @@ StoreStatus SaveSet::fail(std::string cause) {
 
 StoreStatus SaveSet::commit_one_whole(const File& f) {
   if (!writable_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
+  if (f.removed) {
+    std::error_code ec;
+    count_library_write();
+    fs::remove(f.path, ec);
+    if (ec || !sync_folder(folder_of(f.path))) return fail(path_text(f.path) + " 未能删除");
+    return StoreStatus::Ok;
+  }
   std::vector<std::uint8_t> content;
   if (f.whole) {
     content = f.content;
@@ -218,40 +232,27 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
 
 namespace {
 
-// The journal entry of a file patched in place: the old bytes under each patch and the
-// identity, read from the file, which must still have the length the set found.
+// The redo journal entry of a file patched in place: its lengths, the new bytes of each patch
+// and the identity, read from the file, which must still have the length the set found.
 std::string in_place_entry(const fs::path& path, std::uint64_t base_length, std::uint64_t length,
                            const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& patches,
                            SaveJournal::Entry& e) {
-  const std::string failed = path_text(path) + " 未能读取";
   e.in_place = true;
+  e.redo = true;
   e.old_length = base_length;
   e.new_length = length;
-  const ReadableFile file(path, kAnySize, FollowLinks::No);
-  if (!file && file.fault() != ReadFault::NotRegular) return failed;
-  const int fd = file.fd();
-  std::string why;
-  if (!file || file.size() != base_length) why = path_text(path) + " 在保存过程中被改动";
   for (const auto& [at, bytes] : patches) {
-    // A run reaching past the old end is two patches, the records replaced and the records
-    // appended, so that each has its own hash: an append torn at recovery still finds the
-    // replaced records whole.
-    const std::uint64_t split = at < base_length ? std::min<std::uint64_t>(bytes.size(), base_length - at) : 0;
-    for (const auto& [from, to] : {std::pair<std::uint64_t, std::uint64_t>{0, split}, {split, bytes.size()}}) {
-      if (!why.empty() || from == to) continue;
-      SaveJournal::Patch p;
-      p.offset = at + from;
-      p.size = to - from;
-      p.hash = journal_hash_add(kJournalHashStart, bytes.data() + from, static_cast<std::size_t>(to - from));
-      if (p.offset < base_length) {
-        p.old_bytes.resize(static_cast<std::size_t>(p.size));
-        if (!pread_all(fd, p.offset, p.old_bytes.data(), p.old_bytes.size())) why = failed;
-      }
-      e.patches.push_back(std::move(p));
-    }
+    SaveJournal::Patch p;
+    p.offset = at;
+    p.size = bytes.size();
+    p.new_bytes = bytes;
+    e.patches.push_back(std::move(p));
   }
-  if (why.empty() && !journal_identity(fd, e, e.identity)) why = failed;
-  return why;
+  const ReadableFile file(path, kAnySize, FollowLinks::No);
+  if (!file) return " 未能读取";
+  if (file.size() != base_length) return " 在保存过程中被改动";
+  if (!journal_identity(file.fd(), e, e.identity)) return " 未能读取";
+  return {};
 }
 
 // Whether the patches (in rising offsets, none overlapping) cover every byte of a file of
@@ -265,16 +266,11 @@ bool patches_cover(std::uint64_t length, const std::vector<std::pair<std::uint64
   return covered >= length;
 }
 
-// Writes the patches into the file and syncs it.
-bool write_in_place(const fs::path& path, const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& patches) {
-  count_library_write();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (const auto& [at, bytes] : patches) ok = ok && pwrite_all(fd, at, bytes.data(), bytes.size());
-  ok = ok && ::fdatasync(fd) == 0;  // the data and, for an append, the length
-  ok = ::close(fd) == 0 && ok;
-  return ok;
+// Whether `path` has names other than this one (a hard link from a backup, say): a write in
+// place would reach them too, so such a library is written whole as a new file.
+bool has_other_names(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
 }
 
 // Removes ".wbsave-" files in `folder`: run while the writer lock is held and no journal
@@ -287,8 +283,6 @@ void remove_stale_set_temps(const fs::path& folder) {
   for (const auto& p : stale) fs::remove(p, ec);
 }
 
-// The byte ranges of a patched file's identity: up to kIdentityBytes at its start and before
-// and after each patch, within the old length, leaving out the bytes the patches overwrite.
 }  // namespace
 
 std::optional<fs::path> journal_of(const fs::path& path) {
@@ -312,88 +306,93 @@ bool joins_save_sets(const fs::path& library, const fs::path& journal) {
 StoreStatus SaveSet::commit() {
   if (registered_) g_current_set = nullptr;  // from here on the libraries are written for real
   registered_ = false;
+  note_.clear();
   if (opened_ != StoreStatus::Ok) return opened_;
   if (files_.empty()) return StoreStatus::Ok;
   // The lock must still be the one the folder's lock file gives (not deleted or replaced
   // since the set was opened), or another writer may be in.
-  if (!lock_->still_held()) return fail(g_set_refusal = lock_->cause());
+  if (!lock_->still_held()) return fail(lock_->cause());
   // The journal names each file relative to the program folder, so a folder moved or copied
   // with a save pending finishes its own save; only names the reader accepts are written.
   const fs::path root = program_folder_of(journal_);
   const auto relative = [&](const File& f) { return f.path.lexically_relative(root).generic_string(); };
+  // Every file is acted on in the folders the lock holds, never by a name that may have come
+  // to give another folder.
+  const SaveFolders at = held_save_folders(*lock_, journal_);
   // A file whose patches leave none of its old bytes (empty, or one record replaced) has no
-  // identity a recovery could know it by: it is rewritten whole.
+  // identity a recovery could know it by, and a file with other names (hard links) would be
+  // changed under all of them: both are rewritten whole.
   for (File& f : files_) {
-    if (f.whole || !patches_cover(f.base_length, f.patches)) continue;
+    if (f.whole || (!patches_cover(f.base_length, f.patches) && !has_other_names(at.at(relative(f))))) continue;
     std::vector<std::uint8_t> content;
     if (gathered_content(f.path, content) != StoreStatus::Ok) return fail(path_text(f.path) + " 未能读取");
     f = File{f.path, true, std::move(content), 0, 0, {}};
   }
-  // One file rewritten whole is atomic by itself; so is one outside sys and data, which has
-  // no journal to go through.
-  if (files_.size() == 1 && (files_[0].whole || !target_refusal(relative(files_[0])).empty()))
-    return commit_one_whole(files_[0]);
+  // A library outside sys and data (one the user chose elsewhere) has no journal to go
+  // through: it is saved alone, rewritten whole.
+  if (files_.size() == 1 && !target_refusal(relative(files_[0])).empty()) return commit_one_whole(files_[0]);
   std::vector<SaveJournal::Entry> entries;
+  std::vector<std::pair<const File*, fs::path>> to_write;  // files rewritten whole and their temporary files
   for (const auto& f : files_) {
     const std::string rel = relative(f);
     SaveJournal::Entry e;
     e.target = rel;
-    if (f.whole) e.temp = rel.substr(0, rel.find('/') + 1) + kSetTempPrefix + random_hex16();
-    if (!(f.whole ? name_refusal(rel, e.temp) : target_refusal(rel)).empty())
+    if (f.whole && !f.removed) e.temp = rel.substr(0, rel.find('/') + 1) + kSetTempPrefix + random_hex16();
+    if (!(f.whole && !f.removed ? name_refusal(rel, e.temp) : target_refusal(rel)).empty())
       return fail(path_text(f.path) + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存");
-    if (std::string why = place_refusal(root, rel, e.temp); !why.empty()) return fail(why);
-    if (!writable_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
-    if (f.whole) {
+    if (std::string why = place_refusal(at, rel, e.temp); !why.empty()) return fail(why);
+    const fs::path held = at.at(rel);
+    if (!writable_or_missing(held)) return fail(path_text(f.path) + " 是只读文件");
+    if (f.removed) {
+      // The library as it is now, by which the recovery knows it is still the one to delete.
+      std::vector<std::uint8_t> old;
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(held, ec))) continue;  // nothing to delete
+      if (!read_file(held, old)) return fail(path_text(f.path) + " 未能读取");
+      e.remove = true;
+      e.size = old.size();
+      e.hash = journal_hash(old);
+    } else if (f.whole) {
       e.size = f.content.size();
       e.hash = journal_hash(f.content);
-    } else if (std::string why = in_place_entry(f.path, f.base_length, f.length, f.patches, e); !why.empty()) {
-      return fail(why);
+      to_write.emplace_back(&f, at.at(e.temp));
+    } else if (std::string why = in_place_entry(held, f.base_length, f.length, f.patches, e); !why.empty()) {
+      return fail(path_text(f.path) + why);
     }
     entries.push_back(std::move(e));
   }
-  for (const auto& e : entries) remove_stale_set_temps(root / u8path(e.target.substr(0, e.target.find('/'))));
-  // After the prepared journal is on the disk, a failure rolls back through it: the
-  // temporary files go, the patched records get their old bytes.
-  auto undo = [&](const std::string& why) {
-    SaveJournal read;
-    std::string left;
-    if (finish_save_locked(journal_, read, left) != StoreStatus::Ok) return fail(why + "；" + left);
+  if (entries.empty()) return StoreStatus::Ok;
+  for (const auto& e : entries) remove_stale_set_temps(folder_of(at.at(e.target)));
+  // The steps and their syncs (docs/save-journal.md). Before the journal: each file rewritten
+  // whole is written into its temporary file (1 sync each) and the folders holding them are
+  // synced (1 each). A failure there leaves every library as it was; the temporary files go.
+  std::vector<fs::path> temps, temp_folders;
+  const auto undo = [&](const std::string& why) {
+    std::error_code ec;
+    for (const fs::path& t : temps) fs::remove(t, ec);
     return fail(why);
   };
-  // The steps and their syncs (docs/save-journal.md): the prepared journal (1), each file's
-  // records (1 each, fdatasync), then for records alone the emptied journal (1), which is
-  // the save's moment. Files rewritten whole add their temporary files (1 each), a sync of
-  // each folder they lie in, the committed journal (a new file: 2) and a sync of each
-  // folder after the renames.
-  if (!write_journal(journal_, encode_save_journal('P', what_, entries)))
-    return fail("保存记录文件 " + path_text(journal_) + " 未能写入");
-  std::vector<fs::path> temp_folders;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (!files_[i].whole) {
-      if (!write_in_place(files_[i].path, files_[i].patches)) return undo(path_text(files_[i].path) + " 未能写入");
-      continue;
-    }
+  for (const auto& [f, temp] : to_write) {
     bool exists = false;
-    const fs::path temp = root / u8path(entries[i].temp);
-    if (!write_new_file(temp, files_[i].content, exists)) return undo(path_text(temp) + " 未能写入");
+    if (!write_new_file(temp, f->content, exists)) return undo(path_text(folder_of(f->path) / temp.filename()) + " 未能写入");
+    temps.push_back(temp);
     if (std::find(temp_folders.begin(), temp_folders.end(), folder_of(temp)) == temp_folders.end())
       temp_folders.push_back(folder_of(temp));
   }
-  if (temp_folders.empty()) {
-    // Records alone: the journal emptied on the disk is the moment of the save.
-    if (!clear_journal(journal_)) return undo("保存记录文件 " + path_text(journal_) + " 未能清空");
-    return StoreStatus::Ok;
-  }
-  // The temporary files' names reach the disk before the committed journal names them, and
-  // the committed journal (a new file: the folder synced) before any of them is renamed.
-  for (const fs::path& f : temp_folders) sync_folder(f);
-  if (!write_file_atomic(journal_, encode_save_journal('C', what_, entries)))
+  for (const fs::path& f : temp_folders)
+    if (!sync_folder(f)) return undo("库所在的文件夹未能写到磁盘上");
+  // The journal on the disk, whole (1 sync), is the moment of the save.
+  if (!write_journal(at.journal(), encode_redo_journal(what_, entries)))
     return undo("保存记录文件 " + path_text(journal_) + " 未能写入");
-  // The save has happened; what is left is moving files, which the next open repeats if
-  // this one is cut short.
+  // The save has happened. Applying the journal (each library in place: 1 sync each; each
+  // rename or deletion, then a sync of its folder; the journal emptied: 1) is what the
+  // recovery does; should a step of it fail, the journal stays and the next opening of a set,
+  // or the next start, applies it again. The save is not reported failed for that.
   SaveJournal read;
   std::string why;
-  if (finish_save_locked(journal_, read, why) != StoreStatus::Ok) return fail(why);
+  bool belongs = false;
+  if (finish_save_locked(at, read, why, &belongs) != StoreStatus::Ok)
+    note_ = "数据已保存，但未能全部写入库中（" + why + "）；下次保存或启动本程序时将完成";
   return StoreStatus::Ok;
 }
 
@@ -407,13 +406,15 @@ StoreStatus remove_as_save(RecordStore& store, std::size_t r, const std::filesys
   return st;
 }
 
-StoreStatus under_library_set(const fs::path& path, const std::function<StoreStatus()>& body) {
+StoreStatus under_library_set(const fs::path& path, const std::function<StoreStatus()>& body, std::string* refusal) {
+  if (refusal) refusal->clear();
   const std::optional<fs::path> journal = SaveSet::current() ? std::nullopt : journal_of(path);
   if (!journal) return body();
   SaveSet own(*journal, "“" + path.filename().string() + "”的记录删除");
   StoreStatus st = own.opened();
   if (st == StoreStatus::Ok) st = body();
   if (st == StoreStatus::Ok) st = own.commit();
+  if (st != StoreStatus::Ok && refusal) *refusal = own.cause();
   return st;
 }
 

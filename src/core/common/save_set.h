@@ -2,21 +2,23 @@
 // its well base record; a balance record with its well base and summary records), so that the
 // program sees all of them changed or none, even after a kill or a power cut half way:
 //   1. While the set is open, RecordStore gathers its changes in memory instead of writing
-//      them: the records written to each file (offset and bytes: "patches"), or the whole new
-//      content of a file it rewrites (a deletion, a new file). Reads of a gathered file go
-//      through the set and see the changes. The set holds the program folder's writer lock
-//      (writer_lock.h) from its opening to its end, and finishes a save left unfinished
-//      (save_recovery.h) before anything is read.
-//   2. commit() writes the journal (save_journal.h) in state P ("prepared"), then each
-//      file's patches (pwrite, fdatasync). A save of records alone then empties the journal
-//      file: that is its moment; two syncs and one per library. A save that rewrites files
-//      whole also writes and syncs each temporary file (".wbsave-" and 16 random hexadecimal
-//      digits, beside the library), syncs their folders and writes the journal anew in state
-//      C ("committed"; a new file renamed over it, the folder synced): that is its moment;
-//      then each temporary file is renamed over its library, the folders are synced and the
-//      journal file is emptied. A power cut between any two syncs leaves the journal in the
-//      state of the last one (save_syncs_test.cpp replays every such cut); docs/save-journal.md
-//      lists the steps.
+//      them: the records written to each file (offset and bytes: "patches"), the whole new
+//      content of a file it rewrites (a deletion, a new file), or the deletion of a library
+//      whose last record goes. Reads of a gathered file go through the set and see the
+//      changes. The set holds the program folder's writer lock (writer_lock.h) from its
+//      opening to its end, and finishes a save left unfinished (save_recovery.h) before
+//      anything is read.
+//   2. commit() writes and syncs each file rewritten whole into a temporary file beside it
+//      (".wbsave-" and 16 random hexadecimal digits) and syncs their folders, then writes the
+//      redo journal (save_journal.h) into the empty journal file and syncs it: that is the
+//      save's moment. Any failure before it leaves every library as it was. After it the
+//      journal is applied as a recovery applies it (each library written in place and
+//      synced, each rename and deletion followed by a sync of its folder), and the journal is
+//      emptied. A step of that which fails leaves the journal as it is: the save is still
+//      reported saved (note() says what is left), and the next set or start applies it.
+//   Every file is acted on in the folders the lock holds (SaveFolders), never by name.
+//   docs/save-journal.md lists the steps and their syncs; power_cut_test.cpp recovers every
+//   state a power cut may leave.
 // ".wbsave-" files are removed when a set next writes into their folder, the writer lock held
 // and no journal pending, so none of them can belong to a live save.
 #pragma once
@@ -52,7 +54,9 @@ bool joins_save_sets(const std::filesystem::path& library, const std::filesystem
 // finished (or undone) before the file is read and rewritten, and the folder's writer lock
 // is held. A file that is no library of a program folder (one chosen elsewhere) runs it as
 // it is. IoError, `body` not run, when the set cannot be opened.
-StoreStatus under_library_set(const std::filesystem::path& path, const std::function<StoreStatus()>& body);
+// `refusal` (when given) gets the set's cause when it failed, empty otherwise.
+StoreStatus under_library_set(const std::filesystem::path& path, const std::function<StoreStatus()>& body,
+                              std::string* refusal = nullptr);
 
 
 // An all-or-nothing save (see the top of this file). Open one on the stack
@@ -69,7 +73,7 @@ class SaveSet {
 
   // Whether an interrupted save could be finished when the set was opened, and the folder's
   // writer lock taken; when not, commit() writes nothing and fails. commit() refuses too when
-  // the lock is no longer the one the folder's lock file gives (WriterLock::still_held).
+  // the lock is lost (WriterLock::still_held).
   StoreStatus opened() const { return opened_; }
   // Writes every gathered file or none. Ok also when nothing was gathered.
   StoreStatus commit();
@@ -99,6 +103,13 @@ class SaveSet {
                      std::size_t found, const FileIdentity& seen);
   // Gathers the whole new content of `path` (it replaces any patches gathered before).
   void gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
+  // Gathers the deletion of `path` (a library whose last record goes): read through the set it
+  // is an empty file that does not exist; the commit deletes it.
+  void gather_removal(const std::filesystem::path& path);
+  bool removed(const std::filesystem::path& path) const;
+  // After a commit that reached its moment but could not apply all of it (the journal stays
+  // and the next set or start applies it): what the user is told beside "saved". Else empty.
+  const std::string& note() const { return note_; }
   // Gathers `bytes` to be written at `offset` of `path`, at most at its (gathered) end.
   // A file that does not exist yet is gathered whole. IoError when `path` is no regular
   // file or the offset lies past the end.
@@ -113,6 +124,7 @@ class SaveSet {
     // (none overlapping or touching another).
     std::uint64_t base_length = 0, length = 0;
     std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> patches;
+    bool removed = false;  // whole, and to be deleted rather than written
   };
   // A find's answer and what the file was when it was found (see recall_find).
   struct Found {
@@ -134,14 +146,9 @@ class SaveSet {
   std::optional<WriterLock> lock_;
   StoreStatus opened_ = StoreStatus::Ok;
   std::string cause_;
+  std::string note_;
   bool registered_ = false;
 };
-
-// Why the last set opened on this thread refused to write anything (the folder's writer lock
-// not held or lost, a save left unfinished that cannot be completed), no final full stop;
-// empty when it did not. For the failure message of a save that went through a set of its
-// own (a record written or removed outside any set): see cause_note (messages.h).
-const std::string& set_refusal();
 
 // Removes record r of `store` under the rule of a save: through a SaveSet on `journal`, so
 // that an interrupted save is finished first and nothing is written past one that cannot be

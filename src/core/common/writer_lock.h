@@ -1,22 +1,27 @@
 // One writer per program folder. The program takes the folder's writer lock at start and
 // holds it for its life; a second copy started on the same folder finds it taken and ends.
-// Every multi-file save (SaveSet) and every completion of an interrupted save holds it too,
-// so no process ever finishes, undoes or deletes the journal or temporary files of a save
-// another process has under way.
+// Every save set and every completion of an interrupted save holds it too, so no process ever
+// finishes, undoes or deletes the journal or temporary files of a save another process has
+// under way.
 //
-// The lock is flock(2) on sys/workbench.lock, which is created when missing and never
-// removed: the kernel lets it go when the holder ends, however it ends (a kill, a power cut),
-// so a lock is never left stale. Within one process the lock is counted: the program's own
-// lock and a save's are one lock, and it is let go when the last holder goes.
+// Hold, don't name. The lock opens the program folder and its sys folder once and keeps them
+// open for as long as it is held; it locks (flock(2)) the sys folder itself and the file
+// sys/workbench.lock in it, which is created when missing and never removed. The kernel lets
+// both go when the holder ends, however it ends, so a lock is never left stale. Within one
+// process the lock is counted: the program's own lock and a save's are one lock.
 //
-// flock locks a file, not its name, so the lock keeps a second writer out only while the
-// name still names the locked file. A lock file that is a symbolic link (dangling or not), a
-// folder or anything but a regular file is never opened through and the lock is not taken
-// (Failed); a regular file the user may only read is locked through a read-only descriptor.
-// After the lock is taken, and again whenever it is taken once more in this process (every
-// save set) and before a set writes, the name must still give the locked file (device and
-// inode): a lock file deleted or replaced, or a sys folder swapped, while held leaves the lock
-// lost, and every later save is refused until the program is started again.
+// The folder lock cannot be deleted or replaced: a lock file deleted while held lets no second
+// copy in (it makes a new lock file, but finds the folder locked). A sys folder moved away and
+// another put in its place is seen (the name no longer gives the held folder): the lock is lost
+// for the rest of the program's life, and every later save is refused; what the saves write
+// goes through the held folders (held_folder), never by name, so nothing is ever written into
+// the other folder. Where the file system cannot lock a folder (a network share: NFS takes
+// locks on files open for writing only), the lock file alone guards the folder, as it is
+// checked by name: deleting it there is seen at the next save, which is refused.
+//
+// A lock file that is a symbolic link (dangling or not), a folder or anything but a regular
+// file is never opened through and the lock is not taken (Failed); a regular file the user may
+// only read is locked through a read-only descriptor.
 #pragma once
 
 #include <filesystem>
@@ -47,14 +52,22 @@ class WriterLock {
   // Why the lock is not held, for a save's refusal: the lock file or folder and the cause,
   // with no final full stop. Empty while held.
   const std::string& cause() const { return cause_; }
-  // Whether the lock file's name still gives the file this process locked. When not, the
-  // lock is lost: state() becomes Failed and cause() says so.
+  // Whether the lock is still this process's alone: the sys folder's name still gives the
+  // folder held (and, where folders cannot be locked, the lock file's name the file locked).
+  // When not, the lock is lost for the rest of the program's life: state() becomes Failed and
+  // cause() says so.
   bool still_held();
+  // The folder `name` ("sys" or "data") of the program folder as this lock holds it open: a
+  // path ("/proc/self/fd/<n>") that reaches that very folder whatever is done to its name. A
+  // data folder made after the lock was taken is opened, through the held program folder, when
+  // first asked for. Empty when the lock is not held or the folder cannot be opened.
+  std::filesystem::path held_folder(const std::string& name) const;
   // What the user is told at start when the lock is not held; the program then ends.
   std::string start_refusal_text() const;
 
  private:
   std::filesystem::path key_;   // the sys folder, canonical: one lock per folder in this process
+  std::filesystem::path sys_;   // the sys folder as named
   std::filesystem::path file_;  // the lock file as named, not resolved
   State state_ = State::Failed;
   bool counted_ = false;  // whether this holder is counted in the process's lock

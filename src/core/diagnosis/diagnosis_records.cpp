@@ -214,12 +214,12 @@ void clear_picture(DiagnosisIo& io) {
 }
 
 void show_store_failure(DiagnosisIo& io, StoreStatus status, const fs::path& path, const char* what,
-                        const char* title) {
+                        const char* title, const std::string& refusal = {}) {
   if (status == StoreStatus::Damaged) {
     io.messages.show(kBadFormatText, kBadFormatTitle);
     return;
   }
-  io.messages.show(std::string(what) + path_text(path) + cause_note(set_refusal()) + "\n记录文件未作改动。", title,
+  io.messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n记录文件未作改动。", title,
                    MsgButtons::Ok, MsgIcon::Warning);
 }
 
@@ -313,7 +313,7 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
   const std::optional<FileIdentity> before = file_identity(st.Bgt_Path);
   const Bytes bytes = rec.encode();
   if (const StoreStatus s = store.write(n, bytes); s != StoreStatus::Ok) {
-    show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle);
+    show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle, store.refusal());
     return false;
   }
   note_record_written(st.Bgt_Path, kBgtRecordSize, before, n, bytes);  // the well list after it
@@ -609,7 +609,7 @@ void Cmd_Review_Click(DiagnosisState& st, int index, DiagnosisIo& io) {
     if (s == StoreStatus::Damaged)
       io.messages.show(kBadFormatText, kBadFormatTitle);
     else
-      io.messages.show(records_not_deleted_text(path_text(st.Bgt_Path), set_refusal()), kDeleteFailedTitle,
+      io.messages.show(records_not_deleted_text(path_text(st.Bgt_Path), store.refusal()), kDeleteFailedTitle,
                        MsgButtons::Ok, MsgIcon::Warning);
     return;
   }

@@ -70,7 +70,11 @@ void report_refused_set(const SaveSet& set, MessageService& msg) {
 // Writes what the set gathered; a failure is reported with its cause and every library
 // stays as it was.
 bool commit_or_report(SaveSet& set, MessageService& msg) {
-  if (set.commit() == StoreStatus::Ok) return true;
+  if (set.commit() == StoreStatus::Ok) {
+    // Saved, but what is left of it waits for the next save or start (the journal stays).
+    if (!set.note().empty()) msg.show(set.note() + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+    return true;
+  }
   msg.show("数据未能写入（" + set.cause() + "），原有数据保持不变。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
   return false;
 }

@@ -37,6 +37,8 @@ class LevelLibrary {
  public:
   explicit LevelLibrary(const ProgramFolder& folder);
   const std::filesystem::path& path() const { return store_.path(); }
+  // Why the last save or deletion was refused before it wrote anything (RecordStore::refusal).
+  const std::string& refusal() const { return store_.refusal(); }
   std::filesystem::path backup_path() const;
 
   // The rows of the grid (load_grid_dat), reading only the key bytes of each record. An

@@ -8,25 +8,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "core/common/durable_file.h"
 
 namespace wb {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// "<dir>/.<name>.<16 hex digits>.part": hidden beside the target, never a name of the user's.
-fs::path temp_name_beside(const fs::path& target) {
-  std::random_device rd;
-  const std::uint64_t bits = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
-  return target.parent_path() / ("." + target.filename().string() + "." + hex + ".part");
-}
 
 // What cut a file short: appending to it meets the same condition (a full disk, a quota, a
 // size limit) and gives its error. Empty when the append goes through after all.
@@ -43,13 +35,6 @@ std::string append_probe(int fd) {
   }
   if (::fsync(fd) != 0) return file_write_cause(errno);
   return {};
-}
-
-void sync_folder_of(const fs::path& path) {
-  const int fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // a folder that cannot be synced is left to the kernel
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -108,8 +93,11 @@ bool PdfOutput::begin(const fs::path& target) {
   discard();
   target_ = target;
   cause_.clear();
+  // The temporary files of every whole-file write (durable_file.h): a name that fits however
+  // long the PDF's is, and those an interrupted print left go now.
+  remove_stale_temp_files(target);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const fs::path tmp = temp_name_beside(target);
+    const fs::path tmp = temp_file_name(target);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
@@ -144,8 +132,9 @@ bool PdfOutput::commit() {
     fs::rename(temp_, target_, ec);
     if (!ec) {
       temp_.clear();
-      sync_folder_of(target_);
-      return true;
+      if (sync_folder(folder_of(target_))) return true;
+      cause_ = file_write_cause(EIO);
+      return false;
     }
     cause_ = file_write_cause(ec.value());
   }

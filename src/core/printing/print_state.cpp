@@ -54,6 +54,10 @@ void print_dlg_load(PrintDlgState& dlg, const std::vector<std::string>& printers
 }
 
 void print_dlg_ok(const PrintDlgState& dlg, PrinterSettings& printer, std::int16_t& copies) {
+  if (dlg.combo1_items.empty()) {
+    printer.device_index = -1;
+    printer.device_name.clear();
+  }
   for (std::size_t i = 0; i < dlg.combo1_items.size(); ++i) {
     if (dlg.combo1_items[i] == dlg.combo1_text) {
       printer.device_index = static_cast<int>(i);
@@ -125,6 +129,23 @@ std::string printer_refuses_message(const std::string& printer) {
 
 std::string printer_paused_message(const std::string& printer) {
   return "打印机“" + printer + "”已暂停：打印任务已送到它的队列，在打印机恢复后才会打印。";
+}
+
+std::string print_service_silent_message(const std::string& printer) {
+  return "打印服务没有应答，打印机“" + printer + "”无法使用，未打印。请检查打印服务后再打印。";
+}
+
+std::string printer_lacks_paper_message(const std::string& printer, std::int16_t paper_code) {
+  std::string paper;
+  switch (paper_code) {
+    case kPaperA3: paper = kPaperTextA3; break;
+    case kPaperA4: paper = kPaperTextA4; break;
+    case kPaperB4: paper = kPaperTextB4; break;
+    case kPaperB5: paper = kPaperTextB5; break;
+    case kPaperFanfoldUS: paper = kPaperTextFanfold; break;
+    default: paper = std::to_string(paper_code); break;
+  }
+  return "打印机“" + printer + "”没有“" + paper + "”纸张，未打印（页面会被截断）。请另选纸张或打印机。";
 }
 
 }  // namespace wb

@@ -107,7 +107,9 @@ void print_dlg_load(PrintDlgState& dlg, const std::vector<std::string>& printers
 
 // OK (after the window is hidden): applies printer, quality, paper, zoom and orientation to
 // `printer` and sets `copies`. Texts that match no item leave their setting unchanged; a
-// zoom or copies number that does not fit its integer leaves that value unchanged.
+// zoom or copies number that does not fit its integer leaves that value unchanged. An empty
+// printer list (the box said the pages go to a PDF file) clears the printer: no printer
+// chosen earlier is taken for the one confirmed now.
 void print_dlg_ok(const PrintDlgState& dlg, PrinterSettings& printer, std::int16_t& copies);
 
 // Cancel: no setting changes; the protocol state becomes "cancelled".
@@ -139,5 +141,11 @@ std::string printer_box_text_again(const std::vector<std::string>& printers, con
 std::string printer_gone_message(const std::string& printer);     // no longer installed
 std::string printer_refuses_message(const std::string& printer);  // its queue takes no jobs
 std::string printer_paused_message(const std::string& printer);   // its queue holds the jobs
+// The printing system stopped answering after the printer was chosen (its printers are no
+// longer listed and its scheduler does not answer).
+std::string print_service_silent_message(const std::string& printer);
+// The page's paper (a paper code) is not among the printer's paper sizes: it would come out
+// cut on another paper.
+std::string printer_lacks_paper_message(const std::string& printer, std::int16_t paper_code);
 
 }  // namespace wb

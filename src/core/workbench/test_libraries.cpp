@@ -75,13 +75,14 @@ namespace {
 // otherwise append while the library is below the record limit.
 SaveResult save_keyed(const fs::path& fil_nam, std::size_t len, const Bytes& rec, const std::string& well,
                       const std::string& date) {
-  if (const LibStatus room = room_for_key(fil_nam, len, well, date); room != LibStatus::Ok) return {room, 0};
+  if (const LibStatus room = room_for_key(fil_nam, len, well, date); room != LibStatus::Ok) return {room, 0, {}};
   RecordStore store(fil_nam, len);
   std::size_t result = 0;
   StoreStatus st = store.save_replace(key_match(well, date), rec, result);
   SaveResult out;
   out.status = from_store(st);
   out.result = st == StoreStatus::Ok ? result : 0;
+  out.refusal = store.refusal();
   return out;
 }
 
@@ -344,6 +345,7 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
   std::size_t r = n >= 1 ? static_cast<std::size_t>(n) : 0;
   st = store.remove_via(r, backup);
   out.status = from_store(st);
+  out.refusal = store.refusal();
   out.relist = st == StoreStatus::Ok;
   return out;
 }
@@ -355,7 +357,8 @@ UserMessage unsafe_well_name_message(std::string_view well) {
   return {"井号“" + w + "”不能用作文件名：井号中不能含有“/”、“\\”、“..”或控制字符，请修改井号后再试。", "井号"};
 }
 
-UserMessage library_failure_message(LibOperation op, LibStatus status, const fs::path& path, std::string_view well) {
+UserMessage library_failure_message(LibOperation op, LibStatus status, const fs::path& path, std::string_view well,
+                                    const std::string& refusal) {
   if (status == LibStatus::Damaged) return {kBadFormatText, kBadFormatTitle};
   if (status == LibStatus::UnsafeName) return unsafe_well_name_message(well);
   const std::string p = path_text(path);
@@ -374,9 +377,9 @@ UserMessage library_failure_message(LibOperation op, LibStatus status, const fs:
   switch (op) {
     case LibOperation::List: return {"不能读取文件：" + p, kBadFormatTitle};
     case LibOperation::Save:
-      return {"数据入库失败，不能写入文件：" + p + cause_note(set_refusal()) + "\n主库未作改动。", "数据入库"};
+      return {"数据入库失败，不能写入文件：" + p + cause_note(refusal) + "\n主库未作改动。", "数据入库"};
     case LibOperation::Export: return {"数据出库失败，不能写入文件：" + p, "数据出库"};
-    case LibOperation::Delete: return {records_not_deleted_text(p, set_refusal()), kDeleteFailedTitle};
+    case LibOperation::Delete: return {records_not_deleted_text(p, refusal), kDeleteFailedTitle};
     case LibOperation::Read: return {"不能读取文件：" + p, kBadFormatTitle};
   }
   return {};

@@ -81,6 +81,7 @@ LibStatus grid_listing(const std::filesystem::path& fil_nam, std::size_t record_
 struct [[nodiscard]] SaveResult {
   LibStatus status = LibStatus::Ok;
   std::size_t result = 0;
+  std::string refusal;  // why the save's set wrote nothing (RecordStore::refusal), for the message
 };
 
 // Whether the library at `fil_nam` (records of `record_length`, the well name in bytes 0..15
@@ -151,6 +152,7 @@ inline constexpr const char* kNoRecordChosenText = "请先在测试库列表中�
 struct [[nodiscard]] DeleteResult {
   LibStatus status = LibStatus::Ok;
   bool relist = false;  // the library changed and the grid must list it again
+  std::string refusal;  // why the deletion's set wrote nothing (RecordStore::refusal)
 };
 // sc_num_Click after the user said Yes: removes record n (rows outside 1 … count leave the
 // records as they are) through the library's backup file.
@@ -162,8 +164,9 @@ struct UserMessage {
   std::string title;
 };
 enum class LibOperation { List, Save, Export, Delete, Read };
+// `refusal`: why the operation's save set wrote nothing (RecordStore::refusal), said after the file.
 UserMessage library_failure_message(LibOperation op, LibStatus status, const std::filesystem::path& path,
-                                    std::string_view well = {});
+                                    std::string_view well = {}, const std::string& refusal = {});
 // The refusal of a well name that cannot become a file name (export, picture save): its
 // characters, or a file name longer than 255 bytes.
 UserMessage unsafe_well_name_message(std::string_view well);

@@ -4,7 +4,14 @@
 // bottom-dead-centre reference), and the tool tips that say what a click on the main picture
 // draws next or which analysis the toolbar's analysis button opens.
 
+#include <string>
+
 namespace wb {
+
+// Told when the help file is there but no program on this computer opens it.
+inline std::string help_not_opened_message(const std::string& path) {
+  return "这台计算机上没有设置打开帮助文件（.chm）的程序，帮助未能打开。\n帮助文件在：" + path;
+}
 
 // Followed by the boxes' captions, "、" between them.
 inline constexpr const char* kUnstoredZeroedText = "下列数据不是数值或超出记录的范围，未能存入记录(记为0)：\n";

@@ -9,6 +9,7 @@
 #include "core/common/listing_texts.h"
 #include "core/common/messages.h"
 #include "core/common/trim.h"
+#include "core/printing/pdf_file_name.h"
 #include "core/printing/print_state.h"
 #include "platform/print_dialog.h"
 #include "platform/services_qt.h"
@@ -70,8 +71,17 @@ void BalanceAnalysis::print_ph(int fw, const std::vector<int>& records, QWidget*
   presets.paper_items = standard_paper_items();
   presets.paper_item = 1;  // A4
   presets.paper_enabled = false;
-  // A report of the well analysed here, or of records chosen in the library.
-  presets.name = PrintName{fw == 1 ? Trim_Blank_Nul(state.held.Cur_Well) : std::string(), "平衡分析报表"};
+  // A report of the well analysed here, or of records chosen in the library: these name
+  // their well when they are all of one (the print window's column 1 is the well).
+  std::string well;
+  if (fw == 1) {
+    well = Trim_Blank_Nul(state.held.Cur_Well);
+  } else if (print_window_) {
+    std::vector<std::string> wells;
+    for (int r : records) wells.push_back(print_window_->Grid1->text(r, 1).toStdString());
+    well = one_well_of(wells);
+  }
+  presets.name = PrintName{well, "平衡分析报表"};
   const BalanceMode current_mode = selected_mode();
   print_protocol(caller ? caller : this, presets, [&](Canvas& printer, int) {
     current_printer().paper_code = kPaperA4;

@@ -212,7 +212,7 @@ void LevelDisplay::Command2_Click() {
     return;
   }
   if (saved != LimitedStatus::Ok) {
-    services().messages->show("保存失败：无法写入" + path_text(lib.path()) + cause_note(set_refusal()), kSaveTitle,
+    services().messages->show("保存失败：无法写入" + path_text(lib.path()) + cause_note(lib.refusal()), kSaveTitle,
                               MsgButtons::Ok, MsgIcon::Warning);
     return;
   }

@@ -1,5 +1,8 @@
 #include "ui/printing/print_preview.h"
 
+#include <QCoreApplication>
+#include <QWheelEvent>
+
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -51,6 +54,7 @@ PrintPreview::PrintPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
   Picture2->setObjectName(QStringLiteral("Picture2"));
   Picture2->setGeometry(16, 8, 585, 867);  // 8775 x 13000 twips
   Picture2->installEventFilter(this);
+  Picture1->installEventFilter(this);
 
   HScroll1 = new QScrollBar(Qt::Horizontal, this);
   HScroll1->setGeometry(kViewportLeft, 408, 609, kBarThickness);
@@ -81,7 +85,23 @@ void PrintPreview::resizeEvent(QResizeEvent* e) {
 
 bool PrintPreview::eventFilter(QObject* obj, QEvent* ev) {
   if (obj == Picture2 && ev->type() == QEvent::Resize) Picture2_Resize();
+  // The page and its viewport take no wheel of their own: the turn moves the page.
+  if ((obj == Picture2 || obj == Picture1) && ev->type() == QEvent::Wheel)
+    return wheel_to_bar(static_cast<QWheelEvent*>(ev));
   return QWidget::eventFilter(obj, ev);
+}
+
+bool PrintPreview::wheel_to_bar(QWheelEvent* e) {
+  const bool across = e->angleDelta().y() == 0 || (e->modifiers() & Qt::ShiftModifier);
+  QScrollBar* bar = across ? HScroll1 : VScroll1;
+  if (!bar->isVisible()) bar = across ? VScroll1 : HScroll1;
+  if (!bar->isVisible()) return false;
+  QCoreApplication::sendEvent(bar, e);
+  return true;
+}
+
+void PrintPreview::wheelEvent(QWheelEvent* e) {
+  if (!wheel_to_bar(e)) e->ignore();
 }
 
 void PrintPreview::Form_Resize() {

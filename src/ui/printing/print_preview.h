@@ -15,6 +15,7 @@
 #include "platform/picture_box.h"
 
 class QScrollBar;
+class QWheelEvent;
 
 namespace wb {
 
@@ -50,10 +51,15 @@ class PrintPreview : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* obj, QEvent* ev) override;
+  // The mouse wheel over the page (or anywhere in the window) moves the page as its scroll
+  // bars do: up and down, or across with Shift or when only the page's width does not fit.
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   explicit PrintPreview(QWidget* parent = nullptr);
   bool laying_out_ = false;
+  // Hands a turn of the wheel to the bar that moves the page that way; false when none shows.
+  bool wheel_to_bar(QWheelEvent* e);
 };
 
 }  // namespace wb

@@ -2,6 +2,8 @@
 #include "platform/screen_fit.h"
 #include "ui/workbench/rod_eng_map_display.h"
 
+#include "core/workbench/workbench_messages.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -482,10 +484,13 @@ void RodEngMapDisplay::dy_num_Click() {
 void RodEngMapDisplay::Command2_Click() { close(); }
 
 void RodEngMapDisplay::show_help() {
-  // The help file sits in the program folder; a missing file or viewer changes nothing.
+  // The help file sits in the program folder; a missing file changes nothing, one that no
+  // program opens is said with its path, as a workbook is.
   auto help = folder_.root / "help.chm";
   std::error_code ec;
-  if (std::filesystem::exists(help, ec)) services().shell->open_document(path_text(help));
+  if (!std::filesystem::exists(help, ec)) return;
+  if (!services().shell->open_document(path_text(help)))
+    services().messages->show(help_not_opened_message(path_text(help)), "", MsgButtons::Ok);
 }
 
 void RodEngMapDisplay::keyPressEvent(QKeyEvent* e) {

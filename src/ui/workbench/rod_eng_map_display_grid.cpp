@@ -195,7 +195,7 @@ void RodEngMapDisplay::sc_num_Click() {
   DeleteResult r = delete_library_record(program_folder(), lib->kind, n);
   const std::filesystem::path path = program_folder().sys() / lib->file_name;
   if (r.status != LibStatus::Ok) {
-    show_library_failure(LibOperation::Delete, r.status, path);
+    show_library_failure(LibOperation::Delete, r.status, path, {}, r.refusal);
     return;
   }
   if (!r.relist) return;

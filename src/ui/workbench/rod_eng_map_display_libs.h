@@ -16,8 +16,9 @@ ReaderCharts reader_charts(RodEngMapDisplay& w);
 ViewDrawers view_drawers(RodEngMapDisplay& w);
 
 // Tells the user why a library operation did nothing (a message box through services()).
+// `refusal`: why the operation's save set wrote nothing (SaveResult::refusal, DeleteResult::refusal).
 void show_library_failure(LibOperation op, LibStatus status, const std::filesystem::path& path,
-                          std::string_view well = {});
+                          std::string_view well = {}, const std::string& refusal = {});
 // The same for a record that could not be read: the kind, the file and why (a missing or
 // empty file, a wrong length, a row beyond the records).
 void show_read_failure(LibraryKind kind, ReadStatus status, const std::filesystem::path& path, RecordSource source);

@@ -15,9 +15,9 @@ ReaderCharts reader_charts(RodEngMapDisplay& w) {
 }
 
 void show_library_failure(LibOperation op, LibStatus status, const std::filesystem::path& path,
-                          std::string_view well) {
+                          std::string_view well, const std::string& refusal) {
   if (status == LibStatus::Ok) return;
-  UserMessage m = library_failure_message(op, status, path, well);
+  UserMessage m = library_failure_message(op, status, path, well, refusal);
   services().messages->show(m.text, m.title, MsgButtons::Ok, MsgIcon::Warning);
 }
 

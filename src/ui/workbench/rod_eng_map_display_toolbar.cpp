@@ -45,7 +45,7 @@ inline constexpr const char* kAboutText =
 bool save_checked(const SaveResult& r, const fs::path& lib, std::size_t* result = nullptr) {
   if (result) *result = r.result;
   if (r.status == LibStatus::Ok) return true;
-  show_library_failure(LibOperation::Save, r.status, lib);
+  show_library_failure(LibOperation::Save, r.status, lib, {}, r.refusal);
   return false;
 }
 

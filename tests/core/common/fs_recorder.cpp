@@ -139,6 +139,10 @@ ssize_t written(int fd, long call, const void* buf, size_t n, off_t at, bool pos
 }
 
 int synced(int fd, bool data_only) {
+  if (wb::test::sync_fails(fd)) {
+    errno = EIO;
+    return -1;
+  }
   const Watch w;
   wb::test::FsCall c;
   c.kind = wb::test::FsCall::Kind::Sync;

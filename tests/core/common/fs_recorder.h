@@ -10,8 +10,8 @@
 // While a RecordFs is alive, every call that succeeded on a file or folder under its watched
 // folder is shown to it, after the kernel made it; every other call passes through untouched.
 // It may also make a sync of a watched file a no-op that reports success (a test's control: a
-// save that misses one sync). The syncs of every file are also shown to ObserveSyncs
-// (sync_recorder.h).
+// save that misses one sync). Every sync is also shown to ObserveSyncs, and made to fail by
+// FailSyncs (sync_recorder.h).
 #pragma once
 
 #include <sys/types.h>
@@ -51,7 +51,9 @@ class RecordFs {
   RecordFs& operator=(const RecordFs&) = delete;
 };
 
-// For sync_recorder.cpp: the sync observer, called after every sync the kernel made.
+// For sync_recorder.cpp: whether a sync is to fail with EIO (FailSyncs), asked before each;
+// the sync observer, called after every sync the kernel made.
+bool sync_fails(int fd);
 void observe_sync(int fd, bool data_only);
 
 }  // namespace wb::test

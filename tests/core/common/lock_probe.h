@@ -47,9 +47,12 @@ class LockProbe {
     return s;
   }
   // Asks for a save of the record "XXXX" (X = `letter`) and gives the answer.
-  std::string save(char letter) {
-    const char text[2] = {letter, '\n'};
-    if (to_ < 0 || ::write(to_, text, 2) != 2) return {};
+  std::string save(char letter) { return ask(std::string(1, letter)); }
+  // Sends one line and gives the answer ("pX": a save that stops at its moment, answered
+  // "journaled"; the next line sent lets it go on).
+  std::string ask(const std::string& text) {
+    const std::string sent = text + "\n";
+    if (to_ < 0 || ::write(to_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return {};
     return line();
   }
   // Ends its input and waits for it; its exit status.

@@ -144,10 +144,13 @@ TEST_F(RecordWriteTest, AKillAtEachStepIsRolledBackOrForwardOrRefused) {
   }
 }
 
-// Journals made up to look like a save of a library of six 606-byte records: a rollback
-// may neither cut records the save did not append nor write "old" bytes where the save did
-// not write. Each is refused and set aside, the library untouched.
-TEST_F(RecordWriteTest, AForgedJournalUndoesNothingItsSaveCouldNotHaveDone) {
+// Journals of an earlier build made up to look like a save of a library of six 606-byte
+// records. Whether one belongs is judged only by what a power cut cannot change (the lengths
+// and the identity bytes): one that passes is applied whole, whatever its ranges hold, as a
+// power cut may have left anything there; one whose file has no identity bytes must hold all
+// its old bytes, and a committed one all its new bytes, else it is refused and set aside, the
+// library untouched.
+TEST_F(RecordWriteTest, AnEarlierBuildsJournalIsJudgedByWhatAPowerCutCannotChange) {
   constexpr std::size_t kRec = 606;
   std::string lib;
   for (int r = 0; r < 6; ++r) lib += std::string(kRec, static_cast<char>('a' + r));
@@ -168,7 +171,7 @@ TEST_F(RecordWriteTest, AForgedJournalUndoesNothingItsSaveCouldNotHaveDone) {
     return e;
   };
   auto append = [&](std::uint64_t at, std::uint64_t size) {
-    return SaveJournal::Patch{at, {}, size, fnv(text(std::string(size, 'z')))};
+    return SaveJournal::Patch{at, {}, size, fnv(text(std::string(size, 'z'))), {}};
   };
   SaveJournal::Entry from_nothing = entry(0, lib.size());  // "appended" all six records
   from_nothing.patches = {append(0, lib.size())};
@@ -177,28 +180,38 @@ TEST_F(RecordWriteTest, AForgedJournalUndoesNothingItsSaveCouldNotHaveDone) {
   SaveJournal::Entry past_its_records = entry(3 * kRec, lib.size());  // records 4 to 6 "appended"
   past_its_records.patches = {append(3 * kRec, 3 * kRec)};
   SaveJournal::Entry over_unwritten = entry(lib.size(), lib.size());  // "old" bytes in record 1
-  over_unwritten.patches = {{10, text("xy"), 2, fnv(text("XY"))}};
+  over_unwritten.patches = {{10, text("xy"), 2, fnv(text("XY")), {}}};
   SaveJournal::Entry over_whole_record = entry(lib.size(), lib.size());  // record 2 "was" another
-  over_whole_record.patches = {{kRec, text(std::string(kRec, 'z')), kRec, fnv(text(std::string(kRec, 'Z')))}};
+  over_whole_record.patches = {{kRec, text(std::string(kRec, 'z')), kRec, fnv(text(std::string(kRec, 'Z'))), {}}};
   struct Case {
     const char* name;
     char state;
     SaveJournal::Entry e;
+    std::string undone;  // the library once undone; empty: refused
   };
+  std::string over_10 = lib, over_2 = lib;
+  over_10.replace(10, 2, "xy");
+  over_2.replace(kRec, kRec, std::string(kRec, 'z'));
   const Case cases[] = {
-      {"prepared, old length 0", 'P', seal(from_nothing)},
-      {"prepared, old length 0, an append cut short", 'P', seal(from_nothing_torn)},
-      {"prepared, a cut beyond the appended records", 'P', seal(past_its_records)},
-      {"prepared, old bytes over bytes the save did not write", 'P', seal(over_unwritten)},
-      {"prepared, a whole record of old bytes the save did not write", 'P', seal(over_whole_record)},
-      {"committed, old length 0", 'C', seal(from_nothing)},
-      {"committed, a cut beyond the appended records", 'C', seal(past_its_records)},
+      {"prepared, old length 0", 'P', seal(from_nothing), {}},
+      {"prepared, old length 0, an append cut short", 'P', seal(from_nothing_torn), {}},
+      {"prepared, a cut beyond the appended records", 'P', seal(past_its_records), lib.substr(0, 3 * kRec)},
+      {"prepared, old bytes over bytes the save did not write", 'P', seal(over_unwritten), over_10},
+      {"prepared, a whole record of old bytes the save did not write", 'P', seal(over_whole_record), over_2},
+      {"committed, old length 0", 'C', seal(from_nothing), {}},
+      {"committed, a cut beyond the appended records", 'C', seal(past_its_records), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_file_atomic(a_, text(lib)));
     const Content bytes = journal_of(c.state, {c.e});
     ASSERT_TRUE(write_file_atomic(jnl_, bytes));
+    if (!c.undone.empty()) {
+      const InterruptedSave r = recover_interrupted_save(jnl_);
+      EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Undone) << r.message();
+      EXPECT_EQ(read(a_), c.undone);
+      continue;
+    }
     EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::IoError);
     EXPECT_EQ(read(a_), lib);
     const InterruptedSave r = recover_interrupted_save(jnl_);

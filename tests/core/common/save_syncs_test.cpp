@@ -90,7 +90,7 @@ std::vector<Save> saves() {
        },
        5},
       // Files rewritten whole (a new library, a deletion) take their temporary files and the
-      // folders' syncs besides.
+      // syncs of their folder besides: before the journal, and after the rename.
       {"a set with a new library", abc,
        [=](const fs::path& r) {
          return a_set(r, [&] {
@@ -98,7 +98,7 @@ std::vector<Save> saves() {
            return st == StoreStatus::Ok ? RecordStore(r / "data" / "D.dat", kRec).write(1, records("Y")) : st;
          });
        },
-       9},
+       6},
       {"a set with a deletion", abc,
        [=](const fs::path& r) {
          return a_set(r, [&] {
@@ -106,7 +106,7 @@ std::vector<Save> saves() {
            return st == StoreStatus::Ok ? a(r).write(2, records("X")) : st;
          });
        },
-       9},
+       6},
   };
 }
 

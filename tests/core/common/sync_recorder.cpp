@@ -9,13 +9,16 @@
 namespace {
 
 wb::test::SyncObserver* g_observer = nullptr;
+std::function<bool(int)>* g_fails = nullptr;
 
 }  // namespace
 
 namespace wb::test {
 
-// fsync and fdatasync themselves are defined in fs_recorder.cpp, which calls this after the
-// kernel made each sync.
+// fsync and fdatasync themselves are defined in fs_recorder.cpp, which asks these two about
+// each sync: before making it, and once the kernel made it.
+bool sync_fails(int fd) { return g_fails && (*g_fails)(fd); }
+
 void observe_sync(int fd, bool data_only) {
   if (g_observer) (*g_observer)(fd, data_only);
 }
@@ -25,6 +28,13 @@ ObserveSyncs::ObserveSyncs(SyncObserver observer) { g_observer = new SyncObserve
 ObserveSyncs::~ObserveSyncs() {
   delete g_observer;
   g_observer = nullptr;
+}
+
+FailSyncs::FailSyncs(std::function<bool(int fd)> fails) { g_fails = new std::function<bool(int)>(std::move(fails)); }
+
+FailSyncs::~FailSyncs() {
+  delete g_fails;
+  g_fails = nullptr;
 }
 
 std::string fd_path(int fd) {

@@ -20,6 +20,16 @@ class ObserveSyncs {
   ObserveSyncs& operator=(const ObserveSyncs&) = delete;
 };
 
+// While one lives, a sync of a descriptor for which `fails` holds is not made and fails with
+// EIO: a disk that reports an I/O error (for a folder sync as well as a file's).
+class FailSyncs {
+ public:
+  explicit FailSyncs(std::function<bool(int fd)> fails);
+  ~FailSyncs();
+  FailSyncs(const FailSyncs&) = delete;
+  FailSyncs& operator=(const FailSyncs&) = delete;
+};
+
 // The path an open descriptor names ("?" when it cannot be told).
 std::string fd_path(int fd);
 

@@ -82,7 +82,7 @@ TEST(WriterLock, ALockThatCannotBeTrustedLetsNoSecondWriterIn) {
     fs::create_directory(prog / "sys");
     fs::copy_file(prog / "sys.old" / "A.dat", prog / "sys" / "A.dat");
   };
-  const std::string link = "{L} 是符号链接", busy = "该程序目录已由另一个工作台打开", lost = "{L} 在本程序运行中被删除或替换";
+  const std::string link = "{L} 是符号链接", busy = "该程序目录已由另一个工作台打开", moved = "{S} 在本程序运行中被移走或替换";
   const std::vector<LockCase> cases = {
       {"link to a file outside", link_to("keep.txt"), {}, false,
        {"failed " + link, "refused " + link}, {"failed " + link, "refused " + link}, {{"sys/A.dat", "aaaa"}}},
@@ -97,9 +97,10 @@ TEST(WriterLock, ALockThatCannotBeTrustedLetsNoSecondWriterIn) {
          fs::permissions(prog / "sys" / kWriterLockName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        {}, true, {"held", "saved", "saved"}, {"busy " + busy, "refused " + busy}, {{"sys/A.dat", "aaaaAAAACCCC"}}},
+      // The folder itself is locked: a deleted lock file lets no second writer in.
       {"deleted while held", {}, [](const fs::path& prog, const fs::path&) { fs::remove(prog / "sys" / kWriterLockName); },
-       false, {"held", "saved", "refused " + lost}, {"held", "saved"}, {{"sys/A.dat", "aaaaAAAABBBB"}}},
-      {"sys swapped while held", {}, swap_sys, false, {"held", "saved", "refused " + lost}, {"held", "saved"},
+       false, {"held", "saved", "saved"}, {"busy " + busy, "refused " + busy}, {{"sys/A.dat", "aaaaAAAACCCC"}}},
+      {"sys swapped while held", {}, swap_sys, false, {"held", "saved", "refused " + moved}, {"held", "saved"},
        {{"sys/A.dat", "aaaaAAAABBBB"}, {"sys.old/A.dat", "aaaaAAAA"}}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -120,6 +121,7 @@ TEST(WriterLock, ALockThatCannotBeTrustedLetsNoSecondWriterIn) {
     const auto expand = [&](std::string s) {
       const std::string lock = "程序目录的写入锁 " + path_text(prog / "sys" / kWriterLockName);
       if (const auto at = s.find("{L}"); at != std::string::npos) s.replace(at, 3, lock);
+      if (const auto at = s.find("{S}"); at != std::string::npos) s.replace(at, 3, "程序目录的 sys 文件夹 " + path_text(prog / "sys"));
       return s;
     };
     std::vector<std::string> one, two;
@@ -195,28 +197,80 @@ TEST(WriterLock, ASaveRefusedForAnotherProgramSaysWhatHappenedToThisSave) {
                                    "），同一目录只能由一个工作台保存数据。");
 }
 
+// Two programs, the first stopped at its save's moment (its journal on the disk, the library not
+// yet written) while the folder is tampered with. A lock file deleted lets no second writer in
+// (the folder itself is locked). A sys folder swapped gets the second program a folder of its
+// own; the first finishes its acknowledged save in the folder it holds, never in the new one,
+// and its next save is refused.
+TEST(WriterLock, ASaveStoppedAtItsMomentKeepsOneWriterWhenTheFolderIsTamperedWith) {
+  for (const bool swap : {false, true}) {
+    SCOPED_TRACE(swap ? "sys swapped" : "lock file deleted");
+    test::TempProgram tp;
+    const fs::path sys = tp.prog.sys(), old = tp.prog.root / "sys.old";
+    put(sys / "A.dat", "aaaa");
+    LockProbe first(tp.prog.root);
+    ASSERT_EQ(first.line(), "held");
+    ASSERT_EQ(first.ask("pA"), "journaled");
+    if (swap) {
+      fs::rename(sys, old);
+      fs::create_directory(sys);
+      put(sys / "A.dat", "aaaa");
+    } else {
+      fs::remove(sys / kWriterLockName);
+    }
+    LockProbe second(tp.prog.root);
+    const std::string got = second.line();
+    if (swap) {
+      EXPECT_EQ(got, "held");
+      EXPECT_EQ(second.save('B'), "saved");
+    } else {
+      EXPECT_EQ(got.rfind("busy ", 0), 0u) << got;
+      const std::string tried = second.line();
+      EXPECT_EQ(tried.rfind("refused ", 0), 0u) << tried;
+    }
+    EXPECT_EQ(first.ask("go"), "saved");
+    if (swap) {
+      EXPECT_EQ(content(old / "A.dat"), "aaaaAAAA");
+      EXPECT_EQ(content(sys / "A.dat"), "aaaaBBBB");
+      const std::string next = first.save('C');
+      EXPECT_NE(next.find("被移走或替换"), std::string::npos) << next;
+      EXPECT_EQ(content(old / "A.dat"), "aaaaAAAA");
+    } else {
+      EXPECT_EQ(first.save('C'), "saved");
+      EXPECT_EQ(content(sys / "A.dat"), "aaaaAAAACCCC");
+    }
+    first.finish();
+    second.finish();
+  }
+}
+
 // A record written outside any save (the level, design, diagnosis and main window saves) goes
-// through a set of its own: once the program's lock is lost, the write is refused and the
-// window's message gives the set's cause.
+// through a set of its own: once the program's lock is lost (its sys folder swapped), the write
+// is refused and the window's message gives the set's cause.
 TEST(WriterLock, ARecordWriteRefusedForALostLockSaysWhy) {
   test::TempProgram tp;
   const fs::path lib = tp.prog.sys() / "A.dat";
   put(lib, "aaaa");
   const WriterLock program(tp.prog.sys());
   ASSERT_TRUE(program.held());
-  ASSERT_EQ(RecordStore(lib, 4).write(2, Bytes(4, 'b')), StoreStatus::Ok);
-  EXPECT_EQ(set_refusal(), "");
-  fs::remove(tp.prog.sys() / kWriterLockName);
-  EXPECT_EQ(RecordStore(lib, 4).write(1, Bytes(4, 'c')), StoreStatus::IoError);
+  RecordStore store(lib, 4);
+  ASSERT_EQ(store.write(2, Bytes(4, 'b')), StoreStatus::Ok);
+  EXPECT_EQ(store.refusal(), "");
+  const fs::path old = tp.prog.root / "sys.old";
+  fs::rename(tp.prog.sys(), old);
+  fs::create_directory(tp.prog.sys());
+  put(lib, "aaaabbbb");
+  EXPECT_EQ(store.write(1, Bytes(4, 'c')), StoreStatus::IoError);
   EXPECT_EQ(content(lib), "aaaabbbb");
-  const std::string text = library_failure_message(LibOperation::Save, LibStatus::IoError, lib, "W1").text;
-  EXPECT_NE(text.find("（程序目录的写入锁 " + path_text(tp.prog.sys() / kWriterLockName) + " 在本程序运行中被删除或替换"),
+  const std::string text = library_failure_message(LibOperation::Save, LibStatus::IoError, lib, "W1", store.refusal()).text;
+  EXPECT_NE(text.find("（程序目录的 sys 文件夹 " + path_text(tp.prog.sys()) + " 在本程序运行中被移走或替换"),
             std::string::npos)
       << text;
-  EXPECT_EQ(RecordStore(lib, 4).remove(1), StoreStatus::IoError);
-  EXPECT_NE(library_failure_message(LibOperation::Delete, LibStatus::IoError, lib, "W1").text.find("被删除或替换"),
+  EXPECT_EQ(store.remove(1), StoreStatus::IoError);
+  EXPECT_NE(library_failure_message(LibOperation::Delete, LibStatus::IoError, lib, "W1", store.refusal()).text.find("被移走或替换"),
             std::string::npos);
   EXPECT_EQ(content(lib), "aaaabbbb");
+  EXPECT_EQ(content(old / "A.dat"), "aaaabbbb");
 }
 
 }  // namespace

@@ -416,6 +416,40 @@ TEST_F(DesignCommandsTest, ExportRightAfterSetUp) {
   EXPECT_EQ(msgs.texts, std::vector<std::string>{"是否编辑" + writer.file + "？"});
 }
 
+// An earlier export (which the user may have edited in a spreadsheet program) is replaced
+// only when the user says so; No keeps it as it is and exports nothing.
+TEST_F(DesignCommandsTest, ExportAgainAsksBeforeReplacingTheEarlierWorkbook) {
+  eng.SetupGrids();
+  st.JName_Comb = "W5";
+  const std::filesystem::path earlier = tmp.prog.report() / u8path("W5扶正器布置数据表.xlsx");
+  std::filesystem::create_directories(earlier.parent_path());
+  std::ofstream(earlier) << "edited";
+  const std::string question = fzq_workbook_replace_question(path_text(earlier));
+  EXPECT_EQ(question, "扶正器布置数据表“" + path_text(earlier) +
+                          "”已存在，其中可能有在电子表格程序中所作的修改。导出将替换它，确实要替换吗?");
+  struct Case {
+    MsgAnswer answer;
+    DesignOutcome outcome;
+    bool written;
+  };
+  for (const Case& c : {Case{MsgAnswer::No, DesignOutcome::nothing, false},
+                        Case{MsgAnswer::Yes, DesignOutcome::done, true}}) {
+    SCOPED_TRACE(c.written);
+    RecordingWriter writer;
+    msgs.texts.clear();
+    msgs.answers = {c.answer, MsgAnswer::No};
+    EXPECT_EQ(ImportExcel_Click(st, tmp.prog, writer, msgs, shell), c.outcome);
+    EXPECT_EQ(!writer.file.empty(), c.written);
+    ASSERT_FALSE(msgs.texts.empty());
+    EXPECT_EQ(msgs.texts[0], question);  // asked before anything is written
+    EXPECT_EQ(msgs.texts.size(), c.written ? 2u : 1u);
+  }
+  std::ifstream in(earlier);
+  std::string kept;
+  in >> kept;
+  EXPECT_EQ(kept, "edited");  // the recording writer wrote nothing over it
+}
+
 TEST_F(DesignCommandsTest, ExportRefusesAWellNameThatLeavesTheReportFolder) {
   st.JName_Comb = "../x";
   RecordingWriter writer;

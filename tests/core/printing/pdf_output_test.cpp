@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/common/durable_file.h"
 #include "core/common/paths.h"
 
 namespace wb {
@@ -84,6 +85,24 @@ TEST(PdfOutput, AWholeFileTakesItsNameAndNothingIsLeftBeside) {
   put(out.temp(), small_pdf());
   ASSERT_TRUE(out.commit()) << out.cause();
   EXPECT_EQ(read(target), small_pdf());
+  EXPECT_EQ(entries(f.dir), 1u);
+}
+
+// A name as long as the file system takes (255 bytes) still prints: the temporary file's name
+// is made to fit, and one an interrupted print left beside it goes at the next print.
+TEST(PdfOutput, ANameOfTheLongestLengthPrints) {
+  Folder f;
+  const std::string name = std::string(251, 'w') + ".pdf";
+  const fs::path target = f.dir / name;
+  const fs::path stale = temp_file_name(target);  // as a print cut short leaves it
+  put(stale, "interrupted");
+  PdfOutput out;
+  ASSERT_TRUE(out.begin(target)) << out.cause();
+  EXPECT_LE(out.temp().filename().string().size(), 255u);
+  put(out.temp(), small_pdf());
+  ASSERT_TRUE(out.commit()) << out.cause();
+  EXPECT_EQ(read(target), small_pdf());
+  EXPECT_FALSE(fs::exists(stale));
   EXPECT_EQ(entries(f.dir), 1u);
 }
 

@@ -50,6 +50,15 @@ TEST(PrintDlgOk, AppliesEachChoiceOrLeavesItWhenNothingMatches) {
        }},
       {"unknown printer text keeps the printer", [](PrintDlgState& d) { d.combo1_text = "NO KEY FOUND"; },
        [](const PrinterSettings& p, std::int16_t) { EXPECT_EQ(p.device_name, "Old"); }},
+      {"no printer listed: the PDF file, not the printer chosen before",
+       [](PrintDlgState& d) {
+         d.combo1_items.clear();
+         d.combo1_text = kNoPrinterText;
+       },
+       [](const PrinterSettings& p, std::int16_t) {
+         EXPECT_EQ(p.device_name, "");
+         EXPECT_EQ(p.device_index, -1);
+       }},
       {"quality draft", [](PrintDlgState& d) { d.combo2_text = "草稿"; },
        [](const PrinterSettings& p, std::int16_t) { EXPECT_EQ(p.quality, -1); }},
       {"quality typed", [](PrintDlgState& d) { d.combo2_text = "best"; },

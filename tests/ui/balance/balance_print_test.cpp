@@ -19,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A balance library of `n` records P1 … Pn, crank balance, 2 blocks of 10 kN at 1 m.
-void library(const fs::path& lib, int n) {
+// A balance library of `n` records P1 … Pn (or of the wells given), crank balance, 2 blocks
+// of 10 kN at 1 m.
+void library(const fs::path& lib, int n, const std::vector<std::string>& wells = {}) {
   std::vector<std::uint8_t> all;
   for (int k = 1; k <= n; ++k) {
     const int pts = 300;
@@ -32,7 +33,7 @@ void library(const fs::path& lib, int n) {
     }
     HeldStroke h;
     take_stroke(h, u.data(), i.data(), p.data(), q.data(), s.data(), g.data(), pts, 1, 3);
-    h.Cur_Well = "P" + std::to_string(k);
+    h.Cur_Well = wells.empty() ? "P" + std::to_string(k) : wells[static_cast<std::size_t>(k - 1)];
     h.Cur_Test = "20080101120" + std::to_string(k % 10);
     ParameterBoxes t = default_parameter_boxes();
     t[1] = "10";
@@ -120,6 +121,38 @@ TEST(BalancePrintWindow, ThreeMarkedRecordsPrintOnTwoPages) {
   EXPECT_EQ(test::pdf_pages(pdf), 2);
   // The window still holds its own test.
   EXPECT_EQ(f.w->state.held.Cur_Well, held);
+}
+
+// Records chosen in the library name their PDF and job after their well when they are all
+// of one, as the main window's marked print does; records of several wells do not.
+TEST(BalancePrintWindow, MarkedRecordsOfOneWellNameIt) {
+  struct Case {
+    std::vector<int> rows;
+    const char* proposed;
+  };
+  const Case cases[] = {
+      {{2}, "北12_平衡分析报表.pdf"},
+      {{1, 3}, "南3_平衡分析报表.pdf"},
+      {{1, 2}, "平衡分析报表.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    Fixture f;
+    library(f.prog.sys() / "phfx.dat", 3, {"南3", "北12", "南3"});
+    f.open();
+    f.w->Cmd_Prnt_Click();
+    BalancePrint* bp = f.w->print_window();
+    ASSERT_NE(bp, nullptr);
+    bp->Option2->setChecked(true);
+    bp->Option2_Click();
+    for (int r : c.rows) {
+      bp->Grid1->set_row(r);
+      bp->Grid1_DblClick();
+    }
+    f.print(*bp, "named");
+    ASSERT_EQ(f.fakes.files.asked.size(), 1u);
+    EXPECT_EQ(f.fakes.files.asked[0].file_name, c.proposed);
+  }
 }
 
 TEST(BalancePrintWindow, CurrentTestAndDeletingFromTheList) {

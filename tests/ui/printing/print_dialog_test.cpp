@@ -312,11 +312,15 @@ struct FakeQueues : PrinterQueues {
   QStringList listed;
   QStringList refusing;
   QStringList paused_queues;
+  bool service_answers = true;
+  QList<QPageSize> papers;  // every queue's; empty: cannot tell
   FakeQueues() { set_printer_queues(this); }
   ~FakeQueues() override { set_printer_queues(nullptr); }
   QStringList names() override { return listed; }
   bool accepting(const QString& name) override { return !refusing.contains(name); }
   bool paused(const QString& name) override { return paused_queues.contains(name); }
+  bool answering() override { return service_answers; }
+  QList<QPageSize> paper_sizes(const QString&) override { return papers; }
 };
 
 struct NoDefaultPrinter {
@@ -354,6 +358,92 @@ TEST(PrintDialog, ChosenPrinterGoneOrRefusingIsSaidAndNothingPrints) {
     ASSERT_EQ(fakes.messages.shown.size(), 1u);
     EXPECT_NE(fakes.messages.shown[0].text.find(c.said), std::string::npos) << fakes.messages.shown[0].text;
   }
+}
+
+// The print service stopping while the dialog is open: the printer confirmed is no longer
+// listed, nor any other. The user is told the service does not answer (or, when it answers,
+// that the printer is gone); no PDF file is offered in the printer's place.
+TEST(PrintDialog, PrintServiceStoppedWhileTheDialogIsOpenIsSaid) {
+  for (const bool answers : {false, true}) {
+    SCOPED_TRACE(answers);
+    FreshDialog fresh;
+    PrintSession::force_pdf() = false;
+    NoDefaultPrinter no_default;
+    test::ScopedFakeServices fakes;
+    FakeQueues queues;
+    queues.listed = {QStringLiteral("Office"), QStringLiteral("Plotter")};
+    queues.service_answers = answers;
+    Caller caller;
+    int printed = 0;
+    test::when_dialog_waits([&](PrintDlg& d) {
+      d.Combo1->setCurrentText(QStringLiteral("Plotter"));
+      queues.listed.clear();  // the service stops: it lists no printer any more
+      QTest::mouseClick(d.Command1, Qt::LeftButton);
+    });
+    EXPECT_EQ(print_protocol(&caller.w, PrintPresets{}, [&](Canvas&, int) { ++printed; }), 0);
+    EXPECT_EQ(printed, 0);
+    EXPECT_TRUE(fakes.files.asked.empty());  // no PDF file asked for
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    EXPECT_EQ(fakes.messages.shown[0].text,
+              answers ? printer_gone_message("Plotter")
+                      : "打印服务没有应答，打印机“Plotter”无法使用，未打印。请检查打印服务后再打印。");
+    EXPECT_EQ(fakes.messages.shown[0].title, "打印");
+  }
+}
+
+// Whether a queue offers a page's paper, by its size (either way round, within 2 mm); a queue
+// whose papers cannot be told takes any.
+TEST(PrintDialog, PaperOfferedByAQueue) {
+  struct Case {
+    const char* name;
+    std::int16_t paper;
+    QList<QPageSize> offered;
+    bool offers;
+  };
+  const QList<QPageSize> office = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
+  const Case cases[] = {
+      {"fan-fold on A4 and Letter", kPaperFanfoldUS, office, false},
+      {"fan-fold offered", kPaperFanfoldUS, {QPageSize(QPageSize::A4), QPageSize(QPageSize::FanFoldUS)}, true},
+      {"A4 offered", kPaperA4, office, true},
+      {"B4 of 250 x 353 mm takes the program's 250 x 354", kPaperB4, {QPageSize(QPageSize::B4)}, true},
+      {"B5 is JIS's", kPaperB5, {QPageSize(QPageSize::B5)}, false},
+      {"A3 on A4 and Letter", kPaperA3, office, false},
+      {"papers not known", kPaperFanfoldUS, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<QPageSize> paper = page_size_for_code(c.paper);
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(paper_offered(*paper, c.offered), c.offers);
+  }
+}
+
+// A page on a paper the chosen queue does not offer (the landscape fan-fold sheet of the level
+// report on a queue of A4 and Letter, which would come out cut) is said before any of it goes
+// to the printer: no sheet is started and nothing is printed.
+TEST(PrintDialog, PaperTheQueueDoesNotOfferIsSaidBeforePrinting) {
+  FreshDialog fresh;
+  PrintSession::force_pdf() = false;
+  test::ScopedFakeServices fakes;
+  FakeQueues queues;
+  queues.listed = {QStringLiteral("Office")};
+  queues.papers = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
+  current_printer().device_name = "Office";
+  Print_Copies = 2;
+  int calls = 0;
+  const int printed = print_copies(nullptr, [&](Canvas& printer, int) {
+    ++calls;
+    current_printer().paper_code = kPaperFanfoldUS;
+    current_printer().orientation = kLandscape;
+    printer.print_at(10, 10, "液面深度: 1234");
+    printer.new_page();
+    printer.print_at(10, 10, "液面深度: 1234");
+  }, PrintName{"井1", "液面测试报表"});
+  EXPECT_EQ(printed, 0);
+  ASSERT_EQ(fakes.messages.shown.size(), 1u);
+  EXPECT_EQ(fakes.messages.shown[0].text,
+            "打印机“Office”没有“宽行打印纸(381)”纸张，未打印（页面会被截断）。请另选纸张或打印机。");
+  EXPECT_EQ(fakes.messages.shown[0].title, "打印");
 }
 
 // A paused printer takes the job into its queue: the copies are printed and the user is told

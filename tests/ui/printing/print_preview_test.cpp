@@ -3,8 +3,10 @@
 // an A4 page 794 x 1123 px.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "ui/printing/print_preview.h"
 
@@ -94,3 +96,28 @@ TEST(PrintPreview, ReopenedPreviewStartsAfresh) {
 }
 
 }  // namespace
+
+// The mouse wheel over the page moves it as the bars do: down, and across with Shift.
+TEST(PrintPreview, WheelOverThePageScrollsIt) {
+  PrintPreview* pv = a4_preview();
+  ASSERT_TRUE(pv->VScroll1->isVisible());
+  ASSERT_TRUE(pv->HScroll1->isVisible());
+  auto wheel = [pv](QPoint delta, Qt::KeyboardModifiers mods) {
+    const QPointF at(pv->Picture2->width() / 4.0, pv->Picture2->height() / 4.0);
+    QWheelEvent e(at, pv->Picture2->mapToGlobal(at), QPoint(), delta, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pv->Picture2, &e);
+  };
+  wheel(QPoint(0, -120), Qt::NoModifier);  // one notch towards the user: the page goes up
+  EXPECT_GT(pv->VScroll1->value(), 0);
+  EXPECT_EQ(pv->Picture2->y(), -pv->VScroll1->value());
+  EXPECT_EQ(pv->HScroll1->value(), 0);
+  const int down = pv->VScroll1->value();
+  wheel(QPoint(0, -120), Qt::ShiftModifier);
+  EXPECT_GT(pv->HScroll1->value(), 0);
+  EXPECT_EQ(pv->Picture2->x(), -pv->HScroll1->value());
+  EXPECT_EQ(pv->VScroll1->value(), down);
+  wheel(QPoint(0, 120), Qt::NoModifier);  // back up
+  EXPECT_EQ(pv->VScroll1->value(), 0);
+  pv->close();
+  EXPECT_TRUE(QTest::qWaitFor([] { return PrintPreview::current() == nullptr; }));
+}

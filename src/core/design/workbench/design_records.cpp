@@ -95,11 +95,12 @@ bool keys_blank(const DesignState& st, MessageService& messages) {
   return true;
 }
 
-void show_failure(MessageService& messages, StoreStatus s, const fs::path& path, const char* what) {
+void show_failure(MessageService& messages, StoreStatus s, const fs::path& path, const char* what,
+                  const std::string& refusal = {}) {
   if (s == StoreStatus::Damaged)
     messages.show(kBadFormatText, kBadFormatTitle);
   else
-    messages.show(std::string(what) + path_text(path) + cause_note(set_refusal()) + "\n设计记录文件未作改动。",
+    messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n设计记录文件未作改动。",
                   kDesignSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
@@ -313,7 +314,7 @@ DesignOutcome SaveDesignRecord(DesignState& st, DesignRecords& rec, DesignRecord
   const std::optional<FileIdentity> before = file_identity(rec.path);
   const Bytes bytes = st.cur_design.encode();
   if (const StoreStatus s = store.write(n, bytes); s != StoreStatus::Ok) {
-    show_failure(io.messages, s, rec.path, "设计记录保存失败，不能写入文件：");
+    show_failure(io.messages, s, rec.path, "设计记录保存失败，不能写入文件：", store.refusal());
     return DesignOutcome::failed;
   }
   note_record_written(rec.path, kRodDesignRecordSize, before, n, bytes);  // the well list after it

@@ -32,6 +32,10 @@ std::string fzq_workbook_path(const ProgramFolder& folder, const std::string& we
   return path_text(folder.report() / u8path(name));
 }
 
+std::string fzq_workbook_replace_question(const std::string& path) {
+  return "扶正器布置数据表“" + path + "”已存在，其中可能有在电子表格程序中所作的修改。导出将替换它，确实要替换吗?";
+}
+
 std::vector<std::vector<std::string>> fzq_export_cells(const TextGrid& g) {
   std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(g.rows()));
   for (int r = 0; r < g.rows(); ++r) {
@@ -50,6 +54,10 @@ DesignOutcome ImportExcel_Click(const DesignState& st, const ProgramFolder& fold
     return DesignOutcome::refused;
   }
   std::error_code ec;
+  if (std::filesystem::symlink_status(u8path(path), ec).type() != std::filesystem::file_type::not_found &&
+      msg.show(fzq_workbook_replace_question(path), kNoticeTitle, MsgButtons::YesNo, MsgIcon::Question) !=
+          MsgAnswer::Yes)
+    return DesignOutcome::nothing;
   std::filesystem::create_directories(folder.report(), ec);
   const bool written = Export_Excel(fzq_export_cells(g), static_cast<std::int16_t>(g.rows() - 1),
                                     static_cast<std::int16_t>(g.cols() - 1), path, writer, msg, shell);

@@ -21,11 +21,14 @@ inline constexpr double kFzqLeastDepth = 100;  // m, the shallowest centralizer 
 // The workbook of the well: report/<well>扶正器布置数据表.xlsx; empty when the trimmed well name
 // would make a file name that can leave the report folder.
 std::string fzq_workbook_path(const ProgramFolder& folder, const std::string& well);
+std::string fzq_workbook_replace_question(const std::string& path);
 // Every cell of the table, trimmed of blanks, headings and row numbers included.
 std::vector<std::vector<std::string>> fzq_export_cells(const TextGrid& g);
 // "导入到Excel": the table into the well's workbook through Export_Excel: `done`; `refused`
 // when the well name cannot make a file name, `failed` when the workbook could not be
-// written (both told).
+// written (both told). A workbook of that name already there (an earlier export the user
+// may have edited since) is replaced only after fzq_workbook_replace_question is answered
+// Yes; No keeps it and exports nothing (`nothing`).
 DesignOutcome ImportExcel_Click(const DesignState& st, const ProgramFolder& folder, WorkbookWriter& writer,
                        MessageService& msg, ShellService& shell);
 

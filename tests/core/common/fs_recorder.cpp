@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -62,8 +64,9 @@ std::string fd_target(int fd) {
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The absolute, lexically normal name of `path` taken relative to `dirfd` (AT_FDCWD: the
-// working folder); empty when it cannot be told.
+// The absolute name of `path` taken relative to `dirfd` (AT_FDCWD: the working folder), its
+// folder's links followed (a name made in a folder held open, "/proc/self/fd/<n>/x", is
+// named in that folder), the last part as it is; empty when it cannot be told.
 std::string resolve(int dirfd, const char* path) {
   if (!path || !*path) return {};
   std::filesystem::path p(path);
@@ -81,7 +84,11 @@ std::string resolve(int dirfd, const char* path) {
   }
   std::string s = p.lexically_normal().string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
+  const std::size_t slash = s.rfind('/');
+  const std::string folder = slash == 0 ? "/" : s.substr(0, slash), last = s.substr(slash + 1);
+  char real[PATH_MAX];
+  if (last == "." || last == ".." || !::realpath(folder.c_str(), real)) return s;
+  return std::string(real) + (real[1] ? "/" : "") + last;
 }
 
 bool under(const Recorder& r, const std::string& path) {
@@ -414,7 +421,8 @@ namespace wb::test {
 RecordFs::RecordFs(std::filesystem::path folder, std::function<void(const FsCall&)> seen,
                    std::function<bool(const FsCall&)> skip_sync) {
   auto* r = new Recorder;
-  r->root = folder.lexically_normal().string();
+  char real[PATH_MAX];
+  r->root = ::realpath(folder.c_str(), real) ? std::string(real) : folder.lexically_normal().string();
   while (r->root.size() > 1 && r->root.back() == '/') r->root.pop_back();
   r->seen = std::move(seen);
   r->skip_sync = std::move(skip_sync);

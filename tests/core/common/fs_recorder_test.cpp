@@ -63,6 +63,11 @@ TEST_F(FsRecorderTest, SeesTheCallsRelativeToAHeldFolderAndNothingOutsideIt) {
     ASSERT_GE(skip, 0);
     EXPECT_EQ(::fsync(skip), 0);  // made a no-op, reported done
     ::close(skip);
+    // A name given through the held folder's link in /proc is a name in that folder.
+    const std::string via = "/proc/self/fd/" + std::to_string(held) + "/c.dat";
+    const int c = ::open(via.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(c, 0);
+    ::close(c);
     // The same calls outside the watched folder are not seen.
     const std::string out = (dir_ / "outside" / "x").string(), out2 = (dir_ / "outside" / "y").string();
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -75,7 +80,7 @@ TEST_F(FsRecorderTest, SeesTheCallsRelativeToAHeldFolderAndNothingOutsideIt) {
     ::close(held);
   }
   const std::string a_tmp = sys_ + "/a.tmp", a = sys_ + "/a.dat", b = sys_ + "/b.dat";
-  ASSERT_EQ(calls.size(), 12u);
+  ASSERT_EQ(calls.size(), 13u);
   EXPECT_EQ(calls[0].kind, K::Create);
   EXPECT_EQ(calls[0].path, a_tmp);
   EXPECT_EQ(calls[1].kind, K::Write);
@@ -109,6 +114,8 @@ TEST_F(FsRecorderTest, SeesTheCallsRelativeToAHeldFolderAndNothingOutsideIt) {
   EXPECT_EQ(calls[11].kind, K::Create);
   EXPECT_EQ(calls[11].path, sys_ + "/skip.dat");
   EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(calls[12].kind, K::Create);
+  EXPECT_EQ(calls[12].path, sys_ + "/c.dat");
   EXPECT_EQ(fs::file_size(a), 100u);
 }
 

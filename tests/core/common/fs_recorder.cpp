@@ -21,7 +21,7 @@
 namespace {
 
 struct Recorder {
-  std::string root;  // lexically normal, no trailing '/'
+  std::string root;  // absolute, links followed, no trailing '/'
   std::function<void(const wb::test::FsCall&)> seen;
   std::function<bool(const wb::test::FsCall&)> skip_sync;
   std::mutex mutex;

@@ -1,33 +1,27 @@
 #include "sync_recorder.h"
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <utility>
+
+#include "fs_recorder.h"
 
 namespace {
 
 wb::test::SyncObserver* g_observer = nullptr;
 std::function<bool(int)>* g_fails = nullptr;
 
-int observed(int fd, bool data_only, long call) {
-  if (g_fails && (*g_fails)(fd)) {
-    errno = EIO;
-    return -1;
-  }
-  const int rc = static_cast<int>(::syscall(call, fd));
-  if (rc == 0 && g_observer) (*g_observer)(fd, data_only);
-  return rc;
-}
-
 }  // namespace
 
-extern "C" int fsync(int fd) { return observed(fd, false, SYS_fsync); }
-extern "C" int fdatasync(int fd) { return observed(fd, true, SYS_fdatasync); }
-
 namespace wb::test {
+
+// fsync and fdatasync themselves are defined in fs_recorder.cpp, which asks these two about
+// each sync: before making it, and once the kernel made it.
+bool sync_fails(int fd) { return g_fails && (*g_fails)(fd); }
+
+void observe_sync(int fd, bool data_only) {
+  if (g_observer) (*g_observer)(fd, data_only);
+}
 
 ObserveSyncs::ObserveSyncs(SyncObserver observer) { g_observer = new SyncObserver(std::move(observer)); }
 

@@ -1,7 +1,7 @@
-// Every fsync and fdatasync of the core test program passes through here: a test that sets
-// an observer sees each one made (the descriptor, and whether only the data were synced),
-// after the kernel made it. Defining the two functions in the test program takes the place
-// of the C library's for the statically linked core.
+// Every fsync and fdatasync of the core test program is made by fs_recorder.cpp (which
+// defines them in the test program, in place of the C library's, for the statically linked
+// core): a test that sets an observer here sees each one made (the descriptor, and whether
+// only the data were synced), after the kernel made it.
 #pragma once
 
 #include <functional>

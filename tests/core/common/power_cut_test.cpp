@@ -470,6 +470,7 @@ const char* outcome_name(InterruptedSave::Outcome o) {
     case InterruptedSave::Outcome::Completed: return "Completed";
     case InterruptedSave::Outcome::Undone: return "Undone";
     case InterruptedSave::Outcome::SetAside: return "SetAside";
+    case InterruptedSave::Outcome::Kept: return "Kept";
     case InterruptedSave::Outcome::Failed: return "Failed";
   }
   return "?";
@@ -820,9 +821,16 @@ std::vector<SaveCase> cases() {
       {"counterbalance, new key", {}, [](const ProgramFolder& p) { return save_balance(p, 9, 905); }},
       {"counterbalance, replaced key", {}, [](const ProgramFolder& p) { return save_balance(p, 2, 906); }},
       {"counterbalance deletion, one record of several", {}, [](const ProgramFolder& p) { return delete_balance(p, 2); }},
-      {"counterbalance deletion, the last record",
+      // The windows keep a library's only record; the core deletes it when asked (the library
+      // file goes).
+      {"a library's last record deleted",
        [](const ProgramFolder& p) { keep_first_record(phfx_path(p), kPhfxRecordSize); },
-       [](const ProgramFolder& p) { return delete_balance(p, 1); }},
+       [](const ProgramFolder& p) {
+         RecordStore store(phfx_path(p), kPhfxRecordSize);
+         std::string cause;
+         return remove_as_save(store, 1, p.sys() / kSaveJournalName, "平衡分析记录删除", cause) == StoreStatus::Ok &&
+                !fs::exists(phfx_path(p));
+       }},
       {"level, first record of a missing library", [](const ProgramFolder& p) { remove_file(p.sys() / kDymFile); },
        [](const ProgramFolder& p) { return save_level(p, 9, 907); }},
       {"level, append", {}, [](const ProgramFolder& p) { return save_level(p, 9, 908); }},

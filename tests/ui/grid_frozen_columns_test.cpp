@@ -200,6 +200,8 @@ TEST(GridFrozenColumns, TheStatisticsTableKeepsNumberAndWellInView) {
   SysEffiAssemble w(folder);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.resize(571, 398);  // narrower than its table (it opens as wide as the screen allows)
+  QApplication::processEvents();
   Grid* g = w.Grid1;
   ASSERT_EQ(g->text(2, 1), QString::fromUtf8("北1-22"));
   g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());

@@ -71,6 +71,7 @@
 #include "core/level/dym_record.h"
 #include "core/level/level_library.h"
 #include "core/records/gt_ym_record.h"
+#include "../design/design_records_fixture.h"
 #include "fs_recorder.h"
 
 namespace wb {
@@ -677,15 +678,6 @@ struct YesMessages : MessageService {
   MsgAnswer show(const std::string&, const std::string&, MsgButtons, MsgIcon) override { return MsgAnswer::Yes; }
 };
 
-struct NoDesignControls : design::DesignControls {
-  void set_Text6(design::DesignState& st, int i, const std::string& t) override { st.Text6.at(static_cast<std::size_t>(i)) = t; }
-  void Text6_Change(design::DesignState&, int) override {}
-  std::int16_t design_mode(const design::DesignState&) const override { return 1; }
-  void select_design_mode(design::DesignState&, std::int16_t) override {}
-  std::string rod_grade(const design::DesignState&) const override { return {}; }
-  void select_rod_grade(design::DesignState&, const std::string&) override {}
-  void beep() override {}
-};
 
 const char* const kDate = "200601011200";
 std::string well(int k) { return "PW" + std::to_string(k); }
@@ -745,7 +737,7 @@ bool save_design(const ProgramFolder& prog, int k, int value) {
   design::DesignState st;
   design::DesignRecords rec;
   rec.path = design::design_record_path(prog);
-  NoDesignControls controls;
+  design::test::FakeControls controls;
   design::DesignRecordIo io{msg, controls};
   st.JName_Comb = well(k);
   st.Date_Comb = kDate;

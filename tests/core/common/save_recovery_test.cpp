@@ -70,6 +70,16 @@ bool journal_pending(const fs::path& jnl) { return fs::exists(jnl) && fs::file_s
 class SaveRecoveryTest : public test::JournalFolderTest {
  protected:
   void SetUp() override { make_folder("wb_saverec_"); }
+  // A save of a record appended to A.dat ("aaaabbbb") and to B.dat ("xxxxyyyy"), its journal
+  // on the disk and neither library written yet.
+  void plant_two_library_journal() {
+    put(a_, "aaaabbbb");
+    put(b_, "xxxxyyyy");
+    const SaveJournal::Entry ea = redo_entry(a_, "sys/A.dat", {{8, "CCCC"}}, 12);
+    const SaveJournal::Entry eb = redo_entry(b_, "data/B.dat", {{8, "ZZZZ"}}, 12);
+    put(jnl_, "");
+    ASSERT_TRUE(write_file_atomic(jnl_, redo_journal({ea, eb})));
+  }
 };
 
 // A power cut may leave any mix of old, new, zero or other bytes in the ranges a save writes,
@@ -124,12 +134,7 @@ TEST_F(SaveRecoveryTest, ARedoJournalIsAppliedWholeWhateverThePowerCutLeftInItsR
 // A recovery that cannot write one of its libraries now does not set its journal aside: the
 // journal stays, saves are refused saying why, and the next try applies it whole.
 TEST_F(SaveRecoveryTest, AJournalThatCannotBeAppliedNowStaysAndIsAppliedLater) {
-  put(a_, "aaaabbbb");
-  put(b_, "xxxxyyyy");
-  const SaveJournal::Entry ea = redo_entry(a_, "sys/A.dat", {{8, "CCCC"}}, 12);
-  const SaveJournal::Entry eb = redo_entry(b_, "data/B.dat", {{8, "ZZZZ"}}, 12);
-  put(jnl_, "");
-  ASSERT_TRUE(write_file_atomic(jnl_, redo_journal({ea, eb})));
+  plant_two_library_journal();
   {
     // An I/O error on B's sync: A may already hold its records; nothing is set aside.
     const test::FailSyncs eio([](int fd) { return ends_with(test::fd_path(fd), "/B.dat"); });
@@ -154,12 +159,7 @@ TEST_F(SaveRecoveryTest, AJournalThatCannotBeAppliedNowStaysAndIsAppliedLater) {
 // written: no library changes, the journal stays, and once the file can be written it is
 // applied whole.
 TEST_F(SaveRecoveryTest, ALibraryThatCannotBeWrittenStopsTheRecoveryBeforeItWritesAnything) {
-  put(a_, "aaaabbbb");
-  put(b_, "xxxxyyyy");
-  const SaveJournal::Entry ea = redo_entry(a_, "sys/A.dat", {{8, "CCCC"}}, 12);
-  const SaveJournal::Entry eb = redo_entry(b_, "data/B.dat", {{8, "ZZZZ"}}, 12);
-  put(jnl_, "");
-  ASSERT_TRUE(write_file_atomic(jnl_, redo_journal({ea, eb})));
+  plant_two_library_journal();
   const auto set_immutable = [&](bool on) {
     const int fd = ::open(b_.c_str(), O_RDONLY | O_CLOEXEC);
     int flags = 0;

@@ -82,7 +82,10 @@ bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
     const auto& bytes = undo ? p.old_bytes : p.new_bytes;
     if (!bytes.empty()) ok = ok && pwrite_all(fd, p.offset, bytes.data(), bytes.size());
   }
-  ok = ok && ::ftruncate(fd, static_cast<off_t>(undo ? e.old_length : e.new_length)) == 0;
+  // The length set only where it is not already (a replaced record leaves it as it was).
+  const auto length = static_cast<off_t>(undo ? e.old_length : e.new_length);
+  struct stat st {};
+  ok = ok && ::fstat(fd, &st) == 0 && (st.st_size == length || ::ftruncate(fd, length) == 0);
   return ok && ::fdatasync(fd) == 0;
 }
 

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <random>
 
+#include "core/common/record_browser.h"
 #include "core/common/record_store.h"
 #include "core/records/gt_ym_checks.h"
+#include "core/records/gt_ym_record.h"
 #include "core/statistics/effi_stat_export.h"
 #include "efficiency/efficiency_window_fixture.h"
 #include "platform/grid.h"
@@ -100,7 +102,7 @@ void expect_one_message(const test::FakeMessages& msg, std::size_t before, const
   ASSERT_EQ(msg.shown.size(), before + 1);
   const auto& m = msg.shown[before];
   if (!f.whole) {
-    EXPECT_EQ(m.text, kBadFormatText);
+    EXPECT_EQ(m.text, damaged_libraries_text({{p, kGtYmRecordSize}}));
     return;
   }
   EXPECT_EQ(m.title, kGtYmDamagedTitle);

@@ -145,11 +145,15 @@ bool write_new_file(const fs::path& tmp, const std::vector<std::uint8_t>& conten
   return ok;
 }
 
-bool sync_folder(const fs::path& folder) {
+bool sync_folder(const fs::path& folder, std::error_code* why) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (why) *why = std::error_code(errno, std::generic_category());
+    return false;
+  }
   // EINVAL: a file system that cannot sync folders (it keeps names durable by itself).
   const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  if (!ok && why) *why = std::error_code(errno, std::generic_category());
   ::close(fd);
   return ok;
 }
@@ -194,6 +198,7 @@ bool pwrite_all(int fd, std::uint64_t offset, const std::uint8_t* in, std::size_
   while (done < n) {
     const ssize_t put = ::pwrite(fd, in + done, n - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;  // nothing more taken: the disk is full
     if (put <= 0) return false;
     done += static_cast<std::size_t>(put);
   }

@@ -59,8 +59,8 @@ void remove_stale_temp_files(const std::filesystem::path& path);
                                   bool& exists, std::error_code* why = nullptr);
 // Syncs `folder`, so that a rename or a new name in it reaches the disk; false when it
 // cannot be opened or the sync fails. A file system that cannot sync folders (EINVAL) keeps
-// its names by itself: true.
-[[nodiscard]] bool sync_folder(const std::filesystem::path& folder);
+// its names by itself: true. The cause of a failure goes to `why` when given.
+[[nodiscard]] bool sync_folder(const std::filesystem::path& folder, std::error_code* why = nullptr);
 // The folder that holds `path` ("." for a bare name).
 std::filesystem::path folder_of(const std::filesystem::path& path);
 // 64 random bits in hexadecimal: a name nobody can guess.

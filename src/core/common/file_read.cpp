@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/common/file_errors.h"
 #include "core/common/paths.h"
 
 namespace wb {
@@ -81,21 +82,24 @@ std::size_t ReadableFile::read_head(std::span<std::uint8_t> out) const {
 
 std::string ReadableFile::refusal_text() const { return read_refusal_text(path_, fault_, size_, error_); }
 
-std::string read_refusal_text(const std::filesystem::path& path, ReadFault fault, std::uint64_t size, int error) {
-  const std::string name = "文件“" + path_text(path) + "”";
+std::string ReadableFile::refusal_cause() const { return read_fault_cause(fault_, size_, error_); }
+
+std::string read_fault_cause(ReadFault fault, std::uint64_t size, int error) {
   switch (fault) {
-    case ReadFault::None:
-      return {};
-    case ReadFault::Missing:
-      return name + "不存在，不能读取。";
-    case ReadFault::NotRegular:
-      return name + "不是普通文件（管道、设备、套接字或文件夹），不能读取。";
-    case ReadFault::TooLarge:
-      return name + "太大（" + std::to_string(size) + "字节），不能读取。";
-    case ReadFault::Unreadable:
-      return name + "不能读取" + (error ? "（" + std::string(std::strerror(error)) + "）" : std::string()) + "。";
+    case ReadFault::None: return {};
+    case ReadFault::Missing: return "不存在";
+    case ReadFault::NotRegular: return "不是普通文件（管道、设备、套接字或文件夹）";
+    case ReadFault::TooLarge: return "太大（" + std::to_string(size) + "字节）";
+    case ReadFault::Unreadable: return error ? file_error_text(error) : std::string();
   }
   return {};
+}
+
+std::string read_refusal_text(const std::filesystem::path& path, ReadFault fault, std::uint64_t size, int error) {
+  const std::string name = "文件“" + path_text(path) + "”";
+  if (fault == ReadFault::None) return {};
+  if (fault == ReadFault::Unreadable) return name + "不能读取" + file_error_suffix(error) + "。";
+  return name + read_fault_cause(fault, size) + "，不能读取。";
 }
 
 }  // namespace wb

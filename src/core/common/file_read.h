@@ -56,6 +56,9 @@ class ReadableFile {
   // "文件“…”不是普通文件（管道、设备、套接字或文件夹），不能读取。" and the like; empty when the
   // file was opened.
   std::string refusal_text() const;
+  // The cause alone, for a message that names the file itself: "不是普通文件（管道、设备、
+  // 套接字或文件夹）" and the like (read_fault_cause).
+  std::string refusal_cause() const;
 
  private:
   std::filesystem::path path_;
@@ -64,6 +67,11 @@ class ReadableFile {
   ReadFault fault_ = ReadFault::None;
   int error_ = 0;
 };
+
+// Why a file could not be read, without its name: "不存在", "不是普通文件（管道、设备、套接字或
+// 文件夹）", "太大（N字节）", or the cause of `error` (file_errors.h); empty for ReadFault::None and
+// for an unreadable file whose error is not known.
+std::string read_fault_cause(ReadFault fault, std::uint64_t size = 0, int error = 0);
 
 // Why the file at `path` could not be read, naming it; empty for ReadFault::None.
 std::string read_refusal_text(const std::filesystem::path& path, ReadFault fault, std::uint64_t size = 0,

@@ -1,6 +1,7 @@
 #include "core/common/record_browser.h"
 
 #include <string>
+#include <vector>
 
 #include "core/common/file_read.h"
 #include "core/common/number_text.h"
@@ -32,7 +33,7 @@ DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule
 std::string library_refusal(const std::filesystem::path& path, std::size_t record_size) {
   const ReadableFile file(path);  // opened without waiting, taken only as a regular file
   if (!file) return file.refusal_text();
-  if (file.size() % record_size != 0) return kBadFormatText;
+  if (file.size() % record_size != 0) return damaged_libraries_text({{path, record_size}});
   // Records past the 16-bit numbers could be neither listed nor shown by number.
   if (const std::size_t over = records_over_limit(file.size(), record_size)) return over_limit_text(path, over);
   return {};
@@ -41,6 +42,30 @@ std::string library_refusal(const std::filesystem::path& path, std::size_t recor
 std::string opening_library_refusal(const std::filesystem::path& path, std::size_t record_size) {
   if (ReadableFile(path).fault() == ReadFault::Missing) return {};
   return library_refusal(path, record_size);
+}
+
+std::string damaged_libraries_text(const std::vector<LibraryFile>& libraries) {
+  if (libraries.empty()) return {};
+  std::string text = kBadFormatText;
+  for (const LibraryFile& l : libraries)
+    text += "\n" + path_text(l.path) + "：不是整数个记录（每个记录 " + std::to_string(l.record_size) + " 字节）";
+  return text;
+}
+
+std::string opening_libraries_refusal(const std::vector<LibraryFile>& libraries) {
+  std::vector<LibraryFile> damaged;
+  std::string others;
+  for (const LibraryFile& l : libraries) {
+    const ReadableFile file(l.path);
+    if (file.fault() == ReadFault::Missing) continue;
+    if (file && file.size() % l.record_size != 0) {
+      damaged.push_back(l);
+    } else if (const std::string why = library_refusal(l.path, l.record_size); !why.empty()) {
+      others += (others.empty() ? "" : "\n") + why;
+    }
+  }
+  const std::string bad = damaged_libraries_text(damaged);
+  return bad + (bad.empty() || others.empty() ? "" : "\n") + others;
 }
 
 std::string finish_library_box(const std::string& text, const std::filesystem::path& in_use, std::size_t record_size,

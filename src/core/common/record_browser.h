@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/services.h"
 
@@ -66,13 +67,29 @@ enum class [[nodiscard]] LibraryBoxCheck {
 // Why the file at `path` is no library of `record_size`-byte records; empty when it is one (a
 // regular file of whole records, no more than the record limit). Names the file for one that
 // cannot be read as a file (missing, a folder, a FIFO, a device or a link to one:
-// read_refusal_text) and for one beyond the limit (over_limit_text); kBadFormatText for one
-// that is not whole records. Never waits on a FIFO or a device.
+// read_refusal_text), for one beyond the limit (over_limit_text) and for one that is not whole
+// records (damaged_libraries_text). Never waits on a FIFO or a device.
 std::string library_refusal(const std::filesystem::path& path, std::size_t record_size);
 
 // The library a window opens on (its default path): why it is no library, as library_refusal
 // says; empty also when nothing is there yet (the first save makes it).
 std::string opening_library_refusal(const std::filesystem::path& path, std::size_t record_size);
+
+// A library file and the length of its records.
+struct LibraryFile {
+  std::filesystem::path path;
+  std::size_t record_size = 0;
+};
+
+// "非法的文件格式!" followed by each library that is not whole records, one a line with why
+// ("<path>：不是整数个记录（每个记录 N 字节）"): the one message of an action that met them, however
+// many; empty for none.
+std::string damaged_libraries_text(const std::vector<LibraryFile>& libraries);
+
+// The libraries a window opens on, all at once: one text for every one that is no library
+// (opening_library_refusal), the damaged ones named under one "非法的文件格式!"; empty when each
+// is a library or not there yet.
+std::string opening_libraries_refusal(const std::vector<LibraryFile>& libraries);
 
 // The end of the typing in a library box showing `text` while the window uses `in_use`: a text
 // naming another path says why it is no library (library_refusal, title kBadFormatTitle).

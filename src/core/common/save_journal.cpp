@@ -440,17 +440,26 @@ bool save_pending(const fs::path& journal) {
   return st.type() != fs::file_type::regular || fs::file_size(journal, ec) != 0 || ec;
 }
 
-bool write_journal(const fs::path& journal, const std::vector<std::uint8_t>& content) {
+bool write_journal(const fs::path& journal, const std::vector<std::uint8_t>& content, std::error_code* why) {
+  std::error_code cause;
   const int fd = ::open(journal.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT && write_file_atomic(journal, content);
+  if (fd < 0) {
+    cause = std::error_code(errno, std::generic_category());
+    const bool made = cause.value() == ENOENT && write_file_atomic(journal, content, cause);
+    if (!made && why) *why = cause;
+    return made;
+  }
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
   if (ok) {
     ok = pwrite_all(fd, 0, content.data(), content.size()) && ::fdatasync(fd) == 0;
+    if (!ok) cause = std::error_code(errno, std::generic_category());
     // A journal not known to be whole is no save: emptied again, on the disk too.
     if (!ok && ::ftruncate(fd, 0) == 0) static_cast<void>(::fdatasync(fd));
   }
-  ok = ::close(fd) == 0 && ok;
+  if (::close(fd) != 0 && ok) cause = std::error_code(errno, std::generic_category());
+  ok = !cause && ok;
+  if (!ok && why) *why = cause;
   return ok;
 }
 

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -155,8 +156,10 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
 bool save_pending(const std::filesystem::path& journal);
 // Writes a journal into the empty journal file and syncs it, or, when there is no journal
 // file yet, makes it (a new file, renamed into place, the folder synced). False when it is
-// not on the disk whole; the file is emptied again then, as far as it can be.
-[[nodiscard]] bool write_journal(const std::filesystem::path& journal, const std::vector<std::uint8_t>& content);
+// not on the disk whole; the file is emptied again then, as far as it can be. The cause of a
+// failure (an errno value; none for a journal file that is not empty) goes to `why` when given.
+[[nodiscard]] bool write_journal(const std::filesystem::path& journal, const std::vector<std::uint8_t>& content,
+                                 std::error_code* why = nullptr);
 // Empties the journal file and syncs it: from here on no save is pending. For a save whose
 // records were written in place this is its moment.
 [[nodiscard]] bool clear_journal(const std::filesystem::path& journal);

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "core/common/durable_file.h"
+#include "core/common/file_errors.h"
 #include "core/common/file_read.h"
 #include "core/common/paths.h"
 #include "core/common/save_journal.h"
@@ -94,9 +95,9 @@ bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
 // written, so a recovery that cannot finish does not begin.
 std::string replace_refusal(const fs::path& folder, const fs::path& target, const std::string& name) {
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "“" + name + "”所在的文件夹不能写入（" + std::string(std::strerror(errno)) + "）";
+    return "“" + name + "”所在的文件夹不能写入（" + file_error_text(errno) + "）";
   const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::string() : "“" + name + "”不能打开（" + std::string(std::strerror(errno)) + "）";
+  if (fd < 0) return errno == ENOENT ? std::string() : "“" + name + "”不能打开（" + file_error_text(errno) + "）";
   int flags = 0;
   const bool locked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
   ::close(fd);
@@ -262,7 +263,7 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
     const fs::path target = at.at(e.target);
     if (e.in_place) {
       fds[i] = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入（" + std::string(std::strerror(errno)) + "）", true);
+      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入（" + file_error_text(errno) + "）", true);
     } else if (std::string why = replace_refusal(folder_of(target), target, e.target); !undo && !why.empty()) {
       return refuse(why, true);
     }
@@ -276,7 +277,7 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
     const fs::path target = at.at(e.target);
     if (e.in_place) {
       if (!apply_in_place(fds[i], e, undo))
-        return refuse("“" + e.target + "”未能写入（" + std::string(std::strerror(errno)) + "）", true);
+        return refuse("“" + e.target + "”未能写入（" + file_error_text(errno) + "）", true);
       continue;
     }
     count_library_write();

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 
 #include "core/common/durable_file.h"
+#include "core/common/file_errors.h"
 #include "core/common/file_read.h"
 #include "core/common/paths.h"
 #include "core/common/record_store.h"
@@ -218,7 +220,7 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
     std::error_code ec;
     count_library_write();
     fs::remove(f.path, ec);
-    if (ec || !sync_folder(folder_of(f.path))) return fail(path_text(f.path) + " 未能删除");
+    if (ec || !sync_folder(folder_of(f.path), &ec)) return fail(path_text(f.path) + " 未能删除" + file_error_suffix(ec.value()));
     return StoreStatus::Ok;
   }
   std::vector<std::uint8_t> content;
@@ -227,7 +229,9 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
   } else if (gathered_content(f.path, content) != StoreStatus::Ok) {
     return fail(path_text(f.path) + " 未能读取");
   }
-  return write_file_atomic(f.path, content) ? StoreStatus::Ok : fail(path_text(f.path) + " 未能写入");
+  std::error_code why;
+  return write_file_atomic(f.path, content, why) ? StoreStatus::Ok
+                                                 : fail(path_text(f.path) + " 未能写入" + file_error_suffix(why.value()));
 }
 
 namespace {
@@ -364,16 +368,19 @@ StoreStatus SaveSet::commit() {
   };
   for (const auto& [f, temp] : to_write) {
     bool exists = false;
-    if (!write_new_file(temp, f->content, exists)) return undo(path_text(folder_of(f->path) / temp.filename()) + " 未能写入");
+    std::error_code why;
+    if (!write_new_file(temp, f->content, exists, &why))
+      return undo(path_text(folder_of(f->path) / temp.filename()) + " 未能写入" + file_error_suffix(why.value()));
     temps.push_back(temp);
     if (std::find(temp_folders.begin(), temp_folders.end(), folder_of(temp)) == temp_folders.end())
       temp_folders.push_back(folder_of(temp));
   }
+  std::error_code cause;
   for (const fs::path& f : temp_folders)
-    if (!sync_folder(f)) return undo("库所在的文件夹未能写到磁盘上");
+    if (!sync_folder(f, &cause)) return undo("库所在的文件夹未能写到磁盘上" + file_error_suffix(cause.value()));
   // The journal on the disk, whole (1 sync), is the moment of the save.
-  if (!write_journal(at.journal(), encode_redo_journal(what_, entries)))
-    return undo("保存记录文件 " + path_text(journal_) + " 未能写入");
+  if (!write_journal(at.journal(), encode_redo_journal(what_, entries), &cause))
+    return undo("保存记录文件 " + path_text(journal_) + " 未能写入" + file_error_suffix(cause.value()));
   // The save has happened. Applying the journal (each library in place: 1 sync each; each
   // rename or deletion, then a sync of its folder; the journal emptied: 1) is what the
   // recovery does; should a step of it fail, the journal stays and the next opening of a set,

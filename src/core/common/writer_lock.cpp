@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/common/file_errors.h"
 #include "core/common/paths.h"
 
 namespace wb {
@@ -52,17 +53,6 @@ fs::path named_sys(const fs::path& sys_folder) {
 
 std::string lock_text(const fs::path& file) { return "程序目录的写入锁 " + path_text(file); }
 
-std::string error_text(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM: return "没有权限";
-    case ENOENT: return "所在文件夹不存在";
-    case EROFS: return "只读文件系统";
-    case ENOSPC: return "磁盘已满";
-    default: return std::strerror(err);
-  }
-}
-
 // Why the lock file `name` in the folder `dir` (`file` as the user knows it) cannot serve as
 // the lock: what lies at its name, else the error `err` of its opening.
 std::string unusable_text(int dir, const fs::path& file, int err) {
@@ -72,7 +62,7 @@ std::string unusable_text(int dir, const fs::path& file, int err) {
     if (S_ISDIR(st.st_mode)) return lock_text(file) + " 是文件夹，不能用作写入锁";
     if (!S_ISREG(st.st_mode)) return lock_text(file) + " 不是普通文件，不能用作写入锁";
   }
-  return lock_text(file) + " 不能打开（" + error_text(err) + "）";
+  return lock_text(file) + " 不能打开" + file_error_suffix(err);
 }
 
 std::string lost_text(const fs::path& file) {
@@ -160,7 +150,7 @@ WriterLock::WriterLock(const fs::path& sys_folder)
   h.root = ::open(sys_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (h.root >= 0) h.sys = ::openat(h.root, h.sys_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (h.sys < 0) {
-    cause_ = "程序目录的 sys 文件夹 " + path_text(sys_) + " 不能打开（" + error_text(errno) + "）";
+    cause_ = "程序目录的 sys 文件夹 " + path_text(sys_) + " 不能打开" + file_error_suffix(errno);
     close_all(h);
     return;
   }
@@ -180,7 +170,7 @@ WriterLock::WriterLock(const fs::path& sys_folder)
         state_ = State::Busy;
         cause_ = "该程序目录已由另一个工作台打开（" + path_text(sys_.parent_path()) + "），同一目录只能由一个工作台保存数据";
       } else {
-        cause_ = lock_text(file_) + " 不能加锁（" + error_text(e) + "）";
+        cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
       }
       close_all(h);
       return;

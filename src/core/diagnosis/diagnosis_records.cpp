@@ -1,6 +1,7 @@
 #include "core/diagnosis/diagnosis_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,8 @@
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/common/file_read.h"
 #include "core/common/gbk.h"
@@ -341,14 +344,14 @@ std::size_t path_box_record(PathBox box) {
   return box == PathBox::Records ? kBgtRecordSize : box == PathBox::Efficiency ? kGtYmRecordSize : kCardLibraryRecord;
 }
 
-// The window opening on a default path: one that is there but no library is said and not
-// kept (nothing is read from it or saved into it); a missing one stays, for the first save.
+// The window opening on a default path: one that is there but no library is not kept
+// (nothing is read from it or saved into it; diagnosis_load says why); a missing one stays,
+// for the first save.
 void open_path_box(DiagnosisState& st, PathBox box, const fs::path& path, DiagnosisIo& io) {
   path_box_target(st, box) = path;
   path_box_text(st, box) = path_text(path);
   if (path_box_change(st, box, io)) return;
-  if (const std::string why = opening_library_refusal(path, path_box_record(box)); !why.empty()) {
-    io.messages.show(why, kBadFormatTitle);
+  if (!opening_library_refusal(path, path_box_record(box)).empty()) {
     path_box_text(st, box).clear();
     path_box_target(st, box).clear();
   }
@@ -357,9 +360,14 @@ void open_path_box(DiagnosisState& st, PathBox box, const fs::path& path, Diagno
 }  // namespace
 
 void diagnosis_load(DiagnosisState& st, const ProgramFolder& prog, DiagnosisIo& io) {
-  open_path_box(st, PathBox::Records, prog.sys() / kBgtFileName, io);
-  open_path_box(st, PathBox::Efficiency, prog.sys() / kGtYmFileName, io);
-  open_path_box(st, PathBox::Cards, prog.sys() / "Sgt.dat", io);
+  const std::array<std::pair<PathBox, fs::path>, 3> boxes = {{{PathBox::Records, prog.sys() / kBgtFileName},
+                                                              {PathBox::Efficiency, prog.sys() / kGtYmFileName},
+                                                              {PathBox::Cards, prog.sys() / "Sgt.dat"}}};
+  // Every library that is no library is said in one message, before the boxes are filled.
+  std::vector<LibraryFile> libraries;
+  for (const auto& [box, path] : boxes) libraries.push_back({path, path_box_record(box)});
+  if (const std::string why = opening_libraries_refusal(libraries); !why.empty()) io.messages.show(why, kBadFormatTitle);
+  for (const auto& [box, path] : boxes) open_path_box(st, box, path, io);
   st.Rec_Changed = false;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <tuple>
 #include <unordered_set>
+#include <vector>
 
 #include "core/charts/data_type.h"
 #include "core/common/dlph_record.h"
@@ -54,12 +55,9 @@ KeyMatch summary_key_match(const EffiBoxTexts& t) {
                         stored_key(t[kTestTime], kSummaryKeys.test().length));
 }
 
-void report_store_failure(StoreStatus st, const std::string& what, const fs::path& lib, MessageService& msg) {
-  if (st == StoreStatus::Damaged)
-    msg.show(kBadFormatText, kBadFormatTitle);
-  else
-    msg.show(library_not_written_text(what, path_text(lib)), kSaveTitle, MsgButtons::Ok,
-             MsgIcon::Warning);
+// A library that could not be written for another cause than damage (damaged_libraries_text).
+void report_store_failure(const std::string& what, const fs::path& lib, MessageService& msg) {
+  msg.show(library_not_written_text(what, path_text(lib)), kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
 // A set that could not be opened: nothing is saved, and the message says why.
@@ -111,6 +109,17 @@ bool refused_by_limit(const fs::path& Effi_File, const ProgramFolder& prog, cons
   msg.show(*refusal + "\n" + (well_base ? kNothingSavedWithBaseText : kNothingSavedText), kSaveTitle, MsgButtons::Ok,
            MsgIcon::Warning);
   return true;
+}
+
+// The libraries of the save that are not whole records, each named once.
+std::vector<LibraryFile> damaged_libraries(const fs::path& Effi_File, const ProgramFolder& prog, const EffiBoxTexts& Text1,
+                                           bool well_base) {
+  std::vector<LibraryFile> out;
+  for (const RoomCheck& r : effi_rooms(Effi_File, prog, Text1, well_base)) {
+    std::size_t n = 0;
+    if (r.store.count(n) == StoreStatus::Damaged) out.push_back({r.store.path(), r.store.record_length()});
+  }
+  return out;
 }
 
 }  // namespace
@@ -206,12 +215,17 @@ EffiSaveResult Save_Effi_Data(const fs::path& Effi_File, const ProgramFolder& pr
       out.appended = found == 0;
     }
   }
-  if (!out.saved) report_store_failure(st, "系统效率数据", Effi_File, msg);
+  // Both libraries damaged are named in one message.
+  std::vector<LibraryFile> damaged;
+  if (st == StoreStatus::Damaged) damaged.push_back({Effi_File, kGtYmRecordSize});
+  else if (!out.saved) report_store_failure("系统效率数据", Effi_File, msg);
 
   StoreStatus sst = StoreStatus::Ok;
   out.summary_record = update_effi_summary(prog, Text1, DlPh_Rec, sst);
   out.summary_saved = out.summary_record > 0;
-  if (!out.summary_saved) report_store_failure(sst, "功率平衡汇总数据", prog.sys() / kDlPhFileName, msg);
+  if (sst == StoreStatus::Damaged) damaged.push_back({prog.sys() / kDlPhFileName, kDlPhRecordSize});
+  else if (!out.summary_saved) report_store_failure("功率平衡汇总数据", prog.sys() / kDlPhFileName, msg);
+  if (!damaged.empty()) msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
   if (own && !commit_or_report(*own, msg)) return {};
   return out;
 }
@@ -250,6 +264,15 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
       out.declined = true;
       return out;
     }
+  }
+  // Every library of the save that is damaged is named in one message; none is written.
+  if (const std::vector<LibraryFile> damaged = damaged_libraries(Effi_File, prog, Text1, well_base != nullptr);
+      !damaged.empty()) {
+    msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
+    msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+    if (well_base)
+      out.well_base.outcome = damaged.back().path == well_base_path(prog) ? SaveOutcome::Damaged : SaveOutcome::IoError;
+    return out;
   }
   // Every part is gathered in memory first: a part refused (a well base value out of range,
   // a damaged library) has said why, and then none of the libraries is written.

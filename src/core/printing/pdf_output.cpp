@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/durable_file.h"
+#include "core/common/file_errors.h"
 
 namespace wb {
 
@@ -24,35 +25,20 @@ namespace {
 // size limit) and gives its error. Empty when the append goes through after all.
 std::string append_probe(int fd) {
   const std::vector<char> block(64 * 1024, ' ');
-  if (::lseek(fd, 0, SEEK_END) < 0) return file_write_cause(errno);
+  if (::lseek(fd, 0, SEEK_END) < 0) return file_error_text(errno);
   std::size_t done = 0;
   while (done < block.size()) {
     const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return file_write_cause(errno);
+    if (n < 0) return file_error_text(errno);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) return file_write_cause(errno);
+  if (::fsync(fd) != 0) return file_error_text(errno);
   return {};
 }
 
 }  // namespace
-
-std::string file_write_cause(int err) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT: return "磁盘空间不足";
-    case EFBIG: return "文件超过系统允许的大小";
-    case EACCES:
-    case EPERM: return "没有写入权限";
-    case EROFS: return "磁盘只读";
-    case ENOENT:
-    case ENOTDIR: return "文件夹不存在";
-    case EIO: return "磁盘读写出错";
-    default: return std::generic_category().message(err);
-  }
-}
 
 std::string pdf_not_written_text(const std::string& path, const std::string& cause) {
   return "打印失败：PDF文件未能写成：" + path + "（" + cause + "）。";
@@ -105,11 +91,11 @@ bool PdfOutput::begin(const fs::path& target) {
       return true;
     }
     if (errno != EEXIST) {
-      cause_ = file_write_cause(errno);
+      cause_ = file_error_text(errno);
       return false;
     }
   }
-  cause_ = file_write_cause(EEXIST);
+  cause_ = file_error_text(EEXIST);
   return false;
 }
 
@@ -117,15 +103,15 @@ bool PdfOutput::commit() {
   if (temp_.empty()) return false;
   const int fd = ::open(temp_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    cause_ = file_write_cause(errno);
+    cause_ = file_error_text(errno);
   } else {
     if (!pdf_file_whole(temp_)) {
       cause_ = append_probe(fd);
       if (cause_.empty()) cause_ = "文件未写完整";
     } else if (::fsync(fd) != 0) {
-      cause_ = file_write_cause(errno);
+      cause_ = file_error_text(errno);
     }
-    if (::close(fd) != 0 && cause_.empty()) cause_ = file_write_cause(errno);
+    if (::close(fd) != 0 && cause_.empty()) cause_ = file_error_text(errno);
   }
   if (cause_.empty()) {
     std::error_code ec;
@@ -133,10 +119,10 @@ bool PdfOutput::commit() {
     if (!ec) {
       temp_.clear();
       if (sync_folder(folder_of(target_))) return true;
-      cause_ = file_write_cause(EIO);
+      cause_ = file_error_text(EIO);
       return false;
     }
-    cause_ = file_write_cause(ec.value());
+    cause_ = file_error_text(ec.value());
   }
   discard();
   return false;

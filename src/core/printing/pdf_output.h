@@ -42,9 +42,6 @@ class PdfOutput {
 // Whether `path` holds a whole PDF by its structure (see the top of this file).
 bool pdf_file_whole(const std::filesystem::path& path);
 
-// Why a file could not be written, in the user's words: an errno value.
-std::string file_write_cause(int err);
-
 // The message of a PDF that could not be written: its path and the cause.
 std::string pdf_not_written_text(const std::string& path, const std::string& cause);
 

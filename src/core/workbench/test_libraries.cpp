@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/common/dlph_record.h"
+#include "core/common/file_read.h"
 #include "core/common/gbk.h"
 #include "core/common/layout_keys.h"
 #include "core/common/messages.h"
@@ -374,13 +375,18 @@ UserMessage library_failure_message(LibOperation op, LibStatus status, const fs:
   }
   if (status == LibStatus::NoFreeName)
     return {"井号“" + std::string(well) + "”的出库文件编号01～99均已占用，未能出库。", "数据出库"};
+  // A file that cannot be read at all says why; a read that failed on the way has the refusal
+  // its reader gave, if any.
+  const auto unread = [&] {
+    return "不能读取文件：" + p + cause_note(refusal.empty() ? ReadableFile(path).refusal_cause() : refusal);
+  };
   switch (op) {
-    case LibOperation::List: return {"不能读取文件：" + p, kBadFormatTitle};
+    case LibOperation::List: return {unread(), kBadFormatTitle};
     case LibOperation::Save:
       return {"数据入库失败，不能写入文件：" + p + cause_note(refusal) + "\n主库未作改动。", "数据入库"};
     case LibOperation::Export: return {"数据出库失败，不能写入文件：" + p, "数据出库"};
     case LibOperation::Delete: return {records_not_deleted_text(p, refusal), kDeleteFailedTitle};
-    case LibOperation::Read: return {"不能读取文件：" + p, kBadFormatTitle};
+    case LibOperation::Read: return {unread(), kBadFormatTitle};
   }
   return {};
 }

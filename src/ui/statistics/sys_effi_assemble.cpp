@@ -235,7 +235,8 @@ void SysEffiAssemble::sync_boxes_from_widgets() {
 }
 
 void SysEffiAssemble::show_status(StatFileStatus s, bool opened, const std::filesystem::path& file) {
-  if (s == StatFileStatus::Damaged) services().messages->show(kBadFormatText, kBadFormatTitle, MsgButtons::Ok);
+  if (s == StatFileStatus::Damaged)
+    services().messages->show(damaged_libraries_text({{file, kGtYmRecordSize}}), kBadFormatTitle, MsgButtons::Ok);
   if (s == StatFileStatus::OverLimit) {
     std::size_t n = 0;
     std::ignore = RecordStore(file, kGtYmRecordSize).count(n);  // 0 when it cannot be counted; named all the same

@@ -9,6 +9,7 @@
 
 #include "../efficiency/effi_test_util.h"
 #include "core/common/messages.h"
+#include "core/common/record_browser.h"
 #include "core/common/record_store.h"
 #include "core/common/trim.h"
 #include "../workbench/temp_program_folder.h"
@@ -199,7 +200,7 @@ TEST(PhfxBrowser, LibraryBoxTakesOnlyAFileOfWholeRecords) {
   EXPECT_EQ(finish_library_box(path_text(d.lib()), d.root / "in_use.dat", kPhfxRecordSize, msg),
             path_text(d.root / "in_use.dat"));
   ASSERT_EQ(msg.shown.size(), 1u);
-  EXPECT_EQ(msg.shown[0].text, kBadFormatText);
+  EXPECT_EQ(msg.shown[0].text, damaged_libraries_text({{d.lib(), kPhfxRecordSize}}));
   EXPECT_TRUE(phfx_wells_to_add(d.lib(), {}).empty());
 }
 

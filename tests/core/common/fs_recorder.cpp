@@ -171,6 +171,12 @@ int synced(int fd, bool data_only) {
 }
 
 int opened(int dirfd, const char* path, int flags, mode_t mode) {
+  if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) && wb::test::write_opens_watched()) {
+    if (const int err = wb::test::write_open_error(resolve(dirfd, path))) {
+      errno = err;
+      return -1;
+    }
+  }
   const Watch w;
   std::string full;
   bool existed = true;

@@ -11,7 +11,7 @@
 // folder is shown to it, after the kernel made it; every other call passes through untouched.
 // It may also make a sync of a watched file a no-op that reports success (a test's control: a
 // save that misses one sync). Every sync is also shown to ObserveSyncs, and made to fail by
-// FailSyncs (sync_recorder.h).
+// FailSyncs, and an open for writing by FailWriteOpens (sync_recorder.h).
 #pragma once
 
 #include <sys/types.h>
@@ -52,8 +52,12 @@ class RecordFs {
 };
 
 // For sync_recorder.cpp: whether a sync is to fail with EIO (FailSyncs), asked before each;
-// the sync observer, called after every sync the kernel made.
+// the sync observer, called after every sync the kernel made; whether opens for writing are
+// to be asked about (FailWriteOpens), and the error an open of `path` (absolute) is to fail
+// with, 0 for none.
 bool sync_fails(int fd);
 void observe_sync(int fd, bool data_only);
+bool write_opens_watched();
+int write_open_error(const std::string& path);
 
 }  // namespace wb::test

@@ -158,9 +158,7 @@ TEST(RecordBrowser, ALibraryBoxShowsTheLibraryInUseWhenTheTypingEnds) {
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_NE(msg.shown[0].text.find(c.said), std::string::npos) << msg.shown[0].text;
     EXPECT_EQ(msg.shown[0].title, kBadFormatTitle);
-    if (c.said != kBadFormatText) {
-      EXPECT_NE(msg.shown[0].text.find(path_text(u8path(c.text))), std::string::npos);
-    }
+    EXPECT_NE(msg.shown[0].text.find(path_text(u8path(c.text))), std::string::npos);  // every refusal names its file
   }
   // A library is one; a window that holds none shows an empty box.
   EXPECT_EQ(library_refusal(other, kRecord), "");
@@ -170,7 +168,16 @@ TEST(RecordBrowser, ALibraryBoxShowsTheLibraryInUseWhenTheTypingEnds) {
   // that is there but no library is said.
   EXPECT_EQ(opening_library_refusal(dir / "none.dat", kRecord), "");
   EXPECT_NE(opening_library_refusal(dir / "fifo.dat", kRecord).find(not_regular), std::string::npos);
-  EXPECT_EQ(opening_library_refusal(damaged, kRecord), kBadFormatText);
+  EXPECT_EQ(opening_library_refusal(damaged, kRecord),
+            "非法的文件格式!\n" + path_text(damaged) + "：不是整数个记录（每个记录 10 字节）");
+  // Several at once: the damaged ones under one "非法的文件格式!", then the others; a library and
+  // one not there yet say nothing.
+  const fs::path damaged2 = put("damaged2.dat", 7);
+  EXPECT_EQ(opening_libraries_refusal({{damaged, kRecord}, {dir / "fifo.dat", kRecord}, {other, kRecord},
+                                       {dir / "none.dat", kRecord}, {damaged2, 4}}),
+            "非法的文件格式!\n" + path_text(damaged) + "：不是整数个记录（每个记录 10 字节）\n" + path_text(damaged2) +
+                "：不是整数个记录（每个记录 4 字节）\n" + read_refusal_text(dir / "fifo.dat", ReadFault::NotRegular));
+  EXPECT_EQ(opening_libraries_refusal({{other, kRecord}, {dir / "none.dat", kRecord}}), "");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace {
 
 wb::test::SyncObserver* g_observer = nullptr;
 std::function<bool(int)>* g_fails = nullptr;
+std::function<bool(const std::string&)>* g_open_fails = nullptr;
+int g_open_error = 0;
 
 }  // namespace
 
@@ -18,6 +20,10 @@ namespace wb::test {
 // fsync and fdatasync themselves are defined in fs_recorder.cpp, which asks these two about
 // each sync: before making it, and once the kernel made it.
 bool sync_fails(int fd) { return g_fails && (*g_fails)(fd); }
+
+bool write_opens_watched() { return g_open_fails != nullptr; }
+
+int write_open_error(const std::string& path) { return g_open_fails && (*g_open_fails)(path) ? g_open_error : 0; }
 
 void observe_sync(int fd, bool data_only) {
   if (g_observer) (*g_observer)(fd, data_only);
@@ -35,6 +41,16 @@ FailSyncs::FailSyncs(std::function<bool(int fd)> fails) { g_fails = new std::fun
 FailSyncs::~FailSyncs() {
   delete g_fails;
   g_fails = nullptr;
+}
+
+FailWriteOpens::FailWriteOpens(std::function<bool(const std::string&)> fails, int err) {
+  g_open_fails = new std::function<bool(const std::string&)>(std::move(fails));
+  g_open_error = err;
+}
+
+FailWriteOpens::~FailWriteOpens() {
+  delete g_open_fails;
+  g_open_fails = nullptr;
 }
 
 std::string fd_path(int fd) {

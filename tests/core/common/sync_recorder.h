@@ -1,7 +1,8 @@
 // Every fsync and fdatasync of the core test program is made by fs_recorder.cpp (which
 // defines them in the test program, in place of the C library's, for the statically linked
 // core): a test that sets an observer here sees each one made (the descriptor, and whether
-// only the data were synced), after the kernel made it.
+// only the data were synced), after the kernel made it. Syncs and opens for writing may also
+// be made to fail on purpose.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,17 @@ class FailSyncs {
   ~FailSyncs();
   FailSyncs(const FailSyncs&) = delete;
   FailSyncs& operator=(const FailSyncs&) = delete;
+};
+
+// While one lives, an open for writing (O_WRONLY, O_RDWR or O_CREAT) of a path (absolute, its
+// folder's links followed) for which `fails` holds is not made and fails with `err`: a
+// read-only file system (EROFS) or a full disk (ENOSPC) met where a file is opened.
+class FailWriteOpens {
+ public:
+  FailWriteOpens(std::function<bool(const std::string& path)> fails, int err);
+  ~FailWriteOpens();
+  FailWriteOpens(const FailWriteOpens&) = delete;
+  FailWriteOpens& operator=(const FailWriteOpens&) = delete;
 };
 
 // The path an open descriptor names ("?" when it cannot be told).

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/common/gbk.h"
+#include "core/common/record_browser.h"
 #include "core/common/record_limit.h"
 #include "core/common/test_records.h"
 #include "core/common/trim.h"
@@ -373,6 +374,27 @@ TEST(DiagnosisRecords, DamagedAndShortFilesAreReadAsFarAsWholeRecords) {
   }
 }
 
+// The window opening on several damaged libraries says so once, naming each with why; the
+// boxes of all of them are emptied.
+TEST(DiagnosisRecords, EveryDamagedLibraryIsNamedInOneMessageOnOpening) {
+  diag_test::TempProgram prog;
+  const fs::path bgt = prog.prog.sys() / "bgt.dat", gt_ym = prog.prog.sys() / "gt_ym.dat", sgt = prog.prog.sys() / "Sgt.dat";
+  test::put_bytes(bgt, Bytes(kBgtRecordSize + 1, ' '));
+  test::put_bytes(gt_ym, Bytes(5, ' '));
+  test::put_bytes(sgt, Bytes(3, ' '));
+  DiagnosisState st;
+  FakeMessages msg;
+  DiagnosisIo io{msg};
+  diagnosis_load(st, prog.prog, io);
+  ASSERT_EQ(msg.texts.size(), 1u);
+  EXPECT_EQ(msg.texts[0], damaged_libraries_text({{bgt, kBgtRecordSize}, {gt_ym, kGtYmRecordSize}, {sgt, kSgtRecordSize}}));
+  EXPECT_EQ(msg.texts[0].rfind("非法的文件格式!\n" + path_text(bgt) + "：不是整数个记录（每个记录 1445 字节）\n", 0), 0u) << msg.texts[0];
+  EXPECT_EQ(msg.titles[0], kBadFormatTitle);
+  EXPECT_TRUE(st.Text3.empty());
+  EXPECT_TRUE(st.Text4.empty());
+  EXPECT_TRUE(st.Text8.empty());
+}
+
 TEST(DiagnosisRecords, LoadWithoutFilesAndTheFirstSave) {
   Window w;
   EXPECT_TRUE(w.st.well_list.empty());
@@ -547,7 +569,7 @@ TEST(DiagnosisRecords, LoadEffiTakesTheFirstMatchingTest) {
   EXPECT_FALSE(path_box_change(w.st, PathBox::Efficiency, w.io));
   EXPECT_EQ(w.msg.texts.size(), said);  // said when the typing ends
   path_box_finished(w.st, PathBox::Efficiency, w.io);
-  EXPECT_EQ(w.msg.texts.back(), kBadFormatText);
+  EXPECT_EQ(w.msg.texts.back(), damaged_libraries_text({{w.prog.prog.sys() / "bad.dat", kGtYmRecordSize}}));
   EXPECT_EQ(w.msg.titles.back(), kBadFormatTitle);
   EXPECT_EQ(w.st.Text4, path_text(w.prog.prog.sys() / "gt_ym.dat"));  // the file in use, shown again
   EXPECT_EQ(w.st.Gt_Ym_Path, w.prog.prog.sys() / "gt_ym.dat");

@@ -13,6 +13,8 @@
 
 #include "../workbench/temp_program_folder.h"
 #include "core/common/dlph_record.h"
+#include "core/common/record_browser.h"
+#include "core/common/store_status.h"
 #include "core/efficiency/effi_hand_over.h"
 #include "core/efficiency/effi_records.h"
 #include "core/records/gt_ym_checks.h"
@@ -178,6 +180,44 @@ TEST_F(EffiWellBaseSave, ADoubtfulRecordIsStoredOnlyWhenTheUserSaysSo) {
   const EffiWellBaseSource good = source(sample_effi_boxes("W9"));
   EXPECT_TRUE(save_effi_test(gt_ym_path(tp.prog), tp.prog, good.boxes, buf, &good, quiet).effi.saved);
   EXPECT_TRUE(quiet.shown.empty());
+}
+
+// Damaged libraries of a save are named in one message, whichever of the three they are,
+// then that nothing was saved; no library is written.
+TEST_F(EffiWellBaseSave, EveryDamagedLibraryOfTheSaveIsNamedInOneMessage) {
+  const fs::path gt_ym = gt_ym_path(tp.prog), dlph = tp.prog.sys() / kDlPhFileName, base = well_base_path(tp.prog);
+  const struct {
+    const char* name;
+    bool joint;
+    std::vector<LibraryFile> damaged;
+    SaveOutcome well_base;
+  } cases[] = {
+      {"all three", true, {{gt_ym, kGtYmRecordSize}, {dlph, kDlPhRecordSize}, {base, kWellBaseRecordSize}}, SaveOutcome::Damaged},
+      {"both of a test alone", false, {{gt_ym, kGtYmRecordSize}, {dlph, kDlPhRecordSize}}, SaveOutcome::Saved},
+      {"the summary alone", true, {{dlph, kDlPhRecordSize}}, SaveOutcome::IoError},
+  };
+  const EffiBoxTexts boxes = sample_effi_boxes();
+  const EffiWellBaseSource src = source(boxes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& p : {gt_ym, dlph, base}) fs::remove(p);
+    for (const LibraryFile& l : c.damaged) put_bytes(l.path, Bytes(l.record_size + 1, ' '));
+    msg.shown.clear();
+    const EffiTestSaveResult r = save_effi_test(gt_ym, tp.prog, boxes, buf, c.joint ? &src : nullptr, msg);
+    EXPECT_FALSE(r.effi.saved);
+    EXPECT_EQ(r.well_base.outcome, c.well_base);
+    ASSERT_EQ(msg.shown.size(), 2u);
+    EXPECT_EQ(msg.shown[0].text, damaged_libraries_text(c.damaged));
+    EXPECT_EQ(msg.shown[0].title, kBadFormatTitle);
+    EXPECT_EQ(msg.shown[1].text, c.joint ? "本次测试的系统效率数据、汇总数据和井基础数据都未保存，原有数据保持不变。"
+                                         : "本次测试的系统效率数据和汇总数据都未保存，原有数据保持不变。");
+    for (const LibraryFile& l : c.damaged) EXPECT_EQ(file_bytes(l.path).size(), l.record_size + 1);
+    for (const fs::path& p : {gt_ym, dlph, base}) {
+      if (std::none_of(c.damaged.begin(), c.damaged.end(), [&](const LibraryFile& l) { return l.path == p; })) {
+        EXPECT_FALSE(fs::exists(p)) << p;
+      }
+    }
+  }
 }
 
 TEST_F(EffiWellBaseSave, AWellBasePartRefusedWritesNoneOfTheThreeLibraries) {

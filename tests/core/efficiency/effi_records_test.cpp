@@ -10,6 +10,7 @@
 #include "../workbench/temp_program_folder.h"
 #include "core/common/dlph_record.h"
 #include "core/common/gbk.h"
+#include "core/common/record_browser.h"
 #include "core/common/save_journal.h"
 #include "core/common/trim.h"
 #include "core/efficiency/effi_records.h"
@@ -190,7 +191,7 @@ TEST(EffiRecords, FailedSaveIsReportedAndLeavesTheLibrary) {
   put_bytes(lib.effi(), cut);
   lib.msg.shown.clear();
   EXPECT_FALSE(lib.save(b).saved);
-  EXPECT_EQ(lib.msg.shown.at(0).text, kBadFormatText);
+  EXPECT_EQ(lib.msg.shown.at(0).text, damaged_libraries_text({{lib.effi(), kGtYmRecordSize}}));
   EXPECT_EQ(file_bytes(lib.effi()).size(), 300u);
 
   // The edit flag survives a failed save offered before showing another record.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/common/paths.h"
 #include "core/common/record_store.h"
 #include "temp_program_folder.h"
 
@@ -171,6 +172,38 @@ TEST(TestLibraries, DamagedOrReadOnlyLibraryIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(file_bytes(lib), good);
   EXPECT_FALSE(fs::exists(tmp.prog.sys() / "sgt_bak.dat"));
   fs::permissions(lib, fs::perms::owner_all);
+}
+
+// A library the main window cannot list or read says why after its name, in the words the
+// other windows use; a reader's own refusal goes there instead when it gave one.
+TEST(TestLibraries, AnUnreadableLibraryIsNamedWithItsCause) {
+  test::TempProgram tmp;
+  const fs::path lib = library_path(tmp.prog, LibraryKind::Card);
+  const fs::path fifo = tmp.prog.sys() / "fifo.dat";
+  const fs::path folder = tmp.prog.sys() / "folder.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(folder);
+  put_bytes(lib, raw_card("W1              ", "200401011230"));
+  const struct {
+    const char* name;
+    LibOperation op;
+    fs::path path;
+    std::string refusal, text;
+  } cases[] = {
+      {"listing a FIFO", LibOperation::List, fifo, "",
+       "不能读取文件：" + path_text(fifo) + "（不是普通文件（管道、设备、套接字或文件夹））"},
+      {"reading a folder", LibOperation::Read, folder, "",
+       "不能读取文件：" + path_text(folder) + "（不是普通文件（管道、设备、套接字或文件夹））"},
+      {"listing a missing file", LibOperation::List, tmp.prog.sys() / "none.dat", "",
+       "不能读取文件：" + path_text(tmp.prog.sys() / "none.dat") + "（不存在）"},
+      {"the reader's refusal", LibOperation::Read, lib, "磁盘读写出错", "不能读取文件：" + path_text(lib) + "（磁盘读写出错）"},
+      {"a file that opens: no cause known", LibOperation::Read, lib, "", "不能读取文件：" + path_text(lib)},
+  };
+  for (const auto& c : cases) {
+    const UserMessage m = library_failure_message(c.op, LibStatus::IoError, c.path, {}, c.refusal);
+    EXPECT_EQ(m.text, c.text) << c.name;
+    EXPECT_EQ(m.title, "不能打开!") << c.name;
+  }
 }
 
 TEST(TestLibraries, ListingShowsNumberNameAndDateAsStored) {

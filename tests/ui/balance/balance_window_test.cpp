@@ -9,6 +9,7 @@
 #include "core/common/gbk.h"
 #include "core/common/journal_folder.h"
 #include "core/common/messages.h"
+#include "core/common/paths.h"
 #include "core/balance/balance_charts.h"
 #include "core/balance/balance_torque.h"
 #include "core/balance/phfx_record.h"
@@ -511,7 +512,8 @@ TEST(BalanceWindow, BrowsingDeletingAndLibraryFiles) {
   std::ofstream(bad, std::ios::binary) << std::string(100, 'x');
   f.fakes.files.answers.push_back(bad.string());
   w->Cmd_View_PHFX_Data_Click();
-  EXPECT_EQ(f.fakes.messages.shown.back().text, "非法的文件格式!");
+  EXPECT_EQ(f.fakes.messages.shown.back().text,
+            "非法的文件格式!\n" + path_text(bad) + "：不是整数个记录（每个记录 " + std::to_string(kPhfxRecordSize) + " 字节）");
   EXPECT_EQ(f.fakes.messages.shown.back().title, "不能打开!");
   EXPECT_EQ(w->Text3->text(), QString::fromStdString(lib.string()));  // the library still in use
   EXPECT_EQ(fs::file_size(bad), 100u);

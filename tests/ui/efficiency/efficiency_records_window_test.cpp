@@ -197,7 +197,8 @@ TEST(EfficiencyRecordsWindow, AnEditWhoseSaveFailedIsKept) {
   e.fakes.messages.answers = {MsgAnswer::Yes};
   QTest::mouseClick(e.w->Cmd_Review[1], Qt::LeftButton);
   ASSERT_GE(e.fakes.messages.shown.size(), 2u);
-  EXPECT_EQ(e.fakes.messages.shown.back().text, "非法的文件格式!");
+  EXPECT_EQ(e.fakes.messages.shown.back().text,
+            "非法的文件格式!\n" + path_text(lib) + "：不是整数个记录（每个记录 606 字节）");
   EXPECT_EQ(e.text(9), "33");
   EXPECT_TRUE(e.w->st.Edit_Flag);
   EXPECT_EQ(e.w->Text7->text(), qs("1"));
@@ -242,7 +243,8 @@ TEST(EfficiencyRecordsWindow, ADamagedLibraryIsRefusedAndKeptAndTheOldOneStaysIn
   ASSERT_EQ(e.fakes.files.asked.size(), 1u);
   EXPECT_EQ(e.fakes.files.asked[0].title, "打开系统效率数据库");
   ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
-  EXPECT_EQ(e.fakes.messages.shown[0].text, "非法的文件格式!");
+  EXPECT_EQ(e.fakes.messages.shown[0].text,
+            "非法的文件格式!\n" + path_text(bad) + "：不是整数个记录（每个记录 606 字节）");
   EXPECT_EQ(e.fakes.messages.shown[0].title, "不能打开!");
   EXPECT_EQ(e.w->Text3->text(), qs(path_text(before)));  // the library still in use
   EXPECT_EQ(e.w->st.Effi_File, before);

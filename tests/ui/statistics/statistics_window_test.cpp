@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "core/common/paths.h"
 #include "core/common/record_store.h"
 #include "core/records/gt_ym_record.h"
 #include "core/printing/print_state.h"
@@ -177,7 +178,7 @@ TEST_F(StatisticsWindow, OpenButtonCancelledEmptyAndTruncatedFiles) {
   fakes.files.answers = {path_text(cut)};
   w->Command2_Click();
   ASSERT_EQ(fakes.messages.shown.size(), 1u);
-  EXPECT_EQ(fakes.messages.shown[0].text, "非法的文件格式!");
+  EXPECT_EQ(fakes.messages.shown[0].text, "非法的文件格式!\n" + path_text(cut) + "：不是整数个记录（每个记录 606 字节）");
   EXPECT_EQ(cell(1, stat_col::kWell), qs("北1-1"));
   EXPECT_EQ(w->st.cur_file, lib);
 

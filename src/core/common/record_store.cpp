@@ -138,8 +138,9 @@ namespace {
 
 // The most bytes one read of a scan brings: whole records, a block that stays in the
 // processor's cache while the keys are matched in it (the kernel copies the bytes between the
-// keys all the same, so reading them costs no more than leaving them out).
-constexpr std::size_t kScanBlockBytes = 64 * 1024;
+// keys all the same, so reading them costs no more than leaving them out). The size of the key
+// listings' blocks (record_keys.cpp): BM_LibraryFind_32767 measured 64 KB 10 to 25 % slower.
+constexpr std::size_t kScanBlockBytes = 256 * 1024;
 
 // The first record of records [first, last) (0-based) of the open library `fd` that holds
 // `key`, as its number from 1; 0 when none. Each read brings up to `per_read` records into

@@ -1,47 +1,37 @@
 #include "core/common/batched_reads.h"
 
 #include <liburing.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
+#include "core/common/durable_file.h"
 #include "core/common/parallel.h"
 
 namespace wb {
-
-bool read_exactly(int fd, std::uint8_t* dst, std::size_t len, std::uint64_t off) {
-  while (len > 0) {
-    const ssize_t n = ::pread(fd, dst, len, static_cast<off_t>(off));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    dst += n;
-    len -= static_cast<std::size_t>(n);
-    off += static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
 
 namespace {
 
 bool read_one_by_one(int fd, std::span<const ReadRange> ranges) {
   for (const ReadRange& p : ranges)
-    if (!read_exactly(fd, p.dst, p.len, p.off)) return false;
+    if (!pread_all(fd, p.off, p.dst, p.len)) return false;
   return true;
 }
 
-// Requests a ring holds; a batch is this many ranges.
+// Requests a ring holds; a batch is this many ranges. The ring's completion queue holds twice
+// as many (liburing's default), so the completions of a batch never overflow it.
 constexpr unsigned kRingEntries = 256;
 
 // The ranges through one ring, a batch at a time: the batch is handed over, then every
 // request handed over is waited for before the next batch (or the return). A range the ring
 // leaves short or refuses, and the ranges of a batch the kernel would not take, are read by
 // ordinary calls.
-RangesRead read_in_ring(int fd, std::span<const ReadRange> ranges) {
+bool read_in_ring(int fd, std::span<const ReadRange> ranges) {
   io_uring ring;
   if (io_uring_queue_init(kRingEntries, &ring, 0) < 0)  // no ring (an old kernel, or one a sandbox refuses)
-    return read_one_by_one(fd, ranges) ? RangesRead::Whole : RangesRead::Failed;
+    return read_one_by_one(fd, ranges);
   bool whole = true;
   for (std::size_t first = 0; first < ranges.size(); first += kRingEntries) {
     const auto batch = ranges.subspan(first, std::min<std::size_t>(kRingEntries, ranges.size() - first));
@@ -62,26 +52,30 @@ RangesRead read_in_ring(int fd, std::span<const ReadRange> ranges) {
       io_uring_cqe* cqe = nullptr;
       const int rc = io_uring_wait_cqe(&ring, &cqe);
       if (rc == -EINTR || rc == -EAGAIN) continue;
-      if (rc < 0) return RangesRead::Abandoned;  // the ring is left open: its reads are the kernel's
+      // Waiting fails otherwise only for a completion queue that overflowed (at most
+      // kRingEntries requests are in flight: it cannot) or a ring that is not one (a fault of
+      // this function). Reads may then still land in the ranges' memory: stop rather than let
+      // the caller free it.
+      if (rc < 0) std::abort();
       const std::size_t i = io_uring_cqe_get_data64(cqe);
       const int res = cqe->res;
       io_uring_cqe_seen(&ring, cqe);
       --in_flight;
-      if (res != static_cast<int>(batch[i].len)) whole = read_exactly(fd, batch[i].dst, batch[i].len, batch[i].off) && whole;
+      if (res != static_cast<int>(batch[i].len))
+        whole = pread_all(fd, batch[i].off, batch[i].dst, batch[i].len) && whole;
     }
     // Requests the kernel did not take are the batch's last ones.
     for (std::size_t i = batch.size() - queued; i < batch.size(); ++i)
-      whole = read_exactly(fd, batch[i].dst, batch[i].len, batch[i].off) && whole;
+      whole = pread_all(fd, batch[i].off, batch[i].dst, batch[i].len) && whole;
     if (queued > 0) {
       // They stay queued in a ring that is not entered again.
       io_uring_queue_exit(&ring);
       const auto rest = ranges.subspan(first + batch.size());
-      whole = read_one_by_one(fd, rest) && whole;
-      return whole ? RangesRead::Whole : RangesRead::Failed;
+      return read_one_by_one(fd, rest) && whole;
     }
   }
   io_uring_queue_exit(&ring);
-  return whole ? RangesRead::Whole : RangesRead::Failed;
+  return whole;
 }
 
 // From this many ranges on they are read on up to kReadThreads threads, a share each.
@@ -90,17 +84,14 @@ constexpr unsigned kReadThreads = 4;
 
 }  // namespace
 
-RangesRead read_ranges(int fd, std::span<const ReadRange> ranges, ReadWay way) {
-  if (way == ReadWay::ReadCalls) return read_one_by_one(fd, ranges) ? RangesRead::Whole : RangesRead::Failed;
+bool read_ranges(int fd, std::span<const ReadRange> ranges, ReadWay way) {
+  if (way == ReadWay::ReadCalls) return read_one_by_one(fd, ranges);
   const WorkSplit split = split_work(ranges.size(), kThreadedFrom, kReadThreads);
-  std::vector<RangesRead> parts(split.parts, RangesRead::Whole);
+  std::vector<char> whole(split.parts, 0);
   run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
-    parts[t] = read_in_ring(fd, ranges.subspan(first, count));
+    whole[t] = read_in_ring(fd, ranges.subspan(first, count));
   });
-  RangesRead all = RangesRead::Whole;
-  for (const RangesRead r : parts)
-    if (r == RangesRead::Abandoned || (r == RangesRead::Failed && all == RangesRead::Whole)) all = r;
-  return all;
+  return std::all_of(whole.begin(), whole.end(), [](char c) { return c != 0; });
 }
 
 }  // namespace wb

@@ -12,10 +12,6 @@
 
 namespace wb {
 
-// Exactly `len` bytes at `off` of `fd` into `dst` by read calls; false on an error or an end
-// of file before them.
-bool read_exactly(int fd, std::uint8_t* dst, std::size_t len, std::uint64_t off);
-
 // `len` bytes at `off` of the file into `dst`.
 struct ReadRange {
   std::uint8_t* dst;
@@ -28,16 +24,9 @@ enum class ReadWay {
   ReadCalls,  // a read call each
 };
 
-enum class RangesRead {
-  Whole,   // every range read whole
-  Failed,  // some range could not be read whole; no read of the batch is in flight
-  // As Failed, but a ring could not be waited on: a read may still write into the ranges'
-  // memory, which must then never be freed or reused. (No such failure is known for a
-  // working ring: this is the safe answer should one come.)
-  Abandoned,
-};
-
-// Every read handed to the kernel has ended when it returns (but for Abandoned).
-RangesRead read_ranges(int fd, std::span<const ReadRange> ranges, ReadWay way);
+// Whether every range was read whole (a range past the end of the file, or into memory that
+// cannot be written, is not). Every read handed to the kernel has ended when it returns, so
+// the ranges' memory is the caller's again either way.
+[[nodiscard]] bool read_ranges(int fd, std::span<const ReadRange> ranges, ReadWay way);
 
 }  // namespace wb

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/common/durable_file.h"
 #include "core/common/file_errors.h"
 #include "core/common/paths.h"
 
@@ -58,14 +59,7 @@ ReadableFile::~ReadableFile() {
 
 bool ReadableFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
   if (fd_ < 0 || offset > size_ || out.size() > size_ - offset) return false;
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
+  return pread_all(fd_, offset, out.data(), out.size());
 }
 
 bool ReadableFile::read_all(std::vector<std::uint8_t>& out) const {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/common/durable_file.h"
 #include "core/common/file_identity.h"
 #include "core/common/file_read.h"
 #include "core/common/parallel.h"
@@ -36,7 +37,7 @@ bool read_block_range(int fd, std::size_t record_length, std::span<const KeyFiel
   const std::size_t end = first + count;
   for (std::size_t at = first; at < end; at += per_block) {
     const std::size_t n = std::min(per_block, end - at);
-    if (!read_exactly(fd, block.data(), n * record_length, static_cast<std::uint64_t>(at) * record_length)) return false;
+    if (!pread_all(fd, static_cast<std::uint64_t>(at) * record_length, block.data(), n * record_length)) return false;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint8_t* rec = block.data() + i * record_length;
       for (const KeyField& f : fields) {
@@ -83,12 +84,7 @@ bool read_fields(int fd, std::size_t record_length, std::span<const KeyField> fi
                  static_cast<std::uint64_t>(i) * record_length + lo};
   const bool batched =
       reads == KeyReads::Batched || (reads == KeyReads::Automatic && ranges.size() >= kBatchFrom);
-  const RangesRead got = read_ranges(fd, ranges, batched ? ReadWay::Ring : ReadWay::ReadCalls);
-  if (got == RangesRead::Abandoned) {
-    // Reads may still land in the spans: their memory is handed over for good.
-    static_cast<void>(new std::vector<std::uint8_t>(std::move(spans)));
-  }
-  if (got != RangesRead::Whole) return false;
+  if (!read_ranges(fd, ranges, batched ? ReadWay::Ring : ReadWay::ReadCalls)) return false;
   std::uint8_t* dst = out.bytes.data();
   for (std::size_t i = 0; i < out.records; ++i)
     for (const KeyField& f : fields) {

@@ -1,14 +1,11 @@
 #include "core/common/record_store.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <optional>
 #include <span>
 
+#include "core/common/durable_file.h"
 #include "core/common/file_read.h"
 #include "core/common/key_match.h"
 #include "core/common/parallel.h"
@@ -139,57 +136,25 @@ StoreStatus RecordStore::find(const Match& match, std::size_t& found) const {
 
 namespace {
 
-// Reads `iov` (`bytes` in all) at `offset` of `fd`; false when fewer bytes are there.
-bool preadv_all(int fd, std::uint64_t offset, std::vector<iovec>& iov, std::size_t bytes) {
-  iovec* v = iov.data();
-  int left = static_cast<int>(iov.size());
-  while (bytes > 0) {
-    const ssize_t got = ::preadv(fd, v, left, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes -= static_cast<std::size_t>(got);
-    offset += static_cast<std::uint64_t>(got);
-    // A short read: go on after the bytes that came.
-    for (auto n = static_cast<std::size_t>(got); n > 0 && left > 0;) {
-      if (n < v->iov_len) {
-        v->iov_base = static_cast<std::uint8_t*>(v->iov_base) + n;
-        v->iov_len -= n;
-        n = 0;
-      } else {
-        n -= v->iov_len;
-        ++v;
-        --left;
-      }
-    }
-  }
-  return true;
-}
-
-// The most records one read brings (two ranges each: the key bytes, then the rest up to the
-// next record's key bytes; the kernel takes at most 1024 ranges a call).
-constexpr std::size_t kRecordsPerRead = 511;
+// The most bytes one read of a scan brings: whole records, a block that stays in the
+// processor's cache while the keys are matched in it (the kernel copies the bytes between the
+// keys all the same, so reading them costs no more than leaving them out). The size of the key
+// listings' blocks (record_keys.cpp): BM_LibraryFind_32767 measured 64 KB 10 to 25 % slower.
+constexpr std::size_t kScanBlockBytes = 256 * 1024;
 
 // The first record of records [first, last) (0-based) of the open library `fd` that holds
-// `key`, as its number from 1; 0 when none. Each read brings up to `per_read` records: their
-// key bytes into `keys`, the bytes between into one small buffer that is only ever written
-// (the kernel copies them all the same, but into memory that stays in the processor's
-// cache). The scan stops early once `stop` holds (a part before it has found the key).
+// `key`, as its number from 1; 0 when none. Each read brings up to `per_read` records into
+// `block`. The scan stops early once `stop` holds (a part before it has found the key).
 bool scan_part(int fd, std::size_t len, std::size_t first, std::size_t last, const KeyMatch& key,
-               std::size_t per_read, std::span<std::uint8_t> keys, std::span<std::uint8_t> between,
-               const std::atomic<bool>& stop, std::size_t& found) {
+               std::size_t per_read, std::span<std::uint8_t> block, const std::atomic<bool>& stop,
+               std::size_t& found) {
   found = 0;
   const std::size_t span = key.end() - key.begin();
-  std::vector<iovec> iov;
   for (std::size_t at = first; at < last && !stop.load(std::memory_order_relaxed); at += per_read) {
     const std::size_t k = std::min(per_read, last - at);
-    iov.clear();
-    for (std::size_t i = 0; i < k; ++i) {
-      iov.push_back({keys.data() + i * span, span});
-      if (i + 1 < k && len > span) iov.push_back({between.data(), len - span});
-    }
-    if (!preadv_all(fd, static_cast<std::uint64_t>(at) * len + key.begin(), iov, (k - 1) * len + span)) return false;
+    if (!pread_all(fd, static_cast<std::uint64_t>(at) * len, block.data(), k * len)) return false;
     for (std::size_t i = 0; i < k; ++i)
-      if (key.in_key_bytes(keys.subspan(i * span, span))) {
+      if (key.in_key_bytes(block.subspan(i * len + key.begin(), span))) {
         found = at + i + 1;
         return true;
       }
@@ -209,19 +174,16 @@ StoreStatus scan_keys(int fd, std::size_t len, std::size_t n, const KeyMatch& ke
   found = 0;
   const WorkSplit split = split_work(n, std::max<std::size_t>(1, kThreadedScanBytes / len), kScanThreads);
   const unsigned parts = split.parts;
-  // The buffers, allocated here rather than by the threads: for each part the key bytes of
-  // the records one read brings and the bytes between them.
-  const std::size_t span = key.end() - key.begin();
-  const std::size_t per_read = std::max<std::size_t>(1, std::min(split.share, kRecordsPerRead));
-  std::vector<std::uint8_t> keys(parts * per_read * span), between(parts * len);
+  // The blocks, allocated here rather than by the threads: one for each part.
+  const std::size_t per_read = std::max<std::size_t>(1, std::min(split.share, kScanBlockBytes / len));
+  std::vector<std::uint8_t> blocks(parts * per_read * len);
   std::vector<std::size_t> hits(parts, 0);
   std::vector<char> ok(parts, 0);
   // stops[t] tells part t that a part before it found the key.
   std::vector<std::atomic<bool>> stops(parts);
   run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
     ok[t] = scan_part(fd, len, first, first + count, key, per_read,
-                      std::span<std::uint8_t>(keys).subspan(t * per_read * span, per_read * span),
-                      std::span<std::uint8_t>(between).subspan(t * len, len), stops[t], hits[t]);
+                      std::span<std::uint8_t>(blocks).subspan(t * per_read * len, per_read * len), stops[t], hits[t]);
     if (hits[t])
       for (unsigned later = t + 1; later < parts; ++later) stops[later].store(true, std::memory_order_relaxed);
   });
@@ -370,7 +332,5 @@ StoreStatus RecordStore::remove_file() {
   fs::remove(path_, ec);
   return ec ? StoreStatus::IoError : StoreStatus::Ok;
 }
-
-// ---- multi-file saves ----
 
 }  // namespace wb

@@ -54,13 +54,13 @@ std::uint64_t journal_hash_add(std::uint64_t h, const std::uint8_t* p, std::size
 
 std::uint64_t journal_hash(const std::vector<std::uint8_t>& c) { return journal_hash_add(kJournalHashStart, c.data(), c.size()); }
 
-fs::path set_key(const fs::path& p) {
+fs::path absolute_normal_path(const fs::path& p) {
   std::error_code ec;
   const fs::path a = fs::absolute(p, ec);
   return (ec ? p : a).lexically_normal();
 }
 
-fs::path program_folder_of(const fs::path& journal) { return folder_of(folder_of(set_key(journal))); }
+fs::path program_folder_of(const fs::path& journal) { return folder_of(folder_of(absolute_normal_path(journal))); }
 
 bool is_set_temp(const std::string& name) {
   const std::size_t n = sizeof kSetTempPrefix - 1;
@@ -347,7 +347,7 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
   out.redo = redo;
   Reader r{c, body, kMagicBytes + 1};
   if (!v1) out.what = r.text();
-  read_entries(r, v1, v2, redo, set_key(program_folder), out.entries);
+  read_entries(r, v1, v2, redo, absolute_normal_path(program_folder), out.entries);
   if (!r.ok || r.pos != body) {
     out.entries.clear();
     return out;

@@ -107,8 +107,8 @@ bool is_set_temp(const std::string& name);
 // Whether a file name ends in ".dat", in any case.
 bool ends_with_dat(const std::string& name);
 
-// The absolute, normalised form of a path, by which a set knows its files.
-std::filesystem::path set_key(const std::filesystem::path& path);
+// The absolute, lexically normalised form of a path, by which a set knows its files.
+std::filesystem::path absolute_normal_path(const std::filesystem::path& path);
 // The program folder of a journal: the folder above its sys folder.
 std::filesystem::path program_folder_of(const std::filesystem::path& journal);
 

@@ -56,7 +56,7 @@ SaveSet* SaveSet::current() { return g_current_set; }
 void SaveSet::keep_finds(bool on) { g_keep_finds = on; }
 
 const SaveSet::File* SaveSet::find(const fs::path& path) const {
-  const fs::path key = set_key(path);
+  const fs::path key = absolute_normal_path(path);
   for (const auto& f : files_)
     if (f.path == key) return &f;
   return nullptr;
@@ -71,7 +71,7 @@ bool SaveSet::gathered(const fs::path& path) const { return find(path) != nullpt
 bool SaveSet::recall_find(const fs::path& path, std::size_t record_length, const std::string& identity,
                           std::size_t& found) const {
   if (!g_keep_finds || finds_.empty() || gathered(path)) return false;
-  const fs::path key = set_key(path);
+  const fs::path key = absolute_normal_path(path);
   for (const Found& f : finds_) {
     if (f.path != key || f.record_length != record_length || f.identity != identity) continue;
     if (file_identity(path) != f.seen) return false;
@@ -84,8 +84,8 @@ bool SaveSet::recall_find(const fs::path& path, std::size_t record_length, const
 void SaveSet::remember_find(const fs::path& path, std::size_t record_length, const std::string& identity,
                             std::size_t found, const FileIdentity& seen) {
   if (gathered(path)) return;
-  forget_finds(set_key(path));
-  finds_.push_back(Found{set_key(path), record_length, identity, found, seen});
+  forget_finds(absolute_normal_path(path));
+  finds_.push_back(Found{absolute_normal_path(path), record_length, identity, found, seen});
 }
 
 void SaveSet::forget_finds(const fs::path& key) {
@@ -142,7 +142,7 @@ StoreStatus SaveSet::gathered_content(const fs::path& path, std::vector<std::uin
 }
 
 void SaveSet::gather(const fs::path& path, std::vector<std::uint8_t> content) {
-  forget_finds(set_key(path));
+  forget_finds(absolute_normal_path(path));
   if (File* f = find(path)) {
     f->whole = true;
     f->removed = false;
@@ -150,7 +150,7 @@ void SaveSet::gather(const fs::path& path, std::vector<std::uint8_t> content) {
     f->patches.clear();
     return;
   }
-  files_.push_back({set_key(path), true, std::move(content), 0, 0, {}});
+  files_.push_back({absolute_normal_path(path), true, std::move(content), 0, 0, {}});
 }
 
 void SaveSet::gather_removal(const fs::path& path) {
@@ -164,17 +164,17 @@ bool SaveSet::removed(const fs::path& path) const {
 }
 
 StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
-  forget_finds(set_key(path));
+  forget_finds(absolute_normal_path(path));
   File* f = find(path);
   if (!f) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
     if (st.type() == fs::file_type::not_found) {
-      files_.push_back({set_key(path), true, {}, 0, 0, {}});  // a new file is written whole
+      files_.push_back({absolute_normal_path(path), true, {}, 0, 0, {}});  // a new file is written whole
     } else if (st.type() == fs::file_type::regular) {
       const std::uint64_t size = fs::file_size(path, ec);
       if (ec) return StoreStatus::IoError;
-      files_.push_back({set_key(path), false, {}, size, size, {}});
+      files_.push_back({absolute_normal_path(path), false, {}, size, size, {}});
     } else {
       return StoreStatus::IoError;
     }
@@ -280,7 +280,7 @@ bool has_other_names(const fs::path& path) {
 }  // namespace
 
 std::optional<fs::path> journal_of(const fs::path& path) {
-  const fs::path key = set_key(path);
+  const fs::path key = absolute_normal_path(path);
   const fs::path folder = folder_of(key);
   const std::string name = folder.filename().string();
   if ((name != "sys" && name != "data") || !ends_with_dat(key.filename().string())) return std::nullopt;
@@ -294,7 +294,7 @@ std::optional<fs::path> journal_of(const fs::path& path) {
 
 bool joins_save_sets(const fs::path& library, const fs::path& journal) {
   const std::optional<fs::path> own = journal_of(library);
-  return own && *own == set_key(journal);
+  return own && *own == absolute_normal_path(journal);
 }
 
 StoreStatus SaveSet::commit() {

@@ -59,13 +59,13 @@ TEST(BatchedReads, AFailingReadFailsTheBatch) {
       const std::size_t bad = c.ranges / 2 + 7;
       if (c.fault == Fault::PastTheEnd) ranges[bad].off = kRecords * kStride + 10;
       if (c.fault == Fault::UnwritableMemory) ranges[bad].dst = static_cast<std::uint8_t*>(locked);
-      const RangesRead got = read_ranges(fd, ranges, way);
+      const bool whole = read_ranges(fd, ranges, way);
       if (c.fault == Fault::None) {
-        ASSERT_EQ(got, RangesRead::Whole);
+        ASSERT_TRUE(whole);
         for (std::size_t i = 0; i < c.ranges; ++i)
           for (std::size_t k = 0; k < kRange; ++k) ASSERT_EQ(buffer[i * kRange + k], byte_at(i * kStride + 3 + k));
       } else {
-        EXPECT_EQ(got, RangesRead::Failed);
+        EXPECT_FALSE(whole);
       }
     }
   }

@@ -28,6 +28,7 @@
 #include "ui/efficiency/sys_effi_analysis.h"
 #include "ui/statistics/sys_effi_assemble.h"
 #include "ui/workbench/rod_eng_map_display.h"
+#include "balance/balance_stroke.h"
 #include "ui_fakes.h"
 
 namespace wb {
@@ -128,18 +129,8 @@ struct Balance : WithMainWindow {
   Balance() {
     Bytes all;
     for (int k = 1; k <= 3; ++k) {
-      HeldStroke h;
-      std::vector<float> u(300, 380), i(300, 20), p(300), q(300, 2), s(300), g(300, 30);
-      for (int j = 0; j < 300; ++j) {
-        p[static_cast<std::size_t>(j)] = static_cast<float>(8 + 4 * std::sin(2 * 3.14159265 * j / 300));
-        s[static_cast<std::size_t>(j)] = static_cast<float>(1.5 * (1 - std::cos(2 * 3.14159265 * j / 300)));
-      }
-      take_stroke(h, u.data(), i.data(), p.data(), q.data(), s.data(), g.data(), 300, 1, 3);
-      ParameterBoxes t = default_parameter_boxes();
-      t[1] = "10";
-      t[2] = "1";
       PhfxRecord r;
-      EXPECT_FALSE(fill_phfx(r, h, t, BalanceMode::Crank, ""));
+      EXPECT_FALSE(fill_phfx(r, test::sine_balance_stroke(), test::crank_balance_boxes(), BalanceMode::Crank, ""));
       r.well_name = "R" + std::to_string(k);
       r.test_date = "20070101120" + std::to_string(k);
       const Bytes b = r.encode();

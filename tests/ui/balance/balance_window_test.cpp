@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "balance_stroke.h"
 #include "core/common/gbk.h"
 #include "core/common/journal_folder.h"
 #include "core/common/messages.h"
@@ -460,16 +461,7 @@ TEST(BalanceWindow, BrowsingDeletingAndLibraryFiles) {
     std::vector<std::uint8_t> all;
     for (int k = 1; k <= 3; ++k) {
       PhfxRecord r;
-      ASSERT_FALSE(fill_phfx(r, [] {
-        HeldStroke h;
-        std::vector<float> u(300, 380), i(300, 20), p(300), q(300, 2), s(300), g(300, 30);
-        for (int j = 0; j < 300; ++j) {
-          p[static_cast<std::size_t>(j)] = static_cast<float>(8 + 4 * std::sin(2 * 3.14159265 * j / 300));
-          s[static_cast<std::size_t>(j)] = static_cast<float>(1.5 * (1 - std::cos(2 * 3.14159265 * j / 300)));
-        }
-        take_stroke(h, u.data(), i.data(), p.data(), q.data(), s.data(), g.data(), 300, 1, 3);
-        return h;
-      }(), [] { ParameterBoxes t = default_parameter_boxes(); t[1] = "10"; t[2] = "1"; return t; }(),
+      ASSERT_FALSE(fill_phfx(r, test::sine_balance_stroke(), test::crank_balance_boxes(),
                            BalanceMode::Crank, ""));
       r.well_name = "R" + std::to_string(k);
       r.test_date = "20070101120" + std::to_string(k);

@@ -291,7 +291,7 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
     add_folder(folders, folder_of(target));
   }
   // Every rename and deletion reaches the disk (one sync of each folder) before the journal is emptied.
-  if (!sync_folders(folders)) return refuse("库所在的文件夹未能写到磁盘上", true);
+  if (!sync_folders(folders)) return refuse(kFolderNotSyncedText, true);
   if (!clear_journal(journal)) return refuse("保存记录文件不能清空", true);
   return StoreStatus::Ok;
 }

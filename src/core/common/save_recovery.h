@@ -46,6 +46,10 @@ StoreStatus finish_interrupted_save(const std::filesystem::path& journal);
 // it cannot be applied now (a library that cannot be written, an I/O error): it must stay.
 StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs);
 
+// Why a save or its recovery stopped: a folder holding a library or its temporary file could
+// not be synced, so a rename or a new name in it may not be on the disk.
+inline constexpr const char* kFolderNotSyncedText = "库所在的文件夹未能写到磁盘上";
+
 // Removes ".wbsave-" files in `folder`: run while the writer lock is held and no journal is
 // pending, so none of them belongs to a save that may still happen (a save writes its
 // temporary files before its journal, so a kill before the journal leaves them behind).

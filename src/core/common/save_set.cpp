@@ -377,7 +377,7 @@ StoreStatus SaveSet::commit() {
   }
   std::error_code cause;
   for (const fs::path& f : temp_folders)
-    if (!sync_folder(f, &cause)) return undo("库所在的文件夹未能写到磁盘上" + file_error_suffix(cause.value()));
+    if (!sync_folder(f, &cause)) return undo(kFolderNotSyncedText + file_error_suffix(cause.value()));
   // The journal on the disk, whole (1 sync), is the moment of the save.
   if (!write_journal(at.journal(), encode_redo_journal(what_, entries), &cause))
     return undo("保存记录文件 " + path_text(journal_) + " 未能写入" + file_error_suffix(cause.value()));

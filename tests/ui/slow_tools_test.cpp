@@ -110,7 +110,8 @@ Seen while_waiting(const std::function<void()>& ask) {
   Watched w;
   w.show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-  QTest::qWait(50);
+  // Its first paint done, so the repaints counted below are the ones asked for.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.paints > 0; }, 5000));
   Seen seen;
   QTimer poker;
   QObject::connect(&poker, &QTimer::timeout, [&] {

@@ -15,8 +15,8 @@ namespace wb {
 namespace {
 
 // A small frameless note near the bottom of the active window (else of a window shown, else
-// of the screen): the text
-// and a running bar. It never takes the focus, so keys keep going to the window.
+// of the screen): the text and a running bar. It never takes the focus, so keys keep going to
+// the window.
 QWidget* make_wait_note(const QString& text) {
   auto* note = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
   note->setObjectName(QString::fromLatin1(kWaitNoteName));

@@ -3,18 +3,19 @@
 // the caller's match function, usually after Trim_Blank_Nul.
 //
 // Replacing or appending one record writes that record alone, in place (pwrite at its
-// offset, or at the end of the file to append), made safe by the save journal
-// (save_set.h, save_journal.h): a kill or a power cut leaves the record as it was or as it
-// was written, never torn. Finding the record reads keys record by record through a buffer of
-// at most 1 MB, never the whole file. A record written outside an open SaveSet goes through a
-// set of its own (one file, one journal entry, the writer lock held). A library not directly
-// in the sys or data folder of a program folder (a file the user chose elsewhere) has no
-// journal to go through and is rewritten whole, as is a library that does not exist yet.
+// offset, or at the end of the file to append), through the save journal (save_set.h,
+// save_journal.h): a kill or a power cut leaves the library as it was or as written, never
+// torn. Finding the record reads keys through blocks of at most 256 KB, never the whole file.
+// A write outside an open SaveSet goes through a set of its own (the writer lock held, a save
+// left unfinished applied first), the first record of a library that does not exist yet
+// included; refusal() then says why the set wrote nothing. A library not directly in the sys
+// or data folder of a program folder (a file the user chose elsewhere) has no journal to go
+// through and is rewritten whole.
 //
-// Deleting a record rewrites the whole file (durable_file.h: a temporary file, synced,
-// renamed over the library, the folder synced): a failed write or a power cut leaves the old
-// or the new library, never a half-written one. A file whose length is not a whole number of
-// records is reported as damaged and is never written.
+// Deleting a record rewrites the whole file through the set (a temporary file beside it,
+// synced before the journal, renamed after it); deleting the last one deletes the file at the
+// set's commit, its folder synced. A file whose length is not a whole number of records is
+// reported as damaged and is never written.
 #pragma once
 
 #include <cstddef>
@@ -61,7 +62,8 @@ class RecordStore {
   StoreStatus save_replace(const Match& match, const Bytes& rec, std::size_t& result);
   StoreStatus save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result);
   // Removes record r; the records after it move down by one. An r outside 1..count
-  // rewrites the library unchanged. When the last record goes, the file is removed.
+  // rewrites the library unchanged. When the last record goes, the file is removed (at the
+  // commit of the set it runs in).
   StoreStatus remove(std::size_t r);
   // As remove(), but the remaining records are first written whole into `backup` (a file
   // in the same folder, replaced when left over from an interrupted deletion), which is

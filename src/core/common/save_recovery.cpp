@@ -185,11 +185,9 @@ SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
 }
 
 StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs) {
-  bool kept = false;
   const auto refuse = [&](std::string why, bool keep) {
     cause = std::move(why);
-    kept = keep;
-    if (belongs) *belongs = kept;
+    if (belongs) *belongs = keep;
     return StoreStatus::IoError;
   };
   if (belongs) *belongs = false;
@@ -197,7 +195,6 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
   if (at.sys.empty()) return refuse("程序目录的 sys 文件夹不能打开", true);
   const fs::path journal = at.journal();
   if (!save_pending(journal)) return StoreStatus::Ok;
-  const fs::path& root = at.root;
   std::vector<std::uint8_t> c;
   const auto type = fs::symlink_status(journal, ec).type();
   if (type != fs::file_type::regular) return refuse("保存记录文件不是普通文件", false);
@@ -205,7 +202,7 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
   if (jf.fault() == ReadFault::TooLarge) return refuse("保存记录文件过大，不是本程序写入的", false);
   // Not read for another cause (an I/O error): it may still be ours, so it stays.
   if (!jf || !jf.read_all(c)) return refuse("保存记录文件不能读取", true);
-  read = read_save_journal(c, root);
+  read = read_save_journal(c, at.root);
   if (read.cut_short) {
     read.state = 'P';  // undone: nothing of it was written
     if (clear_journal(journal)) return StoreStatus::Ok;

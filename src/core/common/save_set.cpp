@@ -303,8 +303,8 @@ StoreStatus SaveSet::commit() {
   note_.clear();
   if (opened_ != StoreStatus::Ok) return opened_;
   if (files_.empty()) return StoreStatus::Ok;
-  // The lock must still be the one the folder's lock file gives (not deleted or replaced
-  // since the set was opened), or another writer may be in.
+  // The lock must not have been lost since the set was opened (the sys folder swapped), or
+  // another writer may be in.
   if (!lock_->still_held()) return fail(lock_->cause());
   // The journal names each file relative to the program folder, so a folder moved or copied
   // with a save pending finishes its own save; only names the reader accepts are written.
@@ -387,8 +387,7 @@ StoreStatus SaveSet::commit() {
   // or the next start, applies it again. The save is not reported failed for that.
   SaveJournal read;
   std::string why;
-  bool belongs = false;
-  if (finish_save_locked(at, read, why, &belongs) != StoreStatus::Ok)
+  if (finish_save_locked(at, read, why, nullptr) != StoreStatus::Ok)
     note_ = "数据已保存，但未能全部写入库中（" + why + "）；下次保存或启动本程序时将完成";
   return StoreStatus::Ok;
 }

@@ -94,7 +94,7 @@ struct FullLevelLibrary {
 // "保存" of the shown test, whose key is the library's last record: the key is looked for in
 // every record and the record replaced (the library is full, so nothing new is appended).
 // `follow` off: the keys kept of the library are let go after each save, as they were before
-// the save's write followed them (note_record_written), so each save reads them again.
+// the save's commit followed them (note_written), so each save reads them again.
 static void level_save(benchmark::State& state, bool follow) {
   FullLevelLibrary& full = FullLevelLibrary::get();
   if (!full.ok) {

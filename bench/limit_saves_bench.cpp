@@ -21,6 +21,7 @@
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/dlph_record.h"
+#include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
 #include "core/common/save_set.h"
 #include "core/design/workbench/design_records.h"
@@ -247,9 +248,10 @@ BENCHMARK(BM_JointTestSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // The efficiency window's "保存" of a joint test: the efficiency record, its summary and the
 // well base record, all or none (save_effi_test; a stored key answers the overwrite question Yes).
-// `keep_finds` off: every find of the save scans its library again (SaveSet::keep_finds), which
-// shows what the finds kept within the save buy.
-void effi_save(benchmark::State& state, bool keep_finds) {
+// `keep_keys` off: no library's keys are kept (keep_record_keys), so every find of the save
+// reads its library's keys again: what the kept keys buy within a save and from one save to
+// the next.
+void effi_save(benchmark::State& state, bool keep_keys) {
   const bool append = state.range(0) != 0;
   const fs::path effi = effi_library();
   const fs::path sum = summary_library();
@@ -274,7 +276,7 @@ void effi_save(benchmark::State& state, bool keep_finds) {
   src.sss = src.ggs = src.uus = src.iis = src.pps = curve;
   wb::DlPhRecord buf;
   AnswerYes msg;
-  wb::SaveSet::keep_finds(keep_finds);
+  wb::keep_record_keys(keep_keys);
   run(
       state,
       [&] { return wb::save_effi_test(effi, folder().prog, boxes, buf, &src, msg).effi.saved; },
@@ -282,12 +284,12 @@ void effi_save(benchmark::State& state, bool keep_finds) {
         if (append)
           restore({{&effi, wb::kGtYmRecordSize}, {&sum, wb::kDlPhRecordSize}, {&base, wb::kWellBaseRecordSize}});
       });
-  wb::SaveSet::keep_finds(true);
+  wb::keep_record_keys(true);
 }
 void BM_EffiSave_32767(benchmark::State& state) { effi_save(state, true); }
 BENCHMARK(BM_EffiSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_EffiSave_FindsNotKept_32767(benchmark::State& state) { effi_save(state, false); }
-BENCHMARK(BM_EffiSave_FindsNotKept_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_EffiSave_KeysNotKept_32767(benchmark::State& state) { effi_save(state, false); }
+BENCHMARK(BM_EffiSave_KeysNotKept_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct NoControls : wb::design::DesignControls {
   void set_Text6(wb::design::DesignState& st, int i, const std::string& t) override {
@@ -369,15 +371,16 @@ BENCHMARK(BM_BalanceSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-// One look-up of a key in the well base library (2 000-byte records) outside a save: what a
-// save that asks the same library twice pays again without the find a SaveSet keeps
-// (SaveSet::recall_find). Argument 0 a key stored halfway, 1 one not stored (every record read).
+// One look-up of a key in the well base library (2 000-byte records) outside a save, its keys
+// read afresh each time (the file changed): what a save pays for the first look-up of a library
+// it has not listed since it changed. Argument 0 a key stored halfway, 1 one not stored.
 void BM_LibraryFind_32767(benchmark::State& state) {
   const bool append = state.range(0) != 0;
   const wb::RecordStore store(well_base_library(), wb::kWellBaseRecordSize);
   const wb::KeyMatch key = wb::well_base_key_match(case_well(append), case_test(append));
   std::size_t found = 0;
   for (auto _ : state) {
+    wb::count_library_write();  // the kept keys no longer the file's
     if (store.find(key, found) != wb::StoreStatus::Ok || (found == 0) != append) state.SkipWithError("not found");
     benchmark::DoNotOptimize(found);
   }

@@ -407,9 +407,7 @@ TEST(KeyedListings, DiagnosisListsFollowTheWindowsOwnSaves) {
     Bytes rec;
     ASSERT_EQ(RecordStore(p, kBgtRecordSize).read(at, rec), StoreStatus::Ok);
     std::copy_n("Z9  ", 4, rec.begin());
-    const std::optional<FileIdentity> before = file_identity(p);
     ASSERT_EQ(RecordStore(p, kBgtRecordSize).write(at, rec), StoreStatus::Ok);
-    note_record_written(p, kBgtRecordSize, before, at, rec);
     const List wells_now = bgt_well_names(p), dates_now = bgt_well_dates(p, "井1"), z9_now = bgt_well_dates(p, "Z9");
     const auto [wells, dates] = first_listing("井1");
     EXPECT_EQ(wells_now, wells);

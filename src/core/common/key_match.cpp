@@ -29,7 +29,6 @@ std::string key_as_stored(std::string_view text, std::size_t width, KeyTrim trim
 }
 
 KeyMatch::KeyMatch(std::vector<Field> fields, KeyTrim trim) : trim_(trim) {
-  begin_ = fields.empty() ? 0 : fields.front().where.offset;
   identity_ = trim == KeyTrim::Blanks ? "b," : "n,";
   for (Field& f : fields) {
     Wanted w;
@@ -38,7 +37,9 @@ KeyMatch::KeyMatch(std::vector<Field> fields, KeyTrim trim) : trim_(trim) {
     w.by_bytes = gbk_to_utf8(w.bytes) == f.wanted;
     w.question = f.wanted.find('?') != std::string::npos;
     w.text = std::move(f.wanted);
-    begin_ = std::min(begin_, w.where.offset);
+    w.at = key_length_;
+    key_length_ += w.where.length;
+    where_.push_back(w.where);
     end_ = std::max(end_, w.where.offset + w.where.length);
     append_number(identity_, w.where.offset);
     append_number(identity_, w.where.length);
@@ -48,13 +49,12 @@ KeyMatch::KeyMatch(std::vector<Field> fields, KeyTrim trim) : trim_(trim) {
   }
 }
 
-bool KeyMatch::field_decoded(std::span<const std::uint8_t> keys, const Wanted& w) const {
-  return trimmed(gbk_field_text(keys.subspan(w.where.offset - begin_, w.where.length)), trim_) == w.text;
+bool KeyMatch::field_decoded(const std::uint8_t* field, const Wanted& w) const {
+  return trimmed(gbk_field_text(std::span<const std::uint8_t>(field, w.where.length)), trim_) == w.text;
 }
 
-bool KeyMatch::field_matches(std::span<const std::uint8_t> keys, const Wanted& w) const {
-  if (!w.by_bytes) return field_decoded(keys, w);
-  const std::uint8_t* f = keys.data() + (w.where.offset - begin_);
+bool KeyMatch::field_matches(const std::uint8_t* f, const Wanted& w) const {
+  if (!w.by_bytes) return field_decoded(f, w);
   std::size_t b = 0, e = w.where.length;
   while (b < e && is_pad(f[b], trim_)) ++b;
   while (e > b && is_pad(f[e - 1], trim_)) --e;
@@ -62,24 +62,27 @@ bool KeyMatch::field_matches(std::span<const std::uint8_t> keys, const Wanted& w
   // Other bytes that decode without error read as another text; bytes in error read as '?'.
   if (!w.question) return false;
   const bool ascii = std::all_of(f, f + w.where.length, [](std::uint8_t c) { return c < 0x80; });
-  return !ascii && field_decoded(keys, w);
+  return !ascii && field_decoded(f, w);
 }
 
-bool KeyMatch::in_key_bytes(std::span<const std::uint8_t> keys) const {
-  if (keys.size() < end_ - begin_) return false;
+bool KeyMatch::in_fields(std::span<const std::uint8_t> key) const {
+  if (key.size() < key_length_) return false;
   for (const Wanted& w : fields_)
-    if (!field_matches(keys, w)) return false;
+    if (!field_matches(key.data() + w.at, w)) return false;
   return true;
 }
 
 bool KeyMatch::operator()(std::span<const std::uint8_t> record) const {
-  return record.size() >= end_ && in_key_bytes(record.subspan(begin_));
+  if (record.size() < end_) return false;
+  for (const Wanted& w : fields_)
+    if (!field_matches(record.data() + w.where.offset, w)) return false;
+  return true;
 }
 
 bool KeyMatch::decoded(std::span<const std::uint8_t> record) const {
   if (record.size() < end_) return false;
   for (const Wanted& w : fields_)
-    if (!field_decoded(record.subspan(begin_), w)) return false;
+    if (!field_decoded(record.data() + w.where.offset, w)) return false;
   return true;
 }
 

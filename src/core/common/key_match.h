@@ -47,13 +47,15 @@ class KeyMatch {
 
   // Whether `record` (the whole record, or at least its bytes up to end()) holds the key.
   bool operator()(std::span<const std::uint8_t> record) const;
-  // The same given only the record's bytes [begin(), end()).
-  bool in_key_bytes(std::span<const std::uint8_t> keys) const;
+  // The same given only the key fields' bytes back to back, in the order of fields() (a key
+  // as read_record_keys reads it).
+  bool in_fields(std::span<const std::uint8_t> key) const;
   // The same by decoding every field: the rule itself.
   bool decoded(std::span<const std::uint8_t> record) const;
 
-  // The bytes of a record the match reads: [begin(), end()).
-  std::size_t begin() const { return begin_; }
+  // The fields the match reads, in the order they were given.
+  const std::vector<KeyField>& fields() const { return where_; }
+  // The end of the last field in the record: a record shorter than this holds no key.
   std::size_t end() const { return end_; }
   // Equal for two matches that find the same records (fields, wanted texts and trim).
   const std::string& identity() const { return identity_; }
@@ -61,18 +63,20 @@ class KeyMatch {
  private:
   struct Wanted {
     KeyField where;
+    std::size_t at = 0;       // where the field starts in a key of the fields back to back
     std::string text;         // UTF-8
     std::string bytes;        // GBK
     bool by_bytes = false;    // the text comes back from its bytes
     bool question = false;    // the text holds '?'
   };
-  // `keys`: the record's bytes from begin().
-  bool field_matches(std::span<const std::uint8_t> keys, const Wanted& w) const;
-  bool field_decoded(std::span<const std::uint8_t> keys, const Wanted& w) const;
+  // `field`: the field's own bytes (w.where.length of them).
+  bool field_matches(const std::uint8_t* field, const Wanted& w) const;
+  bool field_decoded(const std::uint8_t* field, const Wanted& w) const;
 
   std::vector<Wanted> fields_;
+  std::vector<KeyField> where_;
   KeyTrim trim_;
-  std::size_t begin_ = 0, end_ = 0;
+  std::size_t end_ = 0, key_length_ = 0;
   std::string identity_;
 };
 

@@ -77,14 +77,12 @@ class ListingTexts {
 };
 
 // A keyed library as a list shows it: each record's well and test texts (0-based record),
-// made from kept keys (`source`, core/common/record_keys.h) and true while they are the
-// library's.
+// made from kept keys and kept beside them (kept_beside, core/common/record_keys.h).
 struct KeyListing {
   std::size_t size() const { return texts.rows(); }
   std::string_view well_name(std::size_t i) const { return texts.cell(i, 0); }
   std::string_view test_date(std::size_t i) const { return texts.cell(i, 1); }
   ListingTexts texts{2};
-  std::shared_ptr<const void> source;  // the keys it was made from
 };
 
 }  // namespace wb

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "core/common/file_read.h"
 #include "core/common/parallel.h"
 #include "core/common/batched_reads.h"
+#include "core/common/save_journal.h"
 
 namespace wb {
 
@@ -125,18 +127,19 @@ StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t reco
 
 namespace {
 
-// The keys last asked for, newest first. At the limit a library's keys are a few hundred kB
-// to about 1.3 MB (the diagnosis library's 40 bytes a record).
+// The libraries last asked for, newest first. At the limit a library's keys are a few hundred
+// kB to about 1.3 MB (the diagnosis library's 40 bytes a record).
 constexpr std::size_t kKeptLibraries = 4;
 
 struct KeptEntry {
-  std::filesystem::path path;
+  std::filesystem::path path;  // absolute and normal
   std::size_t record_length = 0;
   std::vector<KeyField> fields;
   PartialRecord partial = PartialRecord::Damaged;
   std::size_t max_records = 0;
   FileIdentity identity;
   KeptKeys keys;
+  std::vector<std::pair<std::string, std::shared_ptr<const void>>> made;  // kept_beside, by kind
 
   bool reads(const std::filesystem::path& p, std::size_t len, std::span<const KeyField> f, PartialRecord part,
              std::size_t max) const {
@@ -156,11 +159,22 @@ KeptLibraries& kept_libraries() {
   return k;
 }
 
+std::atomic<bool> g_keep{true};
+
 }  // namespace
 
-StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
+void keep_record_keys(bool on) {
+  g_keep.store(on, std::memory_order_relaxed);
+  if (on) return;
+  KeptLibraries& kept = kept_libraries();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  kept.entries.clear();
+}
+
+StoreStatus kept_record_keys(const std::filesystem::path& given, std::size_t record_length,
                              std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial,
                              std::size_t max_records) {
+  const std::filesystem::path path = absolute_normal_path(given);
   KeptLibraries& kept = kept_libraries();
   const std::optional<FileIdentity> before = file_identity(path);
   if (before) {
@@ -179,20 +193,91 @@ StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t reco
   auto keys = std::make_shared<RecordKeys>();
   const StoreStatus st = read_record_keys(path, record_length, fields, *keys, partial, max_records);
   // Kept only when the file read whole is the one looked at before and after the read.
-  if (st == StoreStatus::Ok && before && keys->exists && file_identity(path) == before) {
+  if (st == StoreStatus::Ok && before && keys->exists && g_keep.load(std::memory_order_relaxed) &&
+      file_identity(path) == before) {
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::erase_if(kept.entries, [&](const KeptEntry& e) { return e.reads(path, record_length, fields, partial, max_records); });
     if (kept.entries.size() >= kKeptLibraries) kept.entries.pop_back();
     kept.entries.insert(kept.entries.begin(), KeptEntry{path, record_length, std::vector<KeyField>(fields.begin(), fields.end()),
-                                                        partial, max_records, *before, keys});
+                                                        partial, max_records, *before, keys, {}});
   }
   out = std::move(keys);
   return st;
 }
 
-void note_record_written(const std::filesystem::path& path, std::size_t record_length,
-                         const std::optional<FileIdentity>& before, std::size_t at,
-                         std::span<const std::uint8_t> record) {
+std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view kind,
+                                        const std::function<std::shared_ptr<const void>()>& make) {
+  KeptLibraries& kept = kept_libraries();
+  const auto entry_of = [&]() -> KeptEntry* {
+    for (KeptEntry& e : kept.entries)
+      if (e.keys == keys) return &e;
+    return nullptr;
+  };
+  {
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    if (const KeptEntry* e = entry_of())
+      for (const auto& [k, made] : e->made)
+        if (k == kind) return made;
+  }
+  // Made outside the lock: a listing of a library at the limit takes milliseconds.
+  std::shared_ptr<const void> made = make();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  if (KeptEntry* e = entry_of()) {
+    std::erase_if(e->made, [&](const auto& m) { return m.first == kind; });
+    e->made.emplace_back(std::string(kind), made);
+  }
+  return made;
+}
+
+bool apply_written(RecordKeys& keys, std::size_t record_length, std::span<const KeyField> fields,
+                   std::span<const WrittenBytes> written) {
+  if (record_length == 0) return false;
+  std::vector<std::uint8_t> key(keys.key_length);
+  for (const auto& [offset, bytes] : written) {
+    if (offset % record_length != 0 || bytes.size() % record_length != 0) return false;
+    for (std::size_t done = 0; done < bytes.size(); done += record_length) {
+      const std::size_t at = static_cast<std::size_t>(offset / record_length) + done / record_length;  // 0-based
+      if (at > keys.records) return false;  // a gap
+      std::uint8_t* dst = key.data();
+      for (const KeyField& f : fields) {
+        std::memcpy(dst, bytes.data() + done + f.offset, f.length);
+        dst += f.length;
+      }
+      if (at == keys.records) {
+        ++keys.records;
+        keys.bytes.resize(keys.records * keys.key_length);
+      }
+      std::memcpy(keys.bytes.data() + at * keys.key_length, key.data(), key.size());
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Whether every record of `written` lies within `keys` and holds the key it replaces.
+bool keys_kept_by(const RecordKeys& keys, std::size_t record_length, std::span<const KeyField> fields,
+                  std::span<const WrittenBytes> written) {
+  for (const auto& [offset, bytes] : written) {
+    if (offset % record_length != 0 || bytes.size() % record_length != 0) return false;
+    for (std::size_t done = 0; done < bytes.size(); done += record_length) {
+      const std::size_t at = static_cast<std::size_t>(offset / record_length) + done / record_length;
+      if (at >= keys.records) return false;
+      const std::uint8_t* key = keys.key(at).data();
+      for (const KeyField& f : fields) {
+        if (std::memcmp(key, bytes.data() + done + f.offset, f.length) != 0) return false;
+        key += f.length;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void note_written(const std::filesystem::path& given, const std::optional<FileIdentity>& before,
+                  std::span<const WrittenBytes> written) {
+  const std::filesystem::path path = absolute_normal_path(given);
   const std::optional<FileIdentity> now = file_identity(path);
   KeptLibraries& kept = kept_libraries();
   const std::lock_guard<std::mutex> hold(kept.lock);
@@ -202,27 +287,27 @@ void note_record_written(const std::filesystem::path& path, std::size_t record_l
       continue;
     }
     const RecordKeys& old = *it->keys;
-    // Only keys of the whole file as it was just before the write follow it: the write is
-    // then the one change since they were true.
-    const bool follows = before && now && it->identity == *before && it->record_length == record_length &&
-                         record.size() == record_length && before->size == old.records * record_length &&
-                         at >= 1 && at <= old.records + 1 && (at <= old.records || old.records < it->max_records);
-    if (!follows) {
+    // Only keys of the whole file as it was just before the save follow it: the save is then
+    // the one change since they were true.
+    const std::size_t len = it->record_length;
+    if (!(before && now && it->identity == *before && before->size == old.records * len && now->size % len == 0 &&
+          now->size / len <= it->max_records)) {
       it = kept.entries.erase(it);
       continue;
     }
-    std::vector<std::uint8_t> key;
-    key.reserve(old.key_length);
-    for (const KeyField& f : it->fields) key.insert(key.end(), record.data() + f.offset, record.data() + f.offset + f.length);
-    // A record replaced under the same key leaves the keys as they were.
-    if (at > old.records || !std::ranges::equal(old.key(at - 1), key)) {
+    // Records written under the keys they had (a level marker, a replaced record) leave the
+    // keys, and what was made of them, as they were, without a copy of the keys.
+    if (!keys_kept_by(old, len, it->fields, written)) {
       auto keys = std::make_shared<RecordKeys>(old);
-      if (at == old.records + 1) {
-        ++keys->records;
-        keys->bytes.resize(keys->records * keys->key_length);
+      if (!apply_written(*keys, len, it->fields, written) || keys->records * len != now->size) {
+        it = kept.entries.erase(it);
+        continue;
       }
-      std::memcpy(keys->bytes.data() + (at - 1) * keys->key_length, key.data(), key.size());
       it->keys = std::move(keys);
+      it->made.clear();
+    } else if (now->size != before->size) {
+      it = kept.entries.erase(it);
+      continue;
     }
     it->identity = *now;
     ++it;

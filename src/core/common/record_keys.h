@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/file_identity.h"
@@ -66,27 +67,58 @@ StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t reco
                              std::size_t max_records = std::numeric_limits<std::size_t>::max(),
                              KeyReads reads = KeyReads::Automatic);
 
-// The keys of a library as read_record_keys reads them (automatically), kept while the file
-// is unchanged (its FileIdentity, core/common/file_identity.h: inode, size, times and this
-// program's library writes): the lists of one action, a list filled again and a save's key
-// look-up after a listing read the file once. A few libraries' keys are kept at a time (the
-// last ones asked for); a file read while it changed, a missing one and one that could not be
-// read are read again next time. `out` is never null; a kept object never changes, so a
-// caller may keep what it worked out from it together with the pointer.
+// What this program keeps of what it read of its libraries: each library's keys as
+// read_record_keys reads them (automatically), and what was made from them (a list's texts,
+// kept_beside), kept while the file is unchanged. Unchanged means one thing: the file's
+// FileIdentity (core/common/file_identity.h: inode, size, times and this program's library
+// writes) is the one taken before the keys were read. The lists of one action, a list filled
+// again, a save's look-ups of its key (RecordStore::find) and the list after the save read the
+// file once. A save tells what it wrote in one way: the save set's commit calls note_written,
+// so the keys follow the records it wrote in place instead of being read again. A few
+// libraries are kept at a time (the last ones asked for); a file read while it changed, a
+// missing one and one that could not be read are read again next time. Paths are compared in
+// their absolute, normal form.
+
+// `out` is never null; a kept object never changes, so a caller may keep what it worked out
+// from it together with the pointer.
+//
+// keep_record_keys(false) (benchmarks that show what the kept keys buy, side by side) keeps
+// nothing from then on: every list and every find reads its library again. On by default.
+void keep_record_keys(bool on);
 using KeptKeys = std::shared_ptr<const RecordKeys>;
 StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
                              std::span<const KeyField> fields, KeptKeys& out,
                              PartialRecord partial = PartialRecord::Damaged,
                              std::size_t max_records = std::numeric_limits<std::size_t>::max());
 
-// This program has just written record `at` (1-based) of `path` as `record` (a whole record
-// of `record_length` bytes), the file's identity just before the write being `before`: the
-// keys kept of the file as it was then follow the write (the record's fields replaced, or
-// appended as the next record) and take the file's new identity; any other keys kept of the
-// file are dropped. Call it only after a write that went through.
-void note_record_written(const std::filesystem::path& path, std::size_t record_length,
-                         const std::optional<FileIdentity>& before, std::size_t at,
-                         std::span<const std::uint8_t> record);
+// What `make` makes of `keys` (one of kept_record_keys), kept beside them while they are kept:
+// made once between the library's changes for each `kind` (the name of what is made, one per
+// maker). A record written under the same key leaves it kept. Not kept (made each time) when
+// the keys are no longer the library's.
+std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view kind,
+                                        const std::function<std::shared_ptr<const void>()>& make);
+template <class T, class Make>
+std::shared_ptr<const T> kept_beside(const KeptKeys& keys, std::string_view kind, Make make) {
+  return std::static_pointer_cast<const T>(
+      kept_beside(keys, kind, std::function<std::shared_ptr<const void>()>([&] { return make(); })));
+}
+
+// Bytes a save wrote in place at an offset of a library: whole records, one or several.
+using WrittenBytes = std::pair<std::uint64_t, std::vector<std::uint8_t>>;
+
+// `keys` (the `fields` of records of `record_length`) with `written` laid over them, in
+// order: a record written within them replaces its key, one written just past the last
+// appends. False, `keys` unspecified, when a write is not of whole records at a record's
+// offset or would leave a gap.
+bool apply_written(RecordKeys& keys, std::size_t record_length, std::span<const KeyField> fields,
+                   std::span<const WrittenBytes> written);
+
+// The save set has just written `written` into `path` in place, the file's identity just
+// before the save being `before`: keys kept of the file as it was then follow the writes
+// (apply_written) and take the file's new identity; any other keys kept of the file are
+// dropped. Called only after the writes went through.
+void note_written(const std::filesystem::path& path, const std::optional<FileIdentity>& before,
+                  std::span<const WrittenBytes> written);
 
 // The texts of key fields (GBK decoded, padding kept; or trimmed of blanks). A field of
 // ASCII bytes reads the same in GBK and UTF-8: its text is a view of the field's own bytes.

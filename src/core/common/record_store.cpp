@@ -1,14 +1,13 @@
 #include "core/common/record_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <span>
 
 #include "core/common/durable_file.h"
 #include "core/common/file_read.h"
 #include "core/common/key_match.h"
-#include "core/common/parallel.h"
+#include "core/common/record_keys.h"
 #include "core/common/save_set.h"
 
 namespace wb {
@@ -134,102 +133,43 @@ StoreStatus RecordStore::find(const Match& match, std::size_t& found) const {
   return StoreStatus::Ok;
 }
 
-namespace {
-
-// The most bytes one read of a scan brings: whole records, a block that stays in the
-// processor's cache while the keys are matched in it (the kernel copies the bytes between the
-// keys all the same, so reading them costs no more than leaving them out). The size of the key
-// listings' blocks (record_keys.cpp): BM_LibraryFind_32767 measured 64 KB 10 to 25 % slower.
-constexpr std::size_t kScanBlockBytes = 256 * 1024;
-
-// The first record of records [first, last) (0-based) of the open library `fd` that holds
-// `key`, as its number from 1; 0 when none. Each read brings up to `per_read` records into
-// `block`. The scan stops early once `stop` holds (a part before it has found the key).
-bool scan_part(int fd, std::size_t len, std::size_t first, std::size_t last, const KeyMatch& key,
-               std::size_t per_read, std::span<std::uint8_t> block, const std::atomic<bool>& stop,
-               std::size_t& found) {
-  found = 0;
-  const std::size_t span = key.end() - key.begin();
-  for (std::size_t at = first; at < last && !stop.load(std::memory_order_relaxed); at += per_read) {
-    const std::size_t k = std::min(per_read, last - at);
-    if (!pread_all(fd, static_cast<std::uint64_t>(at) * len, block.data(), k * len)) return false;
-    for (std::size_t i = 0; i < k; ++i)
-      if (key.in_key_bytes(block.subspan(i * len + key.begin(), span))) {
-        found = at + i + 1;
-        return true;
-      }
-  }
-  return true;
-}
-
-// A library of at least this many bytes is scanned in parts on up to kScanThreads threads:
-// the kernel's work for the read (finding the file's pages, copying them) is nearly all the
-// time a find takes, about 3 ms for 10 MB on one processor.
-constexpr std::size_t kThreadedScanBytes = std::size_t{8} << 20;
-constexpr unsigned kScanThreads = 4;
-
-// The first record of the n records of `fd` that holds `key`: the first part's match, else
-// the second's, and so on. A part that finds the key lets the parts after it stop.
-StoreStatus scan_keys(int fd, std::size_t len, std::size_t n, const KeyMatch& key, std::size_t& found) {
-  found = 0;
-  const WorkSplit split = split_work(n, std::max<std::size_t>(1, kThreadedScanBytes / len), kScanThreads);
-  const unsigned parts = split.parts;
-  // The blocks, allocated here rather than by the threads: one for each part.
-  const std::size_t per_read = std::max<std::size_t>(1, std::min(split.share, kScanBlockBytes / len));
-  std::vector<std::uint8_t> blocks(parts * per_read * len);
-  std::vector<std::size_t> hits(parts, 0);
-  std::vector<char> ok(parts, 0);
-  // stops[t] tells part t that a part before it found the key.
-  std::vector<std::atomic<bool>> stops(parts);
-  run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
-    ok[t] = scan_part(fd, len, first, first + count, key, per_read,
-                      std::span<std::uint8_t>(blocks).subspan(t * per_read * len, per_read * len), stops[t], hits[t]);
-    if (hits[t])
-      for (unsigned later = t + 1; later < parts; ++later) stops[later].store(true, std::memory_order_relaxed);
-  });
-  for (unsigned t = 0; t < parts; ++t) {
-    if (!ok[t]) return StoreStatus::IoError;
-    if (hits[t]) {
-      found = hits[t];
-      return StoreStatus::Ok;
-    }
-  }
-  return StoreStatus::Ok;
-}
-
-}  // namespace
-
+// A find is a listing of the library's keys (kept_record_keys: read once between the file's
+// changes, followed through this program's saves) and a match over them, so a save that asks
+// a library several times (the overwrite question, the limit check, the write) and the list
+// after it read its keys once.
 StoreStatus RecordStore::find(const KeyMatch& key, std::size_t& found) const {
   found = 0;
-  if (key.end() > len_) return find(Match([&key](const Bytes& b) { return key(b); }), found);
-  SaveSet* set = SaveSet::current();
-  if (set && set->recall_find(path_, len_, key.identity(), found)) return StoreStatus::Ok;
-  // Taken before the scan: a file changed during it then never matches and is scanned again.
-  const std::optional<FileIdentity> seen = set ? file_identity(path_) : std::nullopt;
   std::size_t n = 0;
   StoreStatus st = count(n);
-  if (st != StoreStatus::Ok || n == 0) return st;
-  if (set && set->gathered(path_)) {
-    // The set's changes are read through the set, a block at a time.
-    const std::size_t per_read = std::max<std::size_t>(1, kScanBytes / len_);
-    std::vector<std::uint8_t> block;
-    for (std::size_t first = 0; first < n; first += per_read) {
-      const std::size_t k = std::min(per_read, n - first);
-      block.resize(k * len_);
-      if ((st = read_at(static_cast<std::uint64_t>(first) * len_, block)) != StoreStatus::Ok) return st;
-      for (std::size_t i = 0; i < k; ++i)
-        if (key(std::span<const std::uint8_t>(block.data() + i * len_, len_))) {
-          found = first + i + 1;
-          return StoreStatus::Ok;
-        }
-    }
+  if (st != StoreStatus::Ok || n == 0 || key.end() > len_) return st;  // a key past the record: none holds it
+  const SaveSet* set = SaveSet::current();
+  const std::vector<WrittenBytes>* patches = set ? set->gathered_patches(path_) : nullptr;
+  if (set && set->gathered(path_) && !patches) {
+    // Rewritten whole within the set (a new file, a deletion): its content is at hand.
+    std::vector<std::uint8_t> content;
+    if ((st = set->gathered_content(path_, content)) != StoreStatus::Ok) return st;
+    for (std::size_t i = 0; i < n; ++i)
+      if (key(std::span<const std::uint8_t>(content.data() + i * len_, len_))) {
+        found = i + 1;
+        break;
+      }
     return StoreStatus::Ok;
   }
-  const ReadableFile file(path_);
-  if (!file) return StoreStatus::IoError;
-  st = scan_keys(file.fd(), len_, n, key, found);
-  if (st == StoreStatus::Ok && set && seen) set->remember_find(path_, len_, key.identity(), found, *seen);
-  return st;
+  KeptKeys kept;
+  if ((st = kept_record_keys(path_, len_, key.fields(), kept)) != StoreStatus::Ok) return st;
+  const RecordKeys* keys = kept.get();
+  RecordKeys as_gathered;  // the records the set writes laid over the file's
+  if (patches) {
+    as_gathered = *kept;
+    if (!apply_written(as_gathered, len_, key.fields(), *patches)) return StoreStatus::IoError;
+    keys = &as_gathered;
+  }
+  for (std::size_t i = 0; i < keys->records; ++i)
+    if (key.in_fields(keys->key(i))) {
+      found = i + 1;
+      break;
+    }
+  return StoreStatus::Ok;
 }
 
 // The whole-file way of writing a record: what deletions still do, and what write() did before

@@ -5,7 +5,7 @@
 // Replacing or appending one record writes that record alone, in place (pwrite at its
 // offset, or at the end of the file to append), through the save journal (save_set.h,
 // save_journal.h): a kill or a power cut leaves the library as it was or as written, never
-// torn. Finding the record reads keys through blocks of at most 256 KB, never the whole file.
+// torn. Finding a key reads the key fields alone (record_keys.h), never the whole file.
 // A write outside an open SaveSet goes through a set of its own (the writer lock held, a save
 // left unfinished applied first), the first record of a library that does not exist yet
 // included; refusal() then says why the set wrote nothing. A library not directly in the sys
@@ -50,9 +50,9 @@ class RecordStore {
   StoreStatus read_all(std::vector<Bytes>& out) const;
   // First record (1-based) for which match() holds; 0 when none.
   StoreStatus find(const Match& match, std::size_t& found) const;
-  // The same for a key compared as stored (key_match.h): only the key bytes of each record
-  // are looked at. Within an open SaveSet the answer is kept until the set changes the
-  // library or anything changes the file, so a save asks each library once.
+  // The same for a key compared as stored (key_match.h): a match over the library's kept keys
+  // (kept_record_keys, record_keys.h), which are read once between the file's changes and
+  // follow this program's saves; within an open SaveSet, over them as the set changes them.
   StoreStatus find(const KeyMatch& key, std::size_t& found) const;
 
   // Writes record r in 1..count+1 (count+1 appends): that record alone (see the top).

@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 thread_local SaveSet* g_current_set = nullptr;
-bool g_keep_finds = true;
 
 }  // namespace
 
@@ -53,8 +52,6 @@ SaveSet::~SaveSet() {
 
 SaveSet* SaveSet::current() { return g_current_set; }
 
-void SaveSet::keep_finds(bool on) { g_keep_finds = on; }
-
 const SaveSet::File* SaveSet::find(const fs::path& path) const {
   const fs::path key = absolute_normal_path(path);
   for (const auto& f : files_)
@@ -68,28 +65,9 @@ SaveSet::File* SaveSet::find(const fs::path& path) {
 
 bool SaveSet::gathered(const fs::path& path) const { return find(path) != nullptr; }
 
-bool SaveSet::recall_find(const fs::path& path, std::size_t record_length, const std::string& identity,
-                          std::size_t& found) const {
-  if (!g_keep_finds || finds_.empty() || gathered(path)) return false;
-  const fs::path key = absolute_normal_path(path);
-  for (const Found& f : finds_) {
-    if (f.path != key || f.record_length != record_length || f.identity != identity) continue;
-    if (file_identity(path) != f.seen) return false;
-    found = f.found;
-    return true;
-  }
-  return false;
-}
-
-void SaveSet::remember_find(const fs::path& path, std::size_t record_length, const std::string& identity,
-                            std::size_t found, const FileIdentity& seen) {
-  if (gathered(path)) return;
-  forget_finds(absolute_normal_path(path));
-  finds_.push_back(Found{absolute_normal_path(path), record_length, identity, found, seen});
-}
-
-void SaveSet::forget_finds(const fs::path& key) {
-  std::erase_if(finds_, [&](const Found& f) { return f.path == key; });
+const std::vector<WrittenBytes>* SaveSet::gathered_patches(const fs::path& path) const {
+  const File* f = find(path);
+  return f && !f->whole ? &f->patches : nullptr;
 }
 
 bool SaveSet::gathered_length(const fs::path& path, std::uint64_t& length) const {
@@ -142,7 +120,6 @@ StoreStatus SaveSet::gathered_content(const fs::path& path, std::vector<std::uin
 }
 
 void SaveSet::gather(const fs::path& path, std::vector<std::uint8_t> content) {
-  forget_finds(absolute_normal_path(path));
   if (File* f = find(path)) {
     f->whole = true;
     f->removed = false;
@@ -164,7 +141,6 @@ bool SaveSet::removed(const fs::path& path) const {
 }
 
 StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
-  forget_finds(absolute_normal_path(path));
   File* f = find(path);
   if (!f) {
     std::error_code ec;
@@ -313,6 +289,11 @@ StoreStatus SaveSet::commit() {
   // Every file is acted on in the folders the lock holds, never by a name that may have come
   // to give another folder.
   const SaveFolders at = held_save_folders(*lock_, journal_);
+  // The identities of the files written in place before anything is written: the keys this
+  // program keeps of them follow the records written once the save is applied (note_written).
+  std::vector<std::optional<FileIdentity>> before(files_.size());
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (!files_[i].whole) before[i] = file_identity(files_[i].path);
   // A file whose patches leave none of its old bytes (empty, or one record replaced) has no
   // identity a recovery could know it by, and a file with other names (hard links) would be
   // changed under all of them: both are rewritten whole.
@@ -387,8 +368,12 @@ StoreStatus SaveSet::commit() {
   // or the next start, applies it again. The save is not reported failed for that.
   SaveJournal read;
   std::string why;
-  if (finish_save_locked(at, read, why, nullptr) != StoreStatus::Ok)
+  if (finish_save_locked(at, read, why, nullptr) != StoreStatus::Ok) {
     note_ = "数据已保存，但未能全部写入库中（" + why + "）；下次保存或启动本程序时将完成";
+    return StoreStatus::Ok;
+  }
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (!files_[i].whole) note_written(files_[i].path, before[i], files_[i].patches);
   return StoreStatus::Ok;
 }
 

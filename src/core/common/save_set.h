@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/common/file_identity.h"
+#include "core/common/record_keys.h"
 #include "core/common/store_status.h"
 #include "core/common/writer_lock.h"
 
@@ -81,9 +81,6 @@ class SaveSet {
   const std::string& cause() const { return cause_; }
 
   static SaveSet* current();
-  // While off (benchmarks that show what kept finds buy, side by side), recall_find finds
-  // nothing and every find scans its library. On by default.
-  static void keep_finds(bool on);
   // Whether the set holds changes of `path`.
   bool gathered(const std::filesystem::path& path) const;
   // The length of `path` with the gathered changes; false when the set holds none.
@@ -94,13 +91,9 @@ class SaveSet {
                             std::vector<std::uint8_t>& out) const;
   // The whole content of `path` with the gathered changes (the file as it is when none).
   StoreStatus gathered_content(const std::filesystem::path& path, std::vector<std::uint8_t>& out) const;
-  // The record a find of `identity` (KeyMatch::identity) found in `path` earlier in the set,
-  // while neither the set nor anything else has changed the file since; false otherwise.
-  bool recall_find(const std::filesystem::path& path, std::size_t record_length, const std::string& identity,
-                   std::size_t& found) const;
-  // `seen`: the file's identity taken before the find read it.
-  void remember_find(const std::filesystem::path& path, std::size_t record_length, const std::string& identity,
-                     std::size_t found, const FileIdentity& seen);
+  // The patches gathered for `path`, by offset, when the set writes it in place; null when it
+  // holds no changes of it or rewrites it whole.
+  const std::vector<WrittenBytes>* gathered_patches(const std::filesystem::path& path) const;
   // Gathers the whole new content of `path` (it replaces any patches gathered before).
   void gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
   // Gathers the deletion of `path` (a library whose last record goes): read through the set it
@@ -123,26 +116,16 @@ class SaveSet {
     // patched: the file's length when first patched, its length now, the patches by offset
     // (none overlapping or touching another).
     std::uint64_t base_length = 0, length = 0;
-    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> patches;
+    std::vector<WrittenBytes> patches;
     bool removed = false;  // whole, and to be deleted rather than written
-  };
-  // A find's answer and what the file was when it was found (see recall_find).
-  struct Found {
-    std::filesystem::path path;
-    std::size_t record_length = 0;
-    std::string identity;
-    std::size_t found = 0;
-    FileIdentity seen;
   };
   File* find(const std::filesystem::path& path);
   const File* find(const std::filesystem::path& path) const;
-  void forget_finds(const std::filesystem::path& key);
   StoreStatus commit_one_whole(const File& f);
   StoreStatus fail(std::string cause);
   std::filesystem::path journal_;
   std::string what_;
   std::vector<File> files_;
-  std::vector<Found> finds_;
   std::optional<WriterLock> lock_;
   StoreStatus opened_ = StoreStatus::Ok;
   std::string cause_;

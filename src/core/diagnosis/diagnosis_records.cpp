@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <system_error>
 #include <tuple>
@@ -102,8 +101,7 @@ std::span<const std::uint8_t> key_date(const RecordKeys& k, std::size_t i) { ret
 
 // What the lists take from the keys: the trimmed wells, sorted, each once, and for every
 // record the one of them it names. A library repeats each well in its tests, so each distinct
-// well field is decoded and trimmed once. Kept with the keys it was made from while they are
-// the file's; after this program wrote one record it follows that record.
+// well field is decoded and trimmed once. Kept beside the keys it was made from (kept_beside).
 struct BgtWells {
   KeptKeys keys;
   std::vector<std::string> wells;
@@ -154,17 +152,8 @@ std::shared_ptr<const BgtWells> make_bgt_wells(KeptKeys keys) {
 }
 
 std::shared_ptr<const BgtWells> bgt_wells(const fs::path& path) {
-  static std::mutex lock;
-  static std::shared_ptr<const BgtWells> last;
-  KeptKeys keys = read_bgt_keys(path);
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (last && last->keys == keys) return last;
-  }
-  auto made = make_bgt_wells(std::move(keys));
-  const std::lock_guard<std::mutex> hold(lock);
-  last = made;
-  return made;
+  const KeptKeys keys = read_bgt_keys(path);
+  return kept_beside<BgtWells>(keys, "diagnosis wells", [&] { return make_bgt_wells(keys); });
 }
 
 // The trimmed wells of the library join the sorted list, each once: those the list lacks
@@ -313,13 +302,10 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
                      kAskSaveTitle);
   }
   const std::size_t n = found ? found : count + 1;
-  const std::optional<FileIdentity> before = file_identity(st.Bgt_Path);
-  const Bytes bytes = rec.encode();
-  if (const StoreStatus s = store.write(n, bytes); s != StoreStatus::Ok) {
+  if (const StoreStatus s = store.write(n, rec.encode()); s != StoreStatus::Ok) {
     show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle, store.refusal());
     return false;
   }
-  note_record_written(st.Bgt_Path, kBgtRecordSize, before, n, bytes);  // the well list after it
   st.Bgt_Rec = rec;
   set_Text7(st, std::to_string(n), io);
   return true;

@@ -1,7 +1,6 @@
 #include "core/level/level_library.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -36,28 +35,17 @@ LimitedStatus LevelLibrary::listing(std::shared_ptr<const LevelListing>& out) co
     std::filesystem::remove(store_.path(), ec);
     return LimitedStatus::Ok;
   }
-  // The listing last made, while its keys are the library's.
-  static std::mutex lock;
-  static std::shared_ptr<const LevelListing> last;
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (last && last->source == kept) {
-      out = last;
-      return LimitedStatus::Ok;
+  out = kept_beside<LevelListing>(kept, "level listing", [&] {
+    auto made = std::make_shared<LevelListing>();
+    made->texts.reserve(keys.records, keys.key_length * keys.records);
+    KeyTexts texts;
+    for (std::size_t i = 0; i < keys.records; ++i) {
+      const auto key = keys.key(i);
+      made->texts.add(texts.text(key.first(kDymKeys.well().length)));
+      made->texts.add(texts.text(key.last(kDymKeys.test().length)));
     }
-  }
-  auto made = std::make_shared<LevelListing>();
-  made->source = kept;
-  made->texts.reserve(keys.records, keys.key_length * keys.records);
-  KeyTexts texts;
-  for (std::size_t i = 0; i < keys.records; ++i) {
-    const auto key = keys.key(i);
-    made->texts.add(texts.text(key.first(kDymKeys.well().length)));
-    made->texts.add(texts.text(key.last(kDymKeys.test().length)));
-  }
-  const std::lock_guard<std::mutex> hold(lock);
-  last = made;
-  out = std::move(made);
+    return made;
+  });
   return LimitedStatus::Ok;
 }
 
@@ -89,22 +77,14 @@ LimitedStatus LevelLibrary::save(const DymRecord& rec, int& record) {
   StoreStatus st = store_.count(n);
   if (st != StoreStatus::Ok) return limited(st);
   if (n > kMaxLibraryRecords) return LimitedStatus::OverLimit;
-  // The key is looked for in the key bytes alone (a record is 20 131 bytes), kept while the
-  // library is unchanged and following this program's own writes, compared as stored.
-  KeptKeys kept;
-  st = kept_record_keys(store_.path(), kDymRecordSize, kDymKeys.fields, kept);
-  if (st != StoreStatus::Ok) return limited(st);
-  const std::size_t well_length = kDymKeys.well().length;
-  const KeyMatch key({{{0, well_length}, name}, {{well_length, kDymKeys.test().length}, date}}, KeyTrim::BlanksAndNuls);
+  // The key is looked for in the library's kept keys (a record is 20 131 bytes), compared as
+  // stored; the save's write makes them follow.
+  const KeyMatch key({{kDymKeys.well(), name}, {kDymKeys.test(), date}}, KeyTrim::BlanksAndNuls);
   std::size_t found = 0;
-  for (std::size_t i = 0; i < kept->records && !found; ++i)
-    if (key(kept->key(i))) found = i + 1;
+  if ((st = store_.find(key, found)) != StoreStatus::Ok) return limited(st);
   if (!found && library_full(n)) return LimitedStatus::Full;
   const std::size_t at = found ? found : n + 1;
-  const std::optional<FileIdentity> identity = file_identity(store_.path());
-  const Bytes bytes = encode_dym(rec);
-  st = store_.write(at, bytes);
-  if (st == StoreStatus::Ok) note_record_written(store_.path(), kDymRecordSize, identity, at, bytes);
+  st = store_.write(at, encode_dym(rec));
   if (st == StoreStatus::Ok) record = static_cast<int>(at);
   return limited(st);
 }
@@ -116,13 +96,7 @@ StoreStatus LevelLibrary::update(int record, Change change) {
   const StoreStatus st = read(record, d);
   if (st != StoreStatus::Ok) return st;
   change(d);
-  // The key fields stay as they were: kept keys of the library stay true.
-  const std::optional<FileIdentity> before = file_identity(store_.path());
-  const Bytes bytes = encode_dym(d);
-  const StoreStatus written = store_.write(static_cast<std::size_t>(record), bytes);
-  if (written == StoreStatus::Ok)
-    note_record_written(store_.path(), kDymRecordSize, before, static_cast<std::size_t>(record), bytes);
-  return written;
+  return store_.write(static_cast<std::size_t>(record), encode_dym(d));
 }
 
 StoreStatus LevelLibrary::save_marker(int record, LevelMarker m, float x) {

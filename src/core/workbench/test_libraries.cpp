@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -139,35 +138,23 @@ LibStatus grid_listing(const fs::path& fil_nam, std::size_t record_length, std::
     if (keys.exists && RecordStore(fil_nam, record_length).remove_file() != StoreStatus::Ok) return LibStatus::IoError;
     return LibStatus::Ok;
   }
-  // The listing last made, while its keys are the library's (the main window lists one
-  // library at a time).
-  static std::mutex lock;
-  static std::shared_ptr<const GridListing> last;
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (last && last->source == kept) {
-      out = last;
-      return LibStatus::Ok;
+  out = kept_beside<GridListing>(kept, "grid listing", [&] {
+    auto made = std::make_shared<GridListing>();
+    made->texts.reserve(keys.records, keys.key_length * keys.records + keys.key_length);
+    KeyTexts texts;
+    std::string cell;
+    auto add = [&](std::span<const std::uint8_t> field) {
+      cell.assign(texts.text(field));
+      std::replace(cell.begin(), cell.end(), '\0', ' ');
+      made->texts.add(cell);
+    };
+    for (std::size_t i = 0; i < keys.records; ++i) {
+      const auto key = keys.key(i);
+      add(key.first(kKeys.well().length));
+      add(key.last(kKeys.test().length));
     }
-  }
-  auto made = std::make_shared<GridListing>();
-  made->source = kept;
-  made->texts.reserve(keys.records, keys.key_length * keys.records + keys.key_length);
-  KeyTexts texts;
-  std::string cell;
-  auto add = [&](std::span<const std::uint8_t> field) {
-    cell.assign(texts.text(field));
-    std::replace(cell.begin(), cell.end(), '\0', ' ');
-    made->texts.add(cell);
-  };
-  for (std::size_t i = 0; i < keys.records; ++i) {
-    const auto key = keys.key(i);
-    add(key.first(kKeys.well().length));
-    add(key.last(kKeys.test().length));
-  }
-  const std::lock_guard<std::mutex> hold(lock);
-  last = made;
-  out = std::move(made);
+    return made;
+  });
   return LibStatus::Ok;
 }
 

@@ -219,12 +219,14 @@ TEST(KeptKeys, KeptWhileUnchangedReadAgainOnAnyChange) {
   EXPECT_EQ(b->records, 0u);
 }
 
-// A record this program wrote is followed by the kept keys: replaced or appended they are
-// the file's keys afterwards, and a record replaced under the same key leaves the same
-// object. Keys kept of the file before another change are dropped, not followed.
+// A record this program saved is followed by the kept keys (the save's commit tells them):
+// replaced or appended they are the file's keys afterwards, and a record replaced under the
+// same key leaves the same object. Keys kept of the file before another change are dropped,
+// not followed.
 TEST(KeptKeys, FollowThisProgramsRecordWrites) {
   TempDir dir;
-  const fs::path p = dir.path / "lib.dat";
+  fs::create_directories(dir.path / "sys");  // a program folder's library: saved in place
+  const fs::path p = dir.path / "sys" / "lib.dat";
   const std::array<KeyField, 2> fields = {KeyField{4, 8}, KeyField{100, 4}};
   ASSERT_TRUE(write_file_atomic(p, library(128, 20)));
   KeptKeys kept;
@@ -239,9 +241,7 @@ TEST(KeptKeys, FollowThisProgramsRecordWrites) {
     SCOPED_TRACE(w.at);
     Bytes rec(128, static_cast<std::uint8_t>(w.fill));
     rec[50] = static_cast<std::uint8_t>(w.at);  // bytes outside the key change anyway
-    const std::optional<FileIdentity> before = file_identity(p);
     ASSERT_EQ(RecordStore(p, 128).write(w.at, rec), StoreStatus::Ok);
-    note_record_written(p, 128, before, w.at, rec);
     KeptKeys now;
     ASSERT_EQ(kept_record_keys(p, 128, fields, now), StoreStatus::Ok);
     EXPECT_EQ(now.get() == kept.get(), w.same_key);
@@ -254,10 +254,8 @@ TEST(KeptKeys, FollowThisProgramsRecordWrites) {
   Bytes other = library(128, 22);
   std::reverse(other.begin(), other.end());
   rewrite_in_place(p, other, 3);
-  const std::optional<FileIdentity> before = file_identity(p);
   Bytes rec(128, 'e');
   ASSERT_EQ(RecordStore(p, 128).write(2, rec), StoreStatus::Ok);
-  note_record_written(p, 128, before, 2, rec);
   KeptKeys now;
   ASSERT_EQ(kept_record_keys(p, 128, fields, now), StoreStatus::Ok);
   EXPECT_NE(now.get(), kept.get());

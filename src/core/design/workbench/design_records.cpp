@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <tuple>
 #include <unordered_set>
@@ -58,24 +57,16 @@ StoreStatus read_keys(const fs::path& path, KeyFile& out) {
 // designs: each distinct well field is trimmed once. Kept with the keys they came from while
 // those are the file's, so the list filled again after a load or a save takes them.
 std::shared_ptr<const std::vector<std::string>> wells_of(KeyFile& f) {
-  static std::mutex lock;
-  static KeptKeys last_keys;
-  static std::shared_ptr<const std::vector<std::string>> last;
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (last && last_keys == f.kept) return last;
-  }
-  auto wells = std::make_shared<std::vector<std::string>>();
-  std::unordered_set<std::string_view> fields, seen;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const auto field = f.kept->key(i).first(kKeys.well().length);
-    if (!fields.insert(std::string_view(reinterpret_cast<const char*>(field.data()), field.size())).second) continue;
-    if (seen.insert(f.well(i)).second) wells->emplace_back(f.well(i));
-  }
-  const std::lock_guard<std::mutex> hold(lock);
-  last_keys = f.kept;
-  last = wells;
-  return wells;
+  return kept_beside<std::vector<std::string>>(f.kept, "design wells", [&] {
+    auto wells = std::make_shared<std::vector<std::string>>();
+    std::unordered_set<std::string_view> fields, seen;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const auto field = f.kept->key(i).first(kKeys.well().length);
+      if (!fields.insert(std::string_view(reinterpret_cast<const char*>(field.data()), field.size())).second) continue;
+      if (seen.insert(f.well(i)).second) wells->emplace_back(f.well(i));
+    }
+    return wells;
+  });
 }
 
 std::string well_key(const DesignState& st) { return design_key(st.JName_Comb, kDesignWellWidth); }
@@ -311,13 +302,10 @@ DesignOutcome SaveDesignRecord(DesignState& st, DesignRecords& rec, DesignRecord
   tell_cut_keys(st, io.messages);
   RecordStore store(rec.path, kRodDesignRecordSize);
   const std::size_t n = found ? found : f.size() + 1;
-  const std::optional<FileIdentity> before = file_identity(rec.path);
-  const Bytes bytes = st.cur_design.encode();
-  if (const StoreStatus s = store.write(n, bytes); s != StoreStatus::Ok) {
+  if (const StoreStatus s = store.write(n, st.cur_design.encode()); s != StoreStatus::Ok) {
     show_failure(io.messages, s, rec.path, "设计记录保存失败，不能写入文件：", store.refusal());
     return DesignOutcome::failed;
   }
-  note_record_written(rec.path, kRodDesignRecordSize, before, n, bytes);  // the well list after it
   return DesignOutcome::done;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/common/durable_file.h"
-#include "core/common/parallel.h"
 
 namespace wb {
 
@@ -78,20 +77,10 @@ bool read_in_ring(int fd, std::span<const ReadRange> ranges) {
   return whole;
 }
 
-// From this many ranges on they are read on up to kReadThreads threads, a share each.
-constexpr std::size_t kThreadedFrom = 4096;
-constexpr unsigned kReadThreads = 4;
-
 }  // namespace
 
 bool read_ranges(int fd, std::span<const ReadRange> ranges, ReadWay way) {
-  if (way == ReadWay::ReadCalls) return read_one_by_one(fd, ranges);
-  const WorkSplit split = split_work(ranges.size(), kThreadedFrom, kReadThreads);
-  std::vector<char> whole(split.parts, 0);
-  run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
-    whole[t] = read_in_ring(fd, ranges.subspan(first, count));
-  });
-  return std::all_of(whole.begin(), whole.end(), [](char c) { return c != 0; });
+  return way == ReadWay::Ring ? read_in_ring(fd, ranges) : read_one_by_one(fd, ranges);
 }
 
 }  // namespace wb

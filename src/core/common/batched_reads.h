@@ -2,8 +2,8 @@
 // A read call per range costs more than the range's bytes (ten thousand keys of the level
 // library took twice as long key by key), so a batch of them goes to the kernel as requests
 // of an io_uring (liburing) and comes back with few system calls; a few ranges are read with
-// a call each. From some thousands of ranges on they are shared out among threads (one
-// ring each), the kernel's copying being most of the time such a listing takes.
+// a call each. The key reads (record_keys.cpp) decide when and on how many threads (one ring
+// each).
 #pragma once
 
 #include <cstddef>

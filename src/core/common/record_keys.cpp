@@ -1,99 +1,104 @@
 #include "core/common/record_keys.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
 
+#include "core/common/batched_reads.h"
 #include "core/common/durable_file.h"
 #include "core/common/file_identity.h"
 #include "core/common/file_read.h"
 #include "core/common/parallel.h"
-#include "core/common/batched_reads.h"
 #include "core/common/save_journal.h"
 
 namespace wb {
 
 namespace {
 
-// Records up to this length are read whole, a block at a time: copying the rest of a short
-// record costs less than a read call per key. Longer ones are read key by key.
+// The one rule by which keys are read, for listings and finds alike (RecordStore::find is a
+// match over them):
+// - Records up to kWholeRecordLimit bytes are read whole, a block of kBlockBytes at a time
+//   through one reused buffer: copying the rest of a short record costs less than a read call
+//   per key (BM_LibraryFind_32767, 2 000-byte records; 64 KB blocks measured 10 to 25 % slower).
+// - Longer records (the level library's 20 131 bytes): for each record only the bytes from its
+//   first key field to the end of its last, handed to the kernel in batches through a ring
+//   (batched_reads.h) from kBatchFrom records on, with a read call each below that: setting up
+//   a ring costs about 0.3 ms against 2 to 3 us a call (BM_LevelKeys_32767: ring against calls).
+// - The records are shared out among up to kKeyThreads threads (run_parts) from
+//   kThreadedBlocksFrom bytes of short records or kThreadedRangesFrom long ones: the kernel's
+//   copying is most of the time a listing takes, and each share copies on a processor of its
+//   own (the diagnosis library at the limit is 47 MB).
 constexpr std::size_t kWholeRecordLimit = 4096;
 constexpr std::size_t kBlockBytes = 256 * 1024;
-// Below this many records a read call each costs less than setting up (and tearing down) a
-// ring (batched_reads.h): about 0.3 ms for the ring against 2 to 3 µs a call.
 constexpr std::size_t kBatchFrom = 128;
+constexpr std::uint64_t kThreadedBlocksFrom = std::uint64_t{8} << 20;
+constexpr std::size_t kThreadedRangesFrom = 4096;
+constexpr unsigned kKeyThreads = 4;
 
-// Records [first, first + count) through one reused buffer, a block of them at a time.
-bool read_block_range(int fd, std::size_t record_length, std::span<const KeyField> fields, std::size_t key_length,
-                      std::size_t first, std::size_t count, std::uint8_t* keys) {
+// Copies the key fields out of `n` records lying back to back at `recs`, each record's `fields`
+// relative to `base` (the offset the bytes at `recs` start from within a record).
+void copy_fields(const std::uint8_t* recs, std::size_t stride, std::size_t base, std::size_t n,
+                 std::span<const KeyField> fields, std::uint8_t* dst) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* rec = recs + i * stride;
+    for (const KeyField& f : fields) {
+      std::memcpy(dst, rec + (f.offset - base), f.length);
+      dst += f.length;
+    }
+  }
+}
+
+// Records [first, first + count) whole, through one reused buffer, a block of them at a time.
+bool read_whole_records(int fd, std::size_t record_length, std::span<const KeyField> fields, std::size_t key_length,
+                        std::size_t first, std::size_t count, std::uint8_t* keys) {
   const std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / record_length);
   std::vector<std::uint8_t> block(std::min(per_block, count) * record_length);
-  std::uint8_t* dst = keys + first * key_length;
   const std::size_t end = first + count;
   for (std::size_t at = first; at < end; at += per_block) {
     const std::size_t n = std::min(per_block, end - at);
     if (!pread_all(fd, static_cast<std::uint64_t>(at) * record_length, block.data(), n * record_length)) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint8_t* rec = block.data() + i * record_length;
-      for (const KeyField& f : fields) {
-        std::memcpy(dst, rec + f.offset, f.length);
-        dst += f.length;
-      }
-    }
+    copy_fields(block.data(), record_length, 0, n, fields, keys + at * key_length);
   }
   return true;
 }
 
-// From this many bytes on the blocks are read on up to kBlockThreads threads, a share of
-// the records each: copying the file's pages out of the kernel is most of the time such a
-// listing takes (the diagnosis library at the limit is 47 MB), and each share copies on a
-// processor of its own.
-constexpr std::uint64_t kThreadedBlocksFrom = std::uint64_t{8} << 20;
-constexpr unsigned kBlockThreads = 4;
-
-bool read_blocks(int fd, std::size_t record_length, std::span<const KeyField> fields, RecordKeys& out) {
-  const std::size_t alone_below = static_cast<std::size_t>(kThreadedBlocksFrom / record_length);
-  const WorkSplit split = split_work(out.records, alone_below, kBlockThreads);
-  std::vector<char> ok(split.parts, 0);
-  run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
-    ok[t] = read_block_range(fd, record_length, fields, out.key_length, first, count, out.bytes.data());
-  });
-  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+// Records [first, first + count): of each only its bytes [lo, hi), one read each.
+bool read_key_spans(int fd, std::size_t record_length, std::span<const KeyField> fields, std::size_t key_length,
+                    std::size_t lo, std::size_t hi, std::size_t first, std::size_t count, ReadWay way,
+                    std::uint8_t* keys) {
+  const std::size_t span = hi - lo;
+  std::vector<std::uint8_t> spans(count * span);
+  std::vector<ReadRange> ranges(count);
+  for (std::size_t i = 0; i < count; ++i)
+    ranges[i] = {spans.data() + i * span, static_cast<std::uint32_t>(span),
+                 static_cast<std::uint64_t>(first + i) * record_length + lo};
+  if (!read_ranges(fd, ranges, way)) return false;
+  copy_fields(spans.data(), span, lo, count, fields, keys + first * key_length);
+  return true;
 }
 
-// Long records: for each record one read of the bytes from its first field to the end of its
-// last (fields lie close together at a record's start), then the fields out of them.
-bool read_fields(int fd, std::size_t record_length, std::span<const KeyField> fields, RecordKeys& out,
-                 KeyReads reads) {
+bool read_keys(int fd, std::size_t record_length, std::span<const KeyField> fields, RecordKeys& out, KeyReads reads) {
+  const bool whole = record_length <= kWholeRecordLimit;
   std::size_t lo = record_length, hi = 0;
   for (const KeyField& f : fields) {
     lo = std::min(lo, f.offset);
     hi = std::max(hi, f.offset + f.length);
   }
-  if (hi <= lo) return true;
-  const std::size_t span = hi - lo;
-  std::vector<std::uint8_t> spans(out.records * span);
-  std::vector<ReadRange> ranges(out.records);
-  for (std::size_t i = 0; i < out.records; ++i)
-    ranges[i] = {spans.data() + i * span, static_cast<std::uint32_t>(span),
-                 static_cast<std::uint64_t>(i) * record_length + lo};
-  const bool batched =
-      reads == KeyReads::Batched || (reads == KeyReads::Automatic && ranges.size() >= kBatchFrom);
-  if (!read_ranges(fd, ranges, batched ? ReadWay::Ring : ReadWay::ReadCalls)) return false;
-  std::uint8_t* dst = out.bytes.data();
-  for (std::size_t i = 0; i < out.records; ++i)
-    for (const KeyField& f : fields) {
-      std::memcpy(dst, spans.data() + i * span + (f.offset - lo), f.length);
-      dst += f.length;
-    }
-  return true;
+  if (hi <= lo) return true;  // no key bytes
+  const bool batched = reads == KeyReads::Batched || (reads == KeyReads::Automatic && out.records >= kBatchFrom);
+  const ReadWay way = batched ? ReadWay::Ring : ReadWay::ReadCalls;
+  const std::size_t alone_below =
+      whole ? static_cast<std::size_t>(kThreadedBlocksFrom / record_length) : kThreadedRangesFrom;
+  const WorkSplit split = split_work(out.records, alone_below, kKeyThreads);
+  std::vector<char> ok(split.parts, 0);
+  run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
+    ok[t] = whole ? read_whole_records(fd, record_length, fields, out.key_length, first, count, out.bytes.data())
+                  : read_key_spans(fd, record_length, fields, out.key_length, lo, hi, first, count, way,
+                                   out.bytes.data());
+  });
+  return std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
 }
 
 }  // namespace
@@ -115,9 +120,7 @@ StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t reco
   if (size % record_length != 0 && partial == PartialRecord::Damaged) return StoreStatus::Damaged;
   out.records = static_cast<std::size_t>(std::min<std::uint64_t>(size / record_length, max_records));
   out.bytes.resize(out.records * out.key_length);
-  const bool read = record_length <= kWholeRecordLimit ? read_blocks(file.fd(), record_length, fields, out)
-                                                       : read_fields(file.fd(), record_length, fields, out, reads);
-  if (!read) {
+  if (!read_keys(file.fd(), record_length, fields, out, reads)) {
     out.records = 0;
     out.bytes.clear();
     return StoreStatus::IoError;

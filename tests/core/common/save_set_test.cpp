@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/common/key_match.h"
+#include "core/common/record_keys.h"
 #include "core/common/record_store.h"
 #include "core/common/save_journal.h"
 #include "core/common/save_recovery.h"
@@ -84,6 +87,62 @@ TEST_F(SaveSetTest, AFileThatCannotBeWrittenLeavesEveryLibraryAsItWas) {
   EXPECT_EQ(read(a_), "aaaa");
   EXPECT_FALSE(save_pending(jnl_));
   EXPECT_EQ(files(root_ / "sys"), (std::vector<std::string>{"A.dat", kWriterLockName}));
+}
+
+// A find reads the library's kept keys: inside a set it sees the set's own writes laid over
+// them (a record replaced, one appended) or the content the set rewrites whole (a deletion),
+// and after the commit the keys followed are the file's.
+TEST_F(SaveSetTest, AFindSeesTheSetsWritesAndTheKeysFollowTheCommit) {
+  constexpr std::size_t kLen = 8;  // well (4 bytes) and test (4 bytes): the whole record
+  ASSERT_TRUE(write_file_atomic(a_, text("w1  t1  w2  t2  w3  t3  ")));
+  const auto key = [](const char* well, const char* test) {
+    return KeyMatch({{KeyField{0, 4}, well}, {KeyField{4, 4}, test}}, KeyTrim::Blanks);
+  };
+  struct Step {
+    const char* what;
+    std::function<StoreStatus(RecordStore&)> change;  // within the set
+    std::vector<std::pair<KeyMatch, std::size_t>> finds;  // then found at
+  };
+  RecordStore a(a_, kLen);
+  const std::vector<Step> steps = {
+      {"nothing written yet", nullptr, {{key("w2", "t2"), 2}, {key("w9", "t9"), 0}}},
+      {"one appended", [](RecordStore& s) { return s.write(4, text("w9  t9  ")); }, {{key("w9", "t9"), 4}}},
+      {"one replaced under another key", [](RecordStore& s) { return s.write(2, text("wX  tX  ")); },
+       {{key("w2", "t2"), 0}, {key("wX", "tX"), 2}, {key("w9", "t9"), 4}}},
+  };
+  {
+    SaveSet set(jnl_);
+    ASSERT_EQ(set.opened(), StoreStatus::Ok);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      if (s.change) {
+        ASSERT_EQ(s.change(a), StoreStatus::Ok);
+      }
+      for (const auto& [k, at] : s.finds) {
+        std::size_t found = 99;
+        ASSERT_EQ(a.find(k, found), StoreStatus::Ok);
+        EXPECT_EQ(found, at);
+      }
+    }
+    ASSERT_EQ(set.commit(), StoreStatus::Ok);
+  }
+  EXPECT_EQ(read(a_), "w1  t1  wX  tX  w3  t3  w9  t9  ");
+  KeptKeys kept;
+  RecordKeys fresh;
+  ASSERT_EQ(kept_record_keys(a_, kLen, key("", "").fields(), kept), StoreStatus::Ok);
+  ASSERT_EQ(read_record_keys(a_, kLen, key("", "").fields(), fresh), StoreStatus::Ok);
+  EXPECT_EQ(kept->bytes, fresh.bytes);
+  std::size_t found = 0;
+  ASSERT_EQ(a.find(key("w9", "t9"), found), StoreStatus::Ok);
+  EXPECT_EQ(found, 4u);
+  {
+    SaveSet set(jnl_);
+    ASSERT_EQ(a.remove(1), StoreStatus::Ok);  // rewritten whole within the set
+    ASSERT_EQ(a.find(key("w9", "t9"), found), StoreStatus::Ok);
+    EXPECT_EQ(found, 3u);
+    ASSERT_EQ(a.find(key("w1", "t1"), found), StoreStatus::Ok);
+    EXPECT_EQ(found, 0u);
+  }
 }
 
 TEST_F(SaveSetTest, ASetLeftUncommittedWritesNothing) {

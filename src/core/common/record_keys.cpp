@@ -133,6 +133,8 @@ namespace {
 // The libraries last asked for, newest first. At the limit a library's keys are a few hundred
 // kB to about 1.3 MB (the diagnosis library's 40 bytes a record).
 constexpr std::size_t kKeptLibraries = 4;
+// Records appended to kept keys before their bytes move to a larger block.
+constexpr std::size_t kAppendRoom = 64;
 
 struct KeptEntry {
   std::filesystem::path path;  // absolute and normal
@@ -141,7 +143,9 @@ struct KeptEntry {
   PartialRecord partial = PartialRecord::Damaged;
   std::size_t max_records = 0;
   FileIdentity identity;
-  KeptKeys keys;
+  // Handed out as KeptKeys (const). Changed in place by note_written only while no one else
+  // holds it, so that no holder ever sees it change.
+  std::shared_ptr<RecordKeys> keys;
   std::vector<std::pair<std::string, std::shared_ptr<const void>>> made;  // kept_beside, by kind
 
   bool reads(const std::filesystem::path& p, std::size_t len, std::span<const KeyField> f, PartialRecord part,
@@ -198,6 +202,8 @@ StoreStatus kept_record_keys(const std::filesystem::path& given, std::size_t rec
   // Kept only when the file read whole is the one looked at before and after the read.
   if (st == StoreStatus::Ok && before && keys->exists && g_keep.load(std::memory_order_relaxed) &&
       file_identity(path) == before) {
+    // Room for the records a few saves append, followed in place (note_written).
+    keys->bytes.reserve(keys->bytes.size() + kAppendRoom * keys->key_length);
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::erase_if(kept.entries, [&](const KeptEntry& e) { return e.reads(path, record_length, fields, partial, max_records); });
     if (kept.entries.size() >= kKeptLibraries) kept.entries.pop_back();
@@ -299,9 +305,11 @@ void note_written(const std::filesystem::path& given, const std::optional<FileId
       continue;
     }
     // Records written under the keys they had (a level marker, a replaced record) leave the
-    // keys, and what was made of them, as they were, without a copy of the keys.
+    // keys, and what was made of them, as they were.
     if (!keys_kept_by(old, len, it->fields, written)) {
-      auto keys = std::make_shared<RecordKeys>(old);
+      // Keys no one else holds are changed in place; others are copied, their holders' keys
+      // staying as they were.
+      std::shared_ptr<RecordKeys> keys = it->keys.use_count() == 1 ? it->keys : std::make_shared<RecordKeys>(old);
       if (!apply_written(*keys, len, it->fields, written) || keys->records * len != now->size) {
         it = kept.entries.erase(it);
         continue;

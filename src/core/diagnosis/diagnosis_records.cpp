@@ -103,7 +103,6 @@ std::span<const std::uint8_t> key_date(const RecordKeys& k, std::size_t i) { ret
 // record the one of them it names. A library repeats each well in its tests, so each distinct
 // well field is decoded and trimmed once. Kept beside the keys it was made from (kept_beside).
 struct BgtWells {
-  KeptKeys keys;
   std::vector<std::string> wells;
   std::vector<std::uint32_t> of_record;
 };
@@ -120,10 +119,8 @@ std::string trimmed_field(GbkDecoder& decode, std::span<const std::uint8_t> fiel
   return trim_blanks(ascii(bytes) ? std::string(bytes) : decode(bytes));
 }
 
-std::shared_ptr<const BgtWells> make_bgt_wells(KeptKeys keys) {
+std::shared_ptr<const BgtWells> make_bgt_wells(const RecordKeys& k) {
   auto w = std::make_shared<BgtWells>();
-  const RecordKeys& k = *keys;
-  w->keys = std::move(keys);
   // Distinct well fields by their bytes, in order of first appearance.
   std::unordered_map<std::string_view, std::uint32_t> field_ids;
   std::vector<std::span<const std::uint8_t>> fields;
@@ -151,16 +148,15 @@ std::shared_ptr<const BgtWells> make_bgt_wells(KeptKeys keys) {
   return w;
 }
 
-std::shared_ptr<const BgtWells> bgt_wells(const fs::path& path) {
-  const KeptKeys keys = read_bgt_keys(path);
-  return kept_beside<BgtWells>(keys, "diagnosis wells", [&] { return make_bgt_wells(keys); });
+std::shared_ptr<const BgtWells> bgt_wells(const KeptKeys& keys) {
+  return kept_beside<BgtWells>(keys, "diagnosis wells", [&] { return make_bgt_wells(*keys); });
 }
 
 // The trimmed wells of the library join the sorted list, each once: those the list lacks
 // are merged into it (a well inserted into the list one at a time moves the names after it
 // each time).
 void add_wells(const fs::path& path, std::vector<std::string>& list) {
-  const std::shared_ptr<const BgtWells> w = bgt_wells(path);
+  const std::shared_ptr<const BgtWells> w = bgt_wells(read_bgt_keys(path));
   if (list.empty()) {
     list = w->wells;
     return;
@@ -173,12 +169,13 @@ void add_wells(const fs::path& path, std::vector<std::string>& list) {
 
 // The trimmed dates of the trimmed well, sorted.
 std::vector<std::string> dates_of(const fs::path& path, const std::string& well) {
-  const std::shared_ptr<const BgtWells> w = bgt_wells(path);
+  const KeptKeys keys = read_bgt_keys(path);
+  const std::shared_ptr<const BgtWells> w = bgt_wells(keys);
   std::vector<std::string> dates;
   const auto at = std::lower_bound(w->wells.begin(), w->wells.end(), well);
   if (at == w->wells.end() || *at != well) return dates;
   const auto wanted = static_cast<std::uint32_t>(at - w->wells.begin());
-  const RecordKeys& k = *w->keys;
+  const RecordKeys& k = *keys;
   KeyTexts texts;
   std::vector<std::string_view> found;
   for (std::size_t i = 0; i < k.records; ++i)

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "core/common/key_match.h"
 #include "core/common/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
@@ -72,11 +73,12 @@ std::shared_ptr<const std::vector<std::string>> wells_of(KeyFile& f) {
 std::string well_key(const DesignState& st) { return design_key(st.JName_Comb, kDesignWellWidth); }
 std::string date_key(const DesignState& st) { return design_key(st.Date_Comb, kDesignDateWidth); }
 
-// The first record (1-based) of the boxes' well and date; 0 when none.
-std::size_t find_key(KeyFile& f, const DesignState& st) {
-  const std::string well = well_key(st), date = date_key(st);
+// The first record (1-based) of the boxes' well and date; 0 when none. Compared as stored
+// (key_match.h): no field is decoded.
+std::size_t find_key(const KeyFile& f, const DesignState& st) {
+  const KeyMatch key({{kKeys.well(), well_key(st)}, {kKeys.test(), date_key(st)}}, KeyTrim::Blanks);
   for (std::size_t i = 0; i < f.size(); ++i)
-    if (f.date(i) == date && f.well(i) == well) return i + 1;
+    if (key.in_fields(f.kept->key(i))) return i + 1;
   return 0;
 }
 

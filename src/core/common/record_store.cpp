@@ -53,12 +53,12 @@ StoreStatus RecordStore::read_at(std::uint64_t offset, std::vector<std::uint8_t>
   return ReadableFile(path_).read_at(offset, out) ? StoreStatus::Ok : StoreStatus::IoError;
 }
 
-// Drops record r (from 1) of the loaded content; a number outside 1..count changes nothing.
-static void erase_record(std::vector<std::uint8_t>& content, std::size_t len, std::size_t r) {
-  const std::size_t n = content.size() / len;
-  if (r >= 1 && r <= n)
-    content.erase(content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len),
-                  content.begin() + static_cast<std::ptrdiff_t>(r * len));
+StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& content) const {
+  const StoreStatus st = load(content);  // Ok: a whole number of records of len_ > 0 bytes
+  if (st == StoreStatus::Ok && r >= 1 && r <= content.size() / len_)
+    content.erase(content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len_),
+                  content.begin() + static_cast<std::ptrdiff_t>(r * len_));
+  return st;
 }
 
 StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
@@ -297,9 +297,8 @@ StoreStatus RecordStore::remove(std::size_t r) {
       path_, records_deletion_what(path_),
       [&] {
         std::vector<std::uint8_t> content;
-        StoreStatus st = load(content);
+        StoreStatus st = load_without(r, content);
         if (st != StoreStatus::Ok) return st;
-        erase_record(content, len_, r);
         if (!content.empty()) return store(content);
         // The last record: the library goes, at the set's commit (its folder synced).
         if (!writable_or_missing(path_)) return StoreStatus::IoError;
@@ -319,9 +318,7 @@ StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
       path_, records_deletion_what(path_),
       [&] {
         std::vector<std::uint8_t> content;
-        StoreStatus st = load(content);
-        if (st != StoreStatus::Ok) return st;
-        erase_record(content, len_, r);
+        if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
         if (!writable_or_missing(path_)) return StoreStatus::IoError;
         remove_stale_temp_files(path_);
         std::error_code ec;

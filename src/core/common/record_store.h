@@ -84,6 +84,9 @@ class RecordStore {
 
  private:
   StoreStatus load(std::vector<std::uint8_t>& content) const;
+  // The library as load() gives it, without record r (from 1); a number outside 1..count
+  // leaves it whole.
+  StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
   StoreStatus store(const std::vector<std::uint8_t>& content);
   StoreStatus write_whole(std::size_t r, const Bytes& rec);
   // The rest of save_replace once the record of the key (0: none) is known.

@@ -80,7 +80,9 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const Prog
       delete_target(record_number_of(Text7), count, {.keeps_last_record = true, .asks_first = true}, msg);
   if (!t.record) return out;
   std::string cause;
-  if (remove_as_save(store, t.record, prog.sys() / kSaveJournalName, "平衡分析记录删除", cause) != StoreStatus::Ok) {
+  // Under the program folder's journal and lock, a library chosen elsewhere too.
+  if (write_as_save(lib, "平衡分析记录删除", [&] { return store.remove(t.record); }, &cause,
+                    prog.sys() / kSaveJournalName) != StoreStatus::Ok) {
     msg.show(records_not_deleted_text(path_text(lib), cause), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
     return out;
   }

@@ -258,7 +258,7 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
 }
 
 StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row) {
-  return under_library_set(lib, [&] {
+  return write_as_save(lib, records_deletion_what(lib), [&] {
     // One buffer for the library, the records kept moved down over the ones deleted.
     std::vector<std::uint8_t> content;
     std::error_code ec;

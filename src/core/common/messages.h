@@ -52,7 +52,7 @@ inline std::string records_not_deleted_text(const std::string& path, const std::
 
 // A library chosen in a library box outside the program folder's sys and data folders (title
 // kNoticeTitle): its records can be looked at, but a save that writes it together with other
-// libraries is refused (record_store.h, joins_save_sets).
+// libraries is refused (save_set.h, joins_save_sets).
 inline std::string library_outside_sets_text(const std::string& path) {
   return path + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存：可以查看其中的记录，但“保存”不会写入该库。";
 }

@@ -52,12 +52,12 @@ StoreStatus RecordStore::read_at(std::uint64_t offset, std::vector<std::uint8_t>
   return ReadableFile(path_).read_at(offset, out) ? StoreStatus::Ok : StoreStatus::IoError;
 }
 
-// Drops record r (from 1) of the loaded content; a number outside 1..count changes nothing.
-static void erase_record(std::vector<std::uint8_t>& content, std::size_t len, std::size_t r) {
-  const std::size_t n = content.size() / len;
-  if (r >= 1 && r <= n)
-    content.erase(content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len),
-                  content.begin() + static_cast<std::ptrdiff_t>(r * len));
+StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& content) const {
+  const StoreStatus st = load(content);  // Ok: a whole number of records of len_ > 0 bytes
+  if (st == StoreStatus::Ok && r >= 1 && r <= content.size() / len_)
+    content.erase(content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len_),
+                  content.begin() + static_cast<std::ptrdiff_t>(r * len_));
+  return st;
 }
 
 StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
@@ -193,17 +193,17 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   if (st != StoreStatus::Ok) return st;
   if (r < 1 || r > n + 1) return StoreStatus::IoError;
   if (!writable_or_missing(path_)) return StoreStatus::IoError;
-  refusal_.clear();
   const std::uint64_t offset = static_cast<std::uint64_t>(r - 1) * len_;
-  if (SaveSet* set = SaveSet::current()) return set->patch(path_, offset, rec);
-  // Outside a save: a set of its own, so the record is never left torn and the folder's lock
-  // and any save left unfinished are seen to first (the first record of a new library too).
-  const std::optional<fs::path> journal = journal_of(path_);
-  if (!journal) return write_whole(r, rec);
-  SaveSet own(*journal, "“" + path_.filename().string() + "”的一条记录");
-  if ((st = own.opened()) == StoreStatus::Ok && (st = own.patch(path_, offset, rec)) == StoreStatus::Ok) st = own.commit();
-  if (st != StoreStatus::Ok) refusal_ = own.cause();
-  return st;
+  // Through a set (the caller's, or one of its own: the record is never left torn, and the
+  // folder's lock and any save left unfinished are seen to first, the first record of a new
+  // library too); a library with no journal is rewritten whole.
+  return write_as_save(
+      path_, "“" + path_.filename().string() + "”的一条记录",
+      [&] {
+        SaveSet* set = SaveSet::current();
+        return set ? set->patch(path_, offset, rec) : write_whole(r, rec);
+      },
+      &refusal_);
 }
 
 StoreStatus RecordStore::save_replace(const Match& match, const Bytes& rec, std::size_t& result) {
@@ -233,37 +233,39 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
 }
 
 StoreStatus RecordStore::remove(std::size_t r) {
-  if (!SaveSet::current() && journal_of(path_)) return under_library_set(path_, [&] { return remove(r); }, &refusal_);
-  std::vector<std::uint8_t> content;
-  StoreStatus st = load(content);
-  if (st != StoreStatus::Ok) return st;
-  erase_record(content, len_, r);
-  if (content.empty()) {
-    // The last record: the library goes, at the set's commit (its folder synced).
-    if (!writable_or_missing(path_)) return StoreStatus::IoError;
-    if (SaveSet* set = SaveSet::current()) {
-      set->gather_removal(path_);
-      return StoreStatus::Ok;
-    }
-    remove_stale_temp_files(path_);
-    const StoreStatus st = remove_file();
-    return st == StoreStatus::Ok && !sync_folder(folder_of(path_)) ? StoreStatus::IoError : st;
-  }
-  return store(content);
+  return write_as_save(
+      path_, records_deletion_what(path_),
+      [&] {
+        std::vector<std::uint8_t> content;
+        StoreStatus st = load_without(r, content);
+        if (st != StoreStatus::Ok) return st;
+        if (!content.empty()) return store(content);
+        // The last record: the library goes, at the set's commit (its folder synced).
+        if (!writable_or_missing(path_)) return StoreStatus::IoError;
+        if (SaveSet* set = SaveSet::current()) {
+          set->gather_removal(path_);
+          return StoreStatus::Ok;
+        }
+        remove_stale_temp_files(path_);
+        st = remove_file();
+        return st == StoreStatus::Ok && !sync_folder(folder_of(path_)) ? StoreStatus::IoError : st;
+      },
+      &refusal_);
 }
 
 StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
-  if (!SaveSet::current() && journal_of(path_))
-    return under_library_set(path_, [&] { return remove_via(r, backup); }, &refusal_);
-  std::vector<std::uint8_t> content;
-  StoreStatus st = load(content);
-  if (st != StoreStatus::Ok) return st;
-  erase_record(content, len_, r);
-  if (!writable_or_missing(path_)) return StoreStatus::IoError;
-  remove_stale_temp_files(path_);
-  std::error_code ec;
-  fs::remove(backup, ec);
-  return write_file_via(path_, backup, content) ? StoreStatus::Ok : StoreStatus::IoError;
+  return write_as_save(
+      path_, records_deletion_what(path_),
+      [&] {
+        std::vector<std::uint8_t> content;
+        if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
+        if (!writable_or_missing(path_)) return StoreStatus::IoError;
+        remove_stale_temp_files(path_);
+        std::error_code ec;
+        fs::remove(backup, ec);
+        return write_file_via(path_, backup, content) ? StoreStatus::Ok : StoreStatus::IoError;
+      },
+      &refusal_);
 }
 
 StoreStatus RecordStore::remove_file() {

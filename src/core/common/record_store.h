@@ -6,11 +6,12 @@
 // offset, or at the end of the file to append), through the save journal (save_set.h,
 // save_journal.h): a kill or a power cut leaves the library as it was or as written, never
 // torn. Finding a key reads the key fields alone (record_keys.h), never the whole file.
-// A write outside an open SaveSet goes through a set of its own (the writer lock held, a save
-// left unfinished applied first), the first record of a library that does not exist yet
-// included; refusal() then says why the set wrote nothing. A library not directly in the sys
-// or data folder of a program folder (a file the user chose elsewhere) has no journal to go
-// through and is rewritten whole.
+// write(), remove() and remove_via() each go through write_as_save (save_set.h): they join the
+// open SaveSet, or outside one open a set of their own (the writer lock held, a save left
+// unfinished applied first), the first record of a library that does not exist yet included;
+// refusal() then says why the set wrote nothing. A library not directly in the sys or data
+// folder of a program folder (a file the user chose elsewhere) has no journal to go through
+// and is rewritten whole.
 //
 // Deleting a record rewrites the whole file through the set (a temporary file beside it,
 // synced before the journal, renamed after it); deleting the last one deletes the file at the
@@ -83,6 +84,9 @@ class RecordStore {
 
  private:
   StoreStatus load(std::vector<std::uint8_t>& content) const;
+  // The library as load() gives it, without record r (from 1); a number outside 1..count
+  // leaves it whole.
+  StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
   StoreStatus store(const std::vector<std::uint8_t>& content);
   StoreStatus write_whole(std::size_t r, const Bytes& rec);
   // The rest of save_replace once the record of the key (0: none) is known.

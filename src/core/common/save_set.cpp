@@ -12,7 +12,6 @@
 #include "core/common/file_errors.h"
 #include "core/common/file_read.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
 #include "core/common/save_journal.h"
 #include "core/common/save_recovery.h"
 
@@ -253,8 +252,9 @@ bool has_other_names(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
 }
 
-}  // namespace
-
+// The journal a write of `path` goes through by the library's own rule: sys/save.jnl of its
+// program folder; none for a file that is not directly in the sys or data folder of a program
+// folder.
 std::optional<fs::path> journal_of(const fs::path& path) {
   const fs::path key = absolute_normal_path(path);
   const fs::path folder = folder_of(key);
@@ -267,6 +267,8 @@ std::optional<fs::path> journal_of(const fs::path& path) {
     return std::nullopt;
   return sys / kSaveJournalName;
 }
+
+}  // namespace
 
 bool joins_save_sets(const fs::path& library, const fs::path& journal) {
   const std::optional<fs::path> own = journal_of(library);
@@ -377,26 +379,20 @@ StoreStatus SaveSet::commit() {
   return StoreStatus::Ok;
 }
 
-StoreStatus remove_as_save(RecordStore& store, std::size_t r, const std::filesystem::path& journal,
-                           std::string what, std::string& cause) {
-  SaveSet set(journal, std::move(what));
-  StoreStatus st = set.opened();
-  if (st == StoreStatus::Ok) st = store.remove(r);
-  if (st == StoreStatus::Ok) st = set.commit();
-  cause = set.cause();
-  return st;
-}
-
-StoreStatus under_library_set(const fs::path& path, const std::function<StoreStatus()>& body, std::string* refusal) {
+StoreStatus write_as_save(const fs::path& library, std::string what, const std::function<StoreStatus()>& body,
+                          std::string* refusal, const fs::path& program_journal) {
   if (refusal) refusal->clear();
-  const std::optional<fs::path> journal = SaveSet::current() ? std::nullopt : journal_of(path);
+  if (SaveSet::current()) return body();
+  const std::optional<fs::path> journal = program_journal.empty() ? journal_of(library) : program_journal;
   if (!journal) return body();
-  SaveSet own(*journal, "“" + path.filename().string() + "”的记录删除");
+  SaveSet own(*journal, std::move(what));
   StoreStatus st = own.opened();
   if (st == StoreStatus::Ok) st = body();
   if (st == StoreStatus::Ok) st = own.commit();
   if (st != StoreStatus::Ok && refusal) *refusal = own.cause();
   return st;
 }
+
+std::string records_deletion_what(const fs::path& library) { return "“" + library.filename().string() + "”的记录删除"; }
 
 }  // namespace wb

@@ -38,31 +38,35 @@
 
 namespace wb {
 
-class RecordStore;
-
-// The journal a record write of `library` goes through: sys/save.jnl of its program folder;
-// none for a file that is not directly in the sys or data folder of a program folder (a
-// library the user chose elsewhere, which is rewritten whole).
-std::optional<std::filesystem::path> journal_of(const std::filesystem::path& library);
-// Whether `library` is one a save set on `journal` (sys/save.jnl of a program folder) can
-// write with other libraries: a "*.dat" directly in that folder's sys or data folder. A
-// library chosen elsewhere is read and rewritten alone, but a save of several refuses it.
+// The one way into a write through a set: runs `body`, the writes of one change of `library`
+// (RecordStore writes and deletions, or a rewrite of the file its own way):
+//   - inside the open set when there is one: the body's writes join it;
+//   - else inside a set of its own on the journal of `library` (sys/save.jnl of its program
+//     folder), or on `program_journal` when one is given: the folder's writer lock is held and
+//     a save left unfinished is applied before the body reads anything, and the set is
+//     committed after it. A library the user chose elsewhere, written under a program folder's
+//     journal, is rewritten whole and alone, under that folder's lock. `body` is not run when
+//     the set cannot be opened (IoError). `what` names the save for the user should it ever
+//     be set aside;
+//   - else (no *.dat directly in the sys or data folder of a program folder, no program
+//     journal given) as it is, alone: such a library has no journal.
+// `refusal` (when given) gets the set's cause when the set refused, empty otherwise (a failure
+// of the body itself included).
+StoreStatus write_as_save(const std::filesystem::path& library, std::string what,
+                          const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
+                          const std::filesystem::path& program_journal = {});
+// Whether write_as_save writes `library` through `journal` (sys/save.jnl of a program folder)
+// by the library's own rule, so that a save of several libraries there can take it with the
+// others. A library chosen elsewhere is read and rewritten alone, but a save of several
+// refuses it.
 bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
-
-// Runs `body`, a deletion that rewrites the library `path`, as every deletion of a library
-// runs: outside any open set, inside a set of its own, so that a save a kill cut short is
-// finished (or undone) before the file is read and rewritten, and the folder's writer lock
-// is held. A file that is no library of a program folder (one chosen elsewhere) runs it as
-// it is. IoError, `body` not run, when the set cannot be opened.
-// `refusal` (when given) gets the set's cause when it failed, empty otherwise.
-StoreStatus under_library_set(const std::filesystem::path& path, const std::function<StoreStatus()>& body,
-                              std::string* refusal = nullptr);
-
+// The name of a deletion of records from `library` in a set of its own: "“<file>”的记录删除".
+std::string records_deletion_what(const std::filesystem::path& library);
 
 // An all-or-nothing save (see the top of this file). Open one on the stack
 // around the RecordStore writes of one save, then commit(); a set left uncommitted writes
-// nothing. Sets do not nest: while one is open, current() names it, and code that opens
-// its own set only when none is open joins the caller's. `what` names the save for the user
+// nothing. Sets do not nest: while one is open, current() names it, and write_as_save joins
+// it rather than opening one of its own. `what` names the save for the user
 // should it ever have to be set aside.
 class SaveSet {
  public:
@@ -132,12 +136,5 @@ class SaveSet {
   std::string note_;
   bool registered_ = false;
 };
-
-// Removes record r of `store` under the rule of a save: through a SaveSet on `journal`, so
-// that an interrupted save is finished first and nothing is written past one that cannot be
-// or past another copy of the program on the folder. `cause` gets the set's reason when
-// the set refused (empty for a failure of the library itself).
-StoreStatus remove_as_save(RecordStore& store, std::size_t r, const std::filesystem::path& journal,
-                           std::string what, std::string& cause);
 
 }  // namespace wb

@@ -390,7 +390,9 @@ EffiDeleteResult delete_effi_record(const fs::path& Effi_File, const ProgramFold
   const DeleteTarget f = delete_target(record_number_of(Text7), n, {.keeps_last_record = true, .asks_first = false}, msg);
   if (!f.record) return out;
   std::string cause;
-  if (remove_as_save(store, f.record, prog.sys() / kSaveJournalName, "系统效率记录删除", cause) != StoreStatus::Ok) {
+  // Under the program folder's journal and lock, a library chosen elsewhere too.
+  if (write_as_save(Effi_File, "系统效率记录删除", [&] { return store.remove(f.record); }, &cause,
+                    prog.sys() / kSaveJournalName) != StoreStatus::Ok) {
     msg.show(records_not_deleted_text(path_text(Effi_File), cause), kDeleteFailedTitle, MsgButtons::Ok,
              MsgIcon::Warning);
     return out;

@@ -118,7 +118,7 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
   // would otherwise come back over the deletion, or be deleted unseen).
   removed = 0;
   StatDeleteStatus out = StatDeleteStatus::IoError;
-  std::ignore = under_library_set(cur_file, [&] {
+  std::ignore = write_as_save(cur_file, records_deletion_what(cur_file), [&] {
     out = delete_stat_records(cur_file, backup, sources, removed);
     return StoreStatus::Ok;  // nothing gathered: the file is replaced through its backup
   });

@@ -819,8 +819,8 @@ std::vector<SaveCase> cases() {
        [](const ProgramFolder& p) { keep_first_record(phfx_path(p), kPhfxRecordSize); },
        [](const ProgramFolder& p) {
          RecordStore store(phfx_path(p), kPhfxRecordSize);
-         std::string cause;
-         return remove_as_save(store, 1, p.sys() / kSaveJournalName, "平衡分析记录删除", cause) == StoreStatus::Ok &&
+         return write_as_save(phfx_path(p), "平衡分析记录删除", [&] { return store.remove(1); }, nullptr,
+                              p.sys() / kSaveJournalName) == StoreStatus::Ok &&
                 !fs::exists(phfx_path(p));
        }},
       {"level, first record of a missing library", [](const ProgramFolder& p) { remove_file(p.sys() / kDymFile); },

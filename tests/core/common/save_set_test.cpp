@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/common/save_recovery.h"
 #include "core/common/save_set.h"
 #include "journal_folder.h"
+#include "lock_probe.h"
 
 namespace wb {
 namespace {
@@ -498,6 +500,74 @@ TEST_F(SaveSetTest, AnotherProcessHoldingTheFolderIsNeitherRolledBackNorSavedOve
   EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::Ok);
   EXPECT_FALSE(fs::exists(temp));
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+// Every write through a set goes in by write_as_save: into the open set, a set of its own on the
+// library's journal or on the program journal it is given (the folder's lock held by the body,
+// a pending save applied first), or alone for a library with no journal. The body deletes the
+// first record of "xxxxyyyy" as the windows' deletions do; a save of sys/A.dat ("PPPP") waits
+// in the journal.
+TEST_F(SaveSetTest, AWriteAsASaveJoinsOpensOrGoesAloneByItsLibraryAndTheProgramJournal) {
+  struct Case {
+    const char* name;
+    bool elsewhere, program_journal, outer_set;
+    bool in_set, lock_held, pending_applied;
+  };
+  const std::vector<Case> cases = {
+      {"a library in data: a set of its own", false, false, false, true, true, true},
+      {"a library elsewhere: alone, no journal", true, false, false, false, false, false},
+      {"a library elsewhere under the program journal: the program's set and lock", true, true, false, true, true, true},
+      {"an open set: joined, written at its commit", false, false, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::plant_committed_save(root_, "sys/A.dat", text("PPPP"));
+    const fs::path lib = c.elsewhere ? dir_ / "outside" / "C.dat" : root_ / "data" / "C.dat";
+    ASSERT_TRUE(write_file_atomic(lib, text("xxxxyyyy")));
+    std::optional<SaveSet> outer;
+    if (c.outer_set) outer.emplace(jnl_, "outer");
+    bool in_set = false, lock_held = false;
+    std::string a_in_body;
+    std::string refusal = "left over";
+    RecordStore store(lib, 4);
+    const StoreStatus st = write_as_save(
+        lib, "test deletion",
+        [&] {
+          in_set = SaveSet::current() != nullptr;
+          a_in_body = read(a_);
+          test::LockProbe probe(root_);
+          lock_held = probe.line().starts_with("busy");
+          probe.finish();
+          return store.remove(1);
+        },
+        &refusal, c.program_journal ? jnl_ : fs::path());
+    EXPECT_EQ(st, StoreStatus::Ok);
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(in_set, c.in_set);
+    EXPECT_EQ(lock_held, c.lock_held);
+    EXPECT_EQ(a_in_body, c.pending_applied ? "PPPP" : "aaaa");
+    EXPECT_EQ(read(lib), c.outer_set ? "xxxxyyyy" : "yyyy");
+    if (outer) {
+      EXPECT_EQ(outer->commit(), StoreStatus::Ok);
+    }
+    EXPECT_EQ(read(lib), "yyyy");
+    ASSERT_TRUE(write_file_atomic(a_, text("aaaa")));
+    ASSERT_TRUE(write_file_atomic(jnl_, {}));
+  }
+}
+
+// A set that cannot be opened (here the program journal's folder is gone) runs nothing and says why.
+TEST_F(SaveSetTest, AWriteAsASaveRefusedRunsNothingAndGivesTheSetsCause) {
+  bool ran = false;
+  std::string refusal;
+  const auto body = [&] {
+    ran = true;
+    return StoreStatus::Ok;
+  };
+  EXPECT_EQ(write_as_save(a_, "test", body, &refusal, dir_ / "gone" / "sys" / kSaveJournalName), StoreStatus::IoError);
+  EXPECT_FALSE(ran);
+  EXPECT_NE(refusal, "");
+  EXPECT_EQ(read(a_), "aaaa");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ constexpr std::size_t kBatchFrom = 128;
 constexpr std::uint64_t kThreadedBlocksFrom = std::uint64_t{8} << 20;
 constexpr std::size_t kThreadedRangesFrom = 4096;
 constexpr unsigned kKeyThreads = 4;
+// Records that may be appended to keys read before their bytes move to a larger block.
+constexpr std::size_t kAppendRoom = 64;
 
 // Copies the key fields out of `n` records lying back to back at `recs`, each record's `fields`
 // relative to `base` (the offset the bytes at `recs` start from within a record).
@@ -50,11 +52,11 @@ void copy_fields(const std::uint8_t* recs, std::size_t stride, std::size_t base,
   }
 }
 
-// Records [first, first + count) whole, through one reused buffer, a block of them at a time.
+// Records [first, first + count) whole through `block` (room for a whole number of records, at
+// least one), a block of them at a time.
 bool read_whole_records(int fd, std::size_t record_length, std::span<const KeyField> fields, std::size_t key_length,
-                        std::size_t first, std::size_t count, std::uint8_t* keys) {
-  const std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / record_length);
-  std::vector<std::uint8_t> block(std::min(per_block, count) * record_length);
+                        std::size_t first, std::size_t count, std::span<std::uint8_t> block, std::uint8_t* keys) {
+  const std::size_t per_block = block.size() / record_length;
   const std::size_t end = first + count;
   for (std::size_t at = first; at < end; at += per_block) {
     const std::size_t n = std::min(per_block, end - at);
@@ -92,9 +94,20 @@ bool read_keys(int fd, std::size_t record_length, std::span<const KeyField> fiel
   const std::size_t alone_below =
       whole ? static_cast<std::size_t>(kThreadedBlocksFrom / record_length) : kThreadedRangesFrom;
   const WorkSplit split = split_work(out.records, alone_below, kKeyThreads);
+  // The parts' blocks, made before the threads start and kept for the next read on this
+  // thread: pages faulted in afresh for every read cost more than the copying, and more so
+  // when several threads touch new pages at once.
+  const std::size_t per_block = whole ? std::min(std::max<std::size_t>(1, kBlockBytes / record_length),
+                                                 std::max<std::size_t>(1, split.share))
+                                      : 0;
+  thread_local std::vector<std::uint8_t> kept_blocks;
+  if (kept_blocks.size() < split.parts * per_block * record_length)
+    kept_blocks.resize(split.parts * per_block * record_length);
+  std::uint8_t* const blocks = kept_blocks.data();  // the parts' threads see this thread's blocks through it
   std::vector<char> ok(split.parts, 0);
   run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
-    ok[t] = whole ? read_whole_records(fd, record_length, fields, out.key_length, first, count, out.bytes.data())
+    const std::span<std::uint8_t> block(blocks + t * per_block * record_length, per_block * record_length);
+    ok[t] = whole ? read_whole_records(fd, record_length, fields, out.key_length, first, count, block, out.bytes.data())
                   : read_key_spans(fd, record_length, fields, out.key_length, lo, hi, first, count, way,
                                    out.bytes.data());
   });
@@ -106,7 +119,10 @@ bool read_keys(int fd, std::size_t record_length, std::span<const KeyField> fiel
 StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t record_length,
                              std::span<const KeyField> fields, RecordKeys& out, PartialRecord partial,
                              std::size_t max_records, KeyReads reads) {
-  out = RecordKeys{};
+  // Emptied, its block kept (kept_record_keys reads a library again into the block it had).
+  out.exists = false;
+  out.records = out.key_length = 0;
+  out.bytes.clear();
   for (const KeyField& f : fields) out.key_length += f.length;
   const ReadableFile file(path);
   if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
@@ -119,6 +135,8 @@ StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t reco
   const std::uint64_t size = file.size();
   if (size % record_length != 0 && partial == PartialRecord::Damaged) return StoreStatus::Damaged;
   out.records = static_cast<std::size_t>(std::min<std::uint64_t>(size / record_length, max_records));
+  // Room for records a few saves append: kept keys follow them in place (note_written).
+  out.bytes.reserve((out.records + kAppendRoom) * out.key_length);
   out.bytes.resize(out.records * out.key_length);
   if (!read_keys(file.fd(), record_length, fields, out, reads)) {
     out.records = 0;
@@ -133,8 +151,6 @@ namespace {
 // The libraries last asked for, newest first. At the limit a library's keys are a few hundred
 // kB to about 1.3 MB (the diagnosis library's 40 bytes a record).
 constexpr std::size_t kKeptLibraries = 4;
-// Records appended to kept keys before their bytes move to a larger block.
-constexpr std::size_t kAppendRoom = 64;
 
 struct KeptEntry {
   std::filesystem::path path;  // absolute and normal
@@ -184,26 +200,29 @@ StoreStatus kept_record_keys(const std::filesystem::path& given, std::size_t rec
   const std::filesystem::path path = absolute_normal_path(given);
   KeptLibraries& kept = kept_libraries();
   const std::optional<FileIdentity> before = file_identity(path);
-  if (before) {
+  std::shared_ptr<RecordKeys> keys;
+  {
     const std::lock_guard<std::mutex> hold(kept.lock);
     for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
       if (!it->reads(path, record_length, fields, partial, max_records)) continue;
-      if (!(it->identity == *before)) {
-        kept.entries.erase(it);
-        break;
+      if (before && it->identity == *before) {
+        std::rotate(kept.entries.begin(), it, it + 1);
+        out = kept.entries.front().keys;
+        return StoreStatus::Ok;
       }
-      std::rotate(kept.entries.begin(), it, it + 1);
-      out = kept.entries.front().keys;
-      return StoreStatus::Ok;
+      // The keys of the file as it was: read again into their block when no one else holds
+      // them, whose pages are then not faulted in afresh (at the limit that was a third of
+      // the time of reading a library's keys).
+      if (it->keys.use_count() == 1) keys = std::move(it->keys);
+      kept.entries.erase(it);
+      break;
     }
   }
-  auto keys = std::make_shared<RecordKeys>();
+  if (!keys) keys = std::make_shared<RecordKeys>();
   const StoreStatus st = read_record_keys(path, record_length, fields, *keys, partial, max_records);
   // Kept only when the file read whole is the one looked at before and after the read.
   if (st == StoreStatus::Ok && before && keys->exists && g_keep.load(std::memory_order_relaxed) &&
       file_identity(path) == before) {
-    // Room for the records a few saves append, followed in place (note_written).
-    keys->bytes.reserve(keys->bytes.size() + kAppendRoom * keys->key_length);
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::erase_if(kept.entries, [&](const KeptEntry& e) { return e.reads(path, record_length, fields, partial, max_records); });
     if (kept.entries.size() >= kKeptLibraries) kept.entries.pop_back();

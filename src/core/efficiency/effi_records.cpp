@@ -255,7 +255,8 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
     }
   }
   // Every library of the save that is damaged is named in one message; none is written.
-  if (const std::vector<LibraryFile> damaged = damaged_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
+  if (const std::vector<LibraryFile> damaged =
+          damaged_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
       !damaged.empty()) {
     msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
     msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);

@@ -293,7 +293,8 @@ TEST(LibrariesToolbar, DamagedLibraryAndBrokenFilesAreRefused) {
   RodEngMapDisplay w(prog);
   w.Image1_Click(3);
   ASSERT_EQ(fakes.messages.shown.size(), 1u);
-  EXPECT_EQ(fakes.messages.shown[0].text, "非法的文件格式!");
+  EXPECT_EQ(fakes.messages.shown[0].text, "非法的文件格式!\n" + path_text(library_path(prog, LibraryKind::Electric)) +
+                                              "：不是整数个记录（每个记录 " + std::to_string(kDntRecordSize) + " 字节）");
   EXPECT_EQ(fakes.messages.shown[0].title, "不能打开!");
   EXPECT_EQ(w.Grid1->rows(), 1);
   EXPECT_EQ(bytes_of(library_path(prog, LibraryKind::Electric)), damaged);

@@ -252,7 +252,7 @@ TEST(LibraryBoxWindow, WhatTheBoxShowsIsWhatTheWindowListsSavesIntoAndDeletesFro
          std::ofstream(p.sys() / "damaged.dat", std::ios::binary) << std::string(record + 3, ' ');
          return p.sys() / "damaged.dat";
        },
-       kBadFormatText, false},
+       kBadFormatText, true},
   };
   const std::pair<const char*, std::function<std::unique_ptr<WindowUnderTest>()>> windows[] = {
       {"efficiency", [] { return std::make_unique<Efficiency>(); }},

@@ -49,12 +49,17 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
              MsgIcon::Warning);
     return {};
   }
+  // Every library of the three that is not whole records is named in one message.
+  if (const std::vector<LibraryFile> damaged = damaged_libraries(rooms); !damaged.empty()) {
+    msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
+    return {};
+  }
   // The record of the test as the library holds it now, the writer lock held until the commit.
   BalanceSaveResult out;
   std::size_t found = 0;
   const StoreStatus st = find_phfx(lib, h.Cur_Well, h.Cur_Test, out.stored, found);
   if (st == StoreStatus::Damaged) {
-    msg.show(kBadFormatText, kBadFormatTitle);
+    msg.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
     return {};
   }
   if (st != StoreStatus::Ok) {

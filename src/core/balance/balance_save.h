@@ -36,8 +36,9 @@ struct [[nodiscard]] BalanceSaveResult {
 };
 
 // In this order, inside one save set on the program's journal: a library of the three that
-// the record limit refuses is named (nothing asked); the library `lib` is searched for the
-// first record of the test (a damaged one: kBadFormatText; one that cannot be read: named);
+// the record limit refuses is named (nothing asked); those of the three that are not whole
+// records are named in one message (damaged_libraries_text); the library `lib` is searched
+// for the first record of the test (one that cannot be read: named);
 // a record found is overwritten only after the question "<井>井本次测试的平衡分析已有记录，
 // 要覆盖吗？" (title kWarningTitle) is answered Yes, and keeps its reserved bytes; a box
 // whose value does not fit its field is named; then the three records are written and

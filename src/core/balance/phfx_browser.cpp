@@ -100,7 +100,7 @@ bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int
   const std::size_t b = static_cast<std::size_t>(std::max(first == last ? row : last, 0));
   const StoreStatus st = delete_phfx_range(lib, a, b, 0);
   if (st == StoreStatus::Damaged) {
-    msg.show(kBadFormatText, kBadFormatTitle);
+    msg.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
     return false;
   }
   if (st != StoreStatus::Ok) {

@@ -73,8 +73,8 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const Prog
 
 // The print selection's deletion of its selected rows (the rows are the record numbers):
 // first == last deletes the current row `row`, else records first..last. Asks
-// delete_records_question (messages.h, title kWarningTitle) first; a damaged library is shown
-// as kBadFormatText, another failure as records_not_deleted_text, and the library stays as
+// delete_records_question (messages.h, title kWarningTitle) first; a damaged library is named
+// (damaged_libraries_text), another failure as records_not_deleted_text, and the library stays as
 // it was. True when the library was rewritten.
 [[nodiscard]] bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, MessageService& msg);
 

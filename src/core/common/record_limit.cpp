@@ -49,4 +49,13 @@ std::optional<std::string> limit_refusal(const std::vector<RoomCheck>& checks) {
   return std::nullopt;
 }
 
+std::vector<LibraryFile> damaged_libraries(const std::vector<RoomCheck>& checks) {
+  std::vector<LibraryFile> out;
+  for (const RoomCheck& c : checks) {
+    std::size_t n = 0;
+    if (c.store.count(n) == StoreStatus::Damaged) out.push_back({c.store.path(), c.store.record_length()});
+  }
+  return out;
+}
+
 }  // namespace wb

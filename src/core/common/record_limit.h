@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/common/key_match.h"
+#include "core/common/record_browser.h"
 #include "core/common/record_store.h"
 
 namespace wb {
@@ -67,5 +68,8 @@ struct RoomCheck {
 // The message of the first library the limit refuses (Full or OverLimit); no value when
 // each has room. A library that cannot be read passes here: the save meets it and says so.
 std::optional<std::string> limit_refusal(const std::vector<RoomCheck>& checks);
+// The libraries of a save that are not whole records, in the order of `checks`: all of them
+// go into the save's one damaged_libraries_text.
+std::vector<LibraryFile> damaged_libraries(const std::vector<RoomCheck>& checks);
 
 }  // namespace wb

@@ -205,7 +205,7 @@ void clear_picture(DiagnosisIo& io) {
 void show_store_failure(DiagnosisIo& io, StoreStatus status, const fs::path& path, const char* what,
                         const char* title, const std::string& refusal = {}) {
   if (status == StoreStatus::Damaged) {
-    io.messages.show(kBadFormatText, kBadFormatTitle);
+    io.messages.show(damaged_libraries_text({{path, kBgtRecordSize}}), kBadFormatTitle);
     return;
   }
   io.messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n记录文件未作改动。", title,
@@ -384,7 +384,7 @@ void Load_Effi(DiagnosisState& st, const fs::path& gt_ym_filename, DiagnosisIo& 
   std::vector<GtYmCheck> checks;
   const StoreStatus s = read_checked_gt_ym_records(gt_ym_filename, recs, checks);
   if (s == StoreStatus::Damaged) {
-    io.messages.show(kBadFormatText, kBadFormatTitle);
+    io.messages.show(damaged_libraries_text({{gt_ym_filename, kGtYmRecordSize}}), kBadFormatTitle);
     return;
   }
   if (s != StoreStatus::Ok) return;
@@ -603,7 +603,7 @@ void Cmd_Review_Click(DiagnosisState& st, int index, DiagnosisIo& io) {
   const StoreStatus s = store.remove_via(static_cast<std::size_t>(n), st.Bgt_Path.parent_path() / kDeleteWorkFile);
   if (s != StoreStatus::Ok) {
     if (s == StoreStatus::Damaged)
-      io.messages.show(kBadFormatText, kBadFormatTitle);
+      io.messages.show(damaged_libraries_text({{st.Bgt_Path, kBgtRecordSize}}), kBadFormatTitle);
     else
       io.messages.show(records_not_deleted_text(path_text(st.Bgt_Path), store.refusal()), kDeleteFailedTitle,
                        MsgButtons::Ok, MsgIcon::Warning);

@@ -111,17 +111,6 @@ bool refused_by_limit(const fs::path& Effi_File, const ProgramFolder& prog, cons
   return true;
 }
 
-// The libraries of the save that are not whole records, each named once.
-std::vector<LibraryFile> damaged_libraries(const fs::path& Effi_File, const ProgramFolder& prog, const EffiBoxTexts& Text1,
-                                           bool well_base) {
-  std::vector<LibraryFile> out;
-  for (const RoomCheck& r : effi_rooms(Effi_File, prog, Text1, well_base)) {
-    std::size_t n = 0;
-    if (r.store.count(n) == StoreStatus::Damaged) out.push_back({r.store.path(), r.store.record_length()});
-  }
-  return out;
-}
-
 }  // namespace
 
 GtYmRecord gt_ym_from_boxes(const EffiBoxTexts& Text1) {
@@ -266,7 +255,8 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
     }
   }
   // Every library of the save that is damaged is named in one message; none is written.
-  if (const std::vector<LibraryFile> damaged = damaged_libraries(Effi_File, prog, Text1, well_base != nullptr);
+  if (const std::vector<LibraryFile> damaged =
+          damaged_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
       !damaged.empty()) {
     msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
     msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);

@@ -9,6 +9,7 @@
 #include "core/common/gbk.h"
 #include "core/common/layout_keys.h"
 #include "core/common/number_text.h"
+#include "core/common/record_browser.h"
 #include "core/common/record_fields.h"
 #include "core/common/record_layout.h"
 #include "core/common/record_limit.h"
@@ -233,7 +234,7 @@ WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well
   StoreStatus st = find_well_base(store.path(), well, test, rec, found);
   if (st == StoreStatus::Ok) st = store.count(count);
   if (st == StoreStatus::Damaged) {
-    msg.show(kBadFormatText, kBadFormatTitle);
+    msg.show(damaged_libraries_text({{store.path(), kWellBaseRecordSize}}), kBadFormatTitle);
     out.outcome = SaveOutcome::Damaged;
     return out;
   }

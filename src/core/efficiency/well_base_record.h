@@ -186,9 +186,10 @@ inline std::string library_not_written_text(const std::string& what, const std::
 // Stores the source under trimmed box 0 + box 23. An existing record asks first
 // (test_overwrite_question) and keeps its B fields; a new record starts
 // cleared. A value beyond its field is refused with a message naming the box, a damaged
-// library with "非法的文件格式!"/"不能打开!", a failed write with a message; the library is
-// then left as it was. A new key in a library at the record limit, or a library beyond it,
-// is refused (SaveOutcome::Full) with library_full_text or over_limit_text.
+// library named under "非法的文件格式!"/"不能打开!" (damaged_libraries_text), a failed write
+// with a message; the library is then left as it was. A new key in a library at the record
+// limit, or a library beyond it, is refused (SaveOutcome::Full) with library_full_text or
+// over_limit_text.
 // `ask_overwrite` false: the caller has asked already.
 WellBaseSaveResult Save_Well_Base(const ProgramFolder& prog, const EffiWellBaseSource& src, MessageService& msg,
                                   bool ask_overwrite = true);

@@ -41,7 +41,7 @@ enum class [[nodiscard]] ReadStatus {
   Ok,
   Missing,     // no such file
   Empty,       // a library of no records
-  Damaged,     // wrong length: "非法的文件格式!"
+  Damaged,     // wrong length (read_failure_text names the file and its length)
   OutOfRange,  // record number outside 1 … count
   IoError,
   Unusable,    // read, but its numbers cannot be shown (record_checks.h)

@@ -12,6 +12,7 @@
 #include "core/common/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
+#include "core/common/record_browser.h"
 #include "core/common/record_fields.h"
 #include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
@@ -347,19 +348,18 @@ UserMessage unsafe_well_name_message(std::string_view well) {
 
 UserMessage library_failure_message(LibOperation op, LibStatus status, const fs::path& path, std::string_view well,
                                     const std::string& refusal) {
-  if (status == LibStatus::Damaged) return {kBadFormatText, kBadFormatTitle};
   if (status == LibStatus::UnsafeName) return unsafe_well_name_message(well);
   const std::string p = path_text(path);
-  if (status == LibStatus::OverLimit || status == LibStatus::Full) {
-    // The library by its file name; the summary library is the one of the others.
-    const LibraryInfo* lib = nullptr;
-    for (const auto& l : kLibraries)
-      if (path.filename() == l.file_name) lib = &l;
-    if (status == LibStatus::OverLimit)
-      return {over_limit_text(path, file_records_over_limit(path, lib ? lib->record_length : kDlPhRecordSize)),
-              kBadFormatTitle};
+  // The library by its file name; the summary library is the one of the others.
+  const LibraryInfo* lib = nullptr;
+  for (const auto& l : kLibraries)
+    if (path.filename() == l.file_name) lib = &l;
+  const std::size_t record_length = lib ? lib->record_length : kDlPhRecordSize;
+  if (status == LibStatus::Damaged) return {damaged_libraries_text({{path, record_length}}), kBadFormatTitle};
+  if (status == LibStatus::OverLimit)
+    return {over_limit_text(path, file_records_over_limit(path, record_length)), kBadFormatTitle};
+  if (status == LibStatus::Full)
     return {library_full_text(lib ? lib->caption : kDlPhLibraryName) + "\n主库未作改动。", "数据入库"};
-  }
   if (status == LibStatus::NoFreeName)
     return {"井号“" + std::string(well) + "”的出库文件编号01～99均已占用，未能出库。", "数据出库"};
   // A file that cannot be read at all says why; a read that failed on the way has the refusal

@@ -10,6 +10,7 @@
 #include "core/common/file_read.h"
 #include "core/common/listing_texts.h"
 #include "core/common/messages.h"
+#include "core/common/record_browser.h"
 #include "core/common/save_set.h"
 #include "core/level/dym_record.h"
 #include "core/level/echo_display.h"
@@ -66,7 +67,9 @@ bool LevelDisplay::library_ok(int status) {
   const LevelLibrary lib(program_folder());
   switch (static_cast<LimitedStatus>(status)) {
     case LimitedStatus::Ok: return true;
-    case LimitedStatus::Damaged: services().messages->show(kBadFormatText, kBadFormatTitle, MsgButtons::Ok); break;
+    case LimitedStatus::Damaged:
+      services().messages->show(damaged_libraries_text({{lib.path(), kDymRecordSize}}), kBadFormatTitle, MsgButtons::Ok);
+      break;
     case LimitedStatus::Full:
       services().messages->show(library_full_text("液面数据主库"), kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
       break;

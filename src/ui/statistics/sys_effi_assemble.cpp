@@ -383,9 +383,7 @@ void SysEffiAssemble::kill_jl() {
     case StatDeleteStatus::IoError:
       services().messages->show(records_not_deleted_text(path_text(st.cur_file)), kDeleteFailedTitle, MsgButtons::Ok);
       break;
-    case StatDeleteStatus::Damaged:
-      services().messages->show(kBadFormatText, kBadFormatTitle, MsgButtons::Ok);
-      break;
+    case StatDeleteStatus::Damaged:  // the reload that follows names the file (show_status): one message
     case StatDeleteStatus::Deleted:
     case StatDeleteStatus::Nothing:
       break;

@@ -176,7 +176,7 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
   test::ScriptedMessages msg;
   EXPECT_FALSE(delete_phfx_rows(d.lib(), 1, 1, 1, msg));
   ASSERT_EQ(msg.shown.size(), 2u);
-  EXPECT_EQ(msg.shown[1].text, kBadFormatText);
+  EXPECT_EQ(msg.shown[1].text, damaged_libraries_text({{d.lib(), kPhfxRecordSize}}));
   EXPECT_EQ(msg.shown[1].title, kBadFormatTitle);
   EXPECT_EQ(fs::file_size(d.lib()), size);
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/common/record_browser.h"
 #include "core/design/workbench/design_record_boxes.h"
 #include "core/design/workbench/design_records.h"
 #include "design_records_fixture.h"
@@ -171,7 +172,7 @@ TEST(DesignStore, DamagedFileIsReportedAndNeverWritten) {
   EXPECT_NE(SaveDesignRecord(fx.st, fx.rec, fx.io), DesignOutcome::done);
   ASSERT_EQ(fx.msg.texts.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(fx.msg.texts[i], kBadFormatText);
+    EXPECT_EQ(fx.msg.texts[i], damaged_libraries_text({{fx.rec.path, kRodDesignRecordSize}}));
     EXPECT_EQ(fx.msg.titles[i], kBadFormatTitle);
   }
   EXPECT_EQ(wb::test::file_bytes(fx.rec.path), before);

@@ -225,7 +225,7 @@ TEST(DiagnosisRecords, SaveRefusals) {
   test::put_bytes(w.bgt(), Bytes(1444, ' '));
   w.type_test("W1", "20240301", "56");
   EXPECT_FALSE(Cmd_Save_Click(w.st, w.io));
-  EXPECT_EQ(w.msg.texts.back(), kBadFormatText);
+  EXPECT_EQ(w.msg.texts.back(), damaged_libraries_text({{w.bgt(), kBgtRecordSize}}));
   EXPECT_EQ(file_bytes(w.bgt()).size(), 1444u);
   EXPECT_TRUE(w.st.Rec_Changed);
 

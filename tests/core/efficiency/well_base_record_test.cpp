@@ -11,6 +11,7 @@
 #include "../workbench/temp_program_folder.h"
 #include "core/common/fourier.h"
 #include "core/common/gbk.h"
+#include "core/common/record_browser.h"
 #include "core/common/trim.h"
 #include "core/efficiency/well_base_record.h"
 #include "effi_test_util.h"
@@ -407,7 +408,7 @@ TEST(WellBaseLibrary, DamagedOrReadOnlyLibraryIsNotTouched) {
   EXPECT_EQ(Save_Well_Base(tp.prog, source_of(test::sample_effi_boxes(), s, 200, 200), msg).outcome,
             SaveOutcome::Damaged);
   ASSERT_EQ(msg.shown.size(), 1u);
-  EXPECT_EQ(msg.shown[0].text, kBadFormatText);
+  EXPECT_EQ(msg.shown[0].text, damaged_libraries_text({{well_base_path(tp.prog), kWellBaseRecordSize}}));
   EXPECT_EQ(file_bytes(well_base_path(tp.prog)).size(), 2017u);
   EXPECT_FALSE(Get_Well_Base(tp.prog, "W1", "0611081230").found);
 

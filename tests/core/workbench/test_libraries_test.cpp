@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/common/paths.h"
+#include "core/common/record_browser.h"
 #include "core/common/record_store.h"
 #include "temp_program_folder.h"
 
@@ -159,7 +160,7 @@ TEST(TestLibraries, DamagedOrReadOnlyLibraryIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(delete_library_record(tmp.prog, LibraryKind::Card, 1).status, LibStatus::Damaged);
   EXPECT_EQ(file_bytes(lib), damaged);
   auto msg = library_failure_message(LibOperation::Save, LibStatus::Damaged, lib);
-  EXPECT_EQ(msg.text, "非法的文件格式!");
+  EXPECT_EQ(msg.text, damaged_libraries_text({{lib, kSgtRecordSize}}));
   EXPECT_EQ(msg.title, "不能打开!");
 
   Bytes good = raw_card("W1              ", "200401011230");

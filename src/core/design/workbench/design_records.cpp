@@ -10,6 +10,7 @@
 #include "core/common/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
+#include "core/common/record_browser.h"
 #include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
@@ -91,7 +92,7 @@ bool keys_blank(const DesignState& st, MessageService& messages) {
 void show_failure(MessageService& messages, StoreStatus s, const fs::path& path, const char* what,
                   const std::string& refusal = {}) {
   if (s == StoreStatus::Damaged)
-    messages.show(kBadFormatText, kBadFormatTitle);
+    messages.show(damaged_libraries_text({{path, kRodDesignRecordSize}}), kBadFormatTitle);
   else
     messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n设计记录文件未作改动。",
                   kDesignSaveTitle, MsgButtons::Ok, MsgIcon::Warning);

@@ -12,8 +12,9 @@
 //     slots holding a depth, in order, so older records load the same.
 //   - A box whose number does not fit its field refuses the save with a message naming the
 //     box; nothing is written.
-//   - A file that is not a whole number of records gives "非法的文件格式!" / "不能打开!" and is
-//     never written nor deleted. A list that finds the file empty deletes it.
+//   - A file that is not a whole number of records is named under "非法的文件格式!" / "不能打开!"
+//     (damaged_libraries_text) and is never written nor deleted. A list that finds the file
+//     empty deletes it.
 #pragma once
 
 #include <cstdint>

@@ -373,16 +373,20 @@ BENCHMARK(BM_BalanceSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 
 // One look-up of a key in the well base library (2 000-byte records) outside a save, its keys
 // read afresh each time (the file changed): what a save pays for the first look-up of a library
-// it has not listed since it changed. Argument 0 a key stored halfway, 1 one not stored.
+// it has not listed since it changed. Argument 0 a key stored halfway, 1 one not stored, 2 the
+// same with nothing kept (keep_record_keys(false)): each read into memory of its own, whose
+// pages are faulted in afresh, instead of the blocks the last read had.
 void BM_LibraryFind_32767(benchmark::State& state) {
   const bool append = state.range(0) != 0;
   const wb::RecordStore store(well_base_library(), wb::kWellBaseRecordSize);
   const wb::KeyMatch key = wb::well_base_key_match(case_well(append), case_test(append));
+  wb::keep_record_keys(state.range(0) != 2);
   std::size_t found = 0;
   for (auto _ : state) {
     wb::count_library_write();  // the kept keys no longer the file's
     if (store.find(key, found) != wb::StoreStatus::Ok || (found == 0) != append) state.SkipWithError("not found");
     benchmark::DoNotOptimize(found);
   }
+  wb::keep_record_keys(true);
 }
-BENCHMARK(BM_LibraryFind_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryFind_32767)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,7 +11,6 @@
 #include "core/common/file_identity.h"
 #include "core/common/file_read.h"
 #include "core/common/parallel.h"
-#include "core/common/save_journal.h"
 
 namespace wb {
 
@@ -38,6 +37,9 @@ constexpr std::size_t kThreadedRangesFrom = 4096;
 constexpr unsigned kKeyThreads = 4;
 // Records that may be appended to keys read before their bytes move to a larger block.
 constexpr std::size_t kAppendRoom = 64;
+
+// keep_record_keys: while off, nothing read is kept, neither keys nor blocks.
+std::atomic<bool> g_keep{true};
 
 // Copies the key fields out of `n` records lying back to back at `recs`, each record's `fields`
 // relative to `base` (the offset the bytes at `recs` start from within a record).
@@ -100,10 +102,12 @@ bool read_keys(int fd, std::size_t record_length, std::span<const KeyField> fiel
   const std::size_t per_block = whole ? std::min(std::max<std::size_t>(1, kBlockBytes / record_length),
                                                  std::max<std::size_t>(1, split.share))
                                       : 0;
+  // (BM_LibraryFind_32767/2 reads with nothing kept: about twice the time of /1.)
   thread_local std::vector<std::uint8_t> kept_blocks;
-  if (kept_blocks.size() < split.parts * per_block * record_length)
-    kept_blocks.resize(split.parts * per_block * record_length);
-  std::uint8_t* const blocks = kept_blocks.data();  // the parts' threads see this thread's blocks through it
+  std::vector<std::uint8_t> fresh_blocks;
+  std::vector<std::uint8_t>& own = g_keep.load(std::memory_order_relaxed) ? kept_blocks : fresh_blocks;
+  if (own.size() < split.parts * per_block * record_length) own.resize(split.parts * per_block * record_length);
+  std::uint8_t* const blocks = own.data();  // the parts' threads see this thread's blocks through it
   std::vector<char> ok(split.parts, 0);
   run_parts(split, [&](unsigned t, std::size_t first, std::size_t count) {
     const std::span<std::uint8_t> block(blocks + t * per_block * record_length, per_block * record_length);
@@ -153,7 +157,7 @@ namespace {
 constexpr std::size_t kKeptLibraries = 4;
 
 struct KeptEntry {
-  std::filesystem::path path;  // absolute and normal
+  std::filesystem::path path;
   std::size_t record_length = 0;
   std::vector<KeyField> fields;
   PartialRecord partial = PartialRecord::Damaged;
@@ -182,8 +186,6 @@ KeptLibraries& kept_libraries() {
   return k;
 }
 
-std::atomic<bool> g_keep{true};
-
 }  // namespace
 
 void keep_record_keys(bool on) {
@@ -194,10 +196,9 @@ void keep_record_keys(bool on) {
   kept.entries.clear();
 }
 
-StoreStatus kept_record_keys(const std::filesystem::path& given, std::size_t record_length,
+StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
                              std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial,
                              std::size_t max_records) {
-  const std::filesystem::path path = absolute_normal_path(given);
   KeptLibraries& kept = kept_libraries();
   const std::optional<FileIdentity> before = file_identity(path);
   std::shared_ptr<RecordKeys> keys;
@@ -303,9 +304,8 @@ bool keys_kept_by(const RecordKeys& keys, std::size_t record_length, std::span<c
 
 }  // namespace
 
-void note_written(const std::filesystem::path& given, const std::optional<FileIdentity>& before,
+void note_written(const std::filesystem::path& path, const std::optional<FileIdentity>& before,
                   std::span<const WrittenBytes> written) {
-  const std::filesystem::path path = absolute_normal_path(given);
   const std::optional<FileIdentity> now = file_identity(path);
   KeptLibraries& kept = kept_libraries();
   const std::lock_guard<std::mutex> hold(kept.lock);

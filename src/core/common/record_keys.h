@@ -76,14 +76,16 @@ StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t reco
 // file once. A save tells what it wrote in one way: the save set's commit calls note_written,
 // so the keys follow the records it wrote in place instead of being read again. A few
 // libraries are kept at a time (the last ones asked for); a file read while it changed, a
-// missing one and one that could not be read are read again next time. Paths are compared in
-// their absolute, normal form.
+// missing one and one that could not be read are read again next time. Paths are compared as
+// given (the save set names its files in their absolute, normal form, as the windows do): keys
+// kept under another name of a file are read again after a save rather than followed.
 
 // `out` is never null; a kept object never changes, so a caller may keep what it worked out
 // from it together with the pointer.
 //
 // keep_record_keys(false) (benchmarks that show what the kept keys buy, side by side) keeps
-// nothing from then on: every list and every find reads its library again. On by default.
+// nothing from then on: every list and every find reads its library again, into memory of its
+// own. On by default.
 void keep_record_keys(bool on);
 using KeptKeys = std::shared_ptr<const RecordKeys>;
 StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,

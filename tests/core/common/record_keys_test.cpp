@@ -250,6 +250,19 @@ TEST(KeptKeys, FollowThisProgramsRecordWrites) {
     kept = now;
   }
 
+  // Keys no one but the kept place holds follow in place: a record appended and one replaced
+  // under a new key are the file's keys afterwards all the same.
+  kept.reset();
+  for (std::size_t at : {std::size_t{23}, std::size_t{3}}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(RecordStore(p, 128).write(at, Bytes(128, static_cast<std::uint8_t>('p' + at % 8))), StoreStatus::Ok);
+    KeptKeys now;
+    ASSERT_EQ(kept_record_keys(p, 128, fields, now), StoreStatus::Ok);
+    EXPECT_EQ(now->records, fresh(p, 128, fields).records);
+    EXPECT_EQ(now->bytes, fresh(p, 128, fields).bytes);
+  }
+  ASSERT_EQ(kept_record_keys(p, 128, fields, kept), StoreStatus::Ok);
+
   // Changed by another program since the keys were kept: the write is not followed onto them.
   Bytes other = library(128, 22);
   std::reverse(other.begin(), other.end());

@@ -11,6 +11,7 @@
 
 #include "bench_libraries.h"
 #include "core/common/dlph_record.h"
+#include "core/common/record_keys.h"
 #include "core/efficiency/effi_records.h"
 #include "core/efficiency/effi_report.h"
 
@@ -42,6 +43,20 @@ void BM_EffiWellList(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EffiWellList)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with nothing kept (keep_record_keys(false)): every list reads the library's keys and
+// makes its texts again, what the kept keys and the listing kept beside them buy.
+void BM_EffiWellList_NotKept(benchmark::State& state) {
+  BenchLibrary lib(static_cast<int>(state.range(0)));
+  wb::keep_record_keys(false);
+  for (auto _ : state) {
+    std::vector<std::string> wells;
+    wb::Find_WellNmae_To_Comb(wb::gt_ym_path(lib.prog), wells);
+    benchmark::DoNotOptimize(wells.data());
+  }
+  wb::keep_record_keys(true);
+}
+BENCHMARK(BM_EffiWellList_NotKept)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EffiTestTimeList(benchmark::State& state) {
   BenchLibrary lib(static_cast<int>(state.range(0)));

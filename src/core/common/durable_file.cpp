@@ -1,6 +1,7 @@
 #include "core/common/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "core/common/file_read.h"
@@ -19,6 +22,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<std::uint64_t> g_library_writes{0};
+
+// The writes in place of each file this process wrote so (device, inode).
+struct InPlaceWrites {
+  std::mutex lock;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> count;
+};
+InPlaceWrites& in_place_writes() {
+  static InPlaceWrites w;
+  return w;
+}
 
 constexpr std::size_t kTempTailBytes = 4 + 16;  // ".tmp" and 16 hexadecimal digits
 
@@ -104,6 +117,25 @@ bool writable_or_missing(const fs::path& p) {
 std::uint64_t library_writes() { return g_library_writes.load(std::memory_order_relaxed); }
 
 void count_library_write() { g_library_writes.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode) {
+  const std::uint64_t all = library_writes();
+  InPlaceWrites& w = in_place_writes();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  const auto it = w.count.find({device, inode});
+  return all + (it == w.count.end() ? 0 : it->second);
+}
+
+void count_library_write(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    count_library_write();  // the file unknown: every file's count moves
+    return;
+  }
+  InPlaceWrites& w = in_place_writes();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  ++w.count[{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}];
+}
 
 fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 

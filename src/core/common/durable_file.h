@@ -39,12 +39,17 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // library the user marked read-only is not replaced behind their back by a rename).
 bool writable_or_missing(const std::filesystem::path& path);
 
-// How many times this process has written or removed a library file (each write, deletion,
-// rename and roll of a save counts): a cache of what a library holds stays valid only while
-// the count has not moved, however coarse the file's modification time.
-std::uint64_t library_writes();
-// Counts one such write; every code path that changes a library file calls it first.
+// How many times this process has changed a library file (file_identity.h): a cache of what a
+// library holds stays valid only while the count has not moved, however coarse the file's
+// modification time. A file replaced, renamed or removed counts for every file (its inode may
+// come back as another file's); a file written in place counts for that file alone, so a save
+// into one library leaves what is kept of the others valid.
+std::uint64_t library_writes();                                 // every file's count
+std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode);  // one file's, every file's included
+// Counts one such change; every code path that changes a library file calls it first: a
+// replacement, rename or removal without an argument, a write in place with the open file.
 void count_library_write();
+void count_library_write(int fd);
 
 // A new temporary file name for a whole-file write of `path`, beside it (see the top): the one
 // scheme of library, journal and PDF writes.

@@ -7,11 +7,11 @@
 namespace wb {
 
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
-  // The write count first: a write between it and the look at the file then shows as a
-  // count that moved.
-  const std::uint64_t writes = library_writes();
   struct stat s {};
   if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return std::nullopt;
+  // The write count after the look at the file: a write between the two shows in the count,
+  // and a cache compares an identity taken before its read with one taken after it.
+  const std::uint64_t writes = library_writes(static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino));
   return FileIdentity{static_cast<std::uint64_t>(s.st_dev),  static_cast<std::uint64_t>(s.st_ino),
                       static_cast<std::uint64_t>(s.st_size), static_cast<std::int64_t>(s.st_mtim.tv_sec),
                       static_cast<std::int64_t>(s.st_mtim.tv_nsec), writes};

@@ -2,8 +2,8 @@
 // it (parsed records, key fields) can be kept: a save that renames a new file over it changes
 // its inode, another program's write its size or modification time. A record written in
 // place keeps the size and may keep the time within its tick: this program's own library
-// writes are counted as well (library_writes()), and the folder's writer lock keeps another
-// copy of the program from writing.
+// writes are counted as well (library_writes(device, inode), durable_file.h), and the
+// folder's writer lock keeps another copy of the program from writing.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace wb {
 struct FileIdentity {
   std::uint64_t device = 0, inode = 0, size = 0;
   std::int64_t modified_s = 0, modified_ns = 0;
-  std::uint64_t writes = 0;  // library_writes() when the identity was taken
+  std::uint64_t writes = 0;  // library_writes(device, inode) when the identity was taken
   bool operator==(const FileIdentity&) const = default;
 };
 

@@ -77,7 +77,7 @@ InPlace in_place_state(int fd, std::uint64_t len, const SaveJournal::Entry& e) {
 // Writes what the journal says into a file patched in place: the new bytes (redo) or the old
 // bytes and length (an undo journal's prepared save), then syncs it.
 bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
-  count_library_write();
+  count_library_write(fd);
   bool ok = true;
   for (const auto& p : e.patches) {
     const auto& bytes = undo ? p.old_bytes : p.new_bytes;

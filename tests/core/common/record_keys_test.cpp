@@ -275,5 +275,26 @@ TEST(KeptKeys, FollowThisProgramsRecordWrites) {
   EXPECT_EQ(now->bytes, fresh(p, 128, fields).bytes);
 }
 
+// A record saved in place into one library leaves the keys kept of another as they were (each
+// file's writes are its own); a library replaced by a new file changes every file's count.
+TEST(KeptKeys, ASaveIntoOneLibraryLeavesAnothersKeysKept) {
+  TempDir dir;
+  fs::create_directories(dir.path / "sys");
+  const fs::path a = dir.path / "sys" / "a.dat", b = dir.path / "sys" / "b.dat";
+  const std::array<KeyField, 1> fields = {KeyField{0, 8}};
+  ASSERT_TRUE(write_file_atomic(a, library(64, 10)));
+  ASSERT_TRUE(write_file_atomic(b, library(64, 10)));
+  ASSERT_EQ(RecordStore(b, 64).write(2, Bytes(64, 'y')), StoreStatus::Ok);  // the folder's journal file made
+  KeptKeys before, after;
+  ASSERT_EQ(kept_record_keys(a, 64, fields, before), StoreStatus::Ok);
+  ASSERT_EQ(RecordStore(b, 64).write(3, Bytes(64, 'x')), StoreStatus::Ok);
+  ASSERT_EQ(kept_record_keys(a, 64, fields, after), StoreStatus::Ok);
+  EXPECT_EQ(after.get(), before.get());
+  ASSERT_TRUE(write_file_atomic(b, library(64, 11)));
+  ASSERT_EQ(kept_record_keys(a, 64, fields, after), StoreStatus::Ok);
+  EXPECT_NE(after.get(), before.get());
+  EXPECT_EQ(after->bytes, before->bytes);
+}
+
 }  // namespace
 }  // namespace wb

@@ -72,6 +72,12 @@ bool KeyMatch::in_fields(std::span<const std::uint8_t> key) const {
   return true;
 }
 
+std::size_t KeyMatch::first_in(const RecordKeys& keys) const {
+  for (std::size_t i = 0; i < keys.records; ++i)
+    if (in_fields(keys.key(i))) return i + 1;
+  return 0;
+}
+
 bool KeyMatch::operator()(std::span<const std::uint8_t> record) const {
   if (record.size() < end_) return false;
   for (const Wanted& w : fields_)

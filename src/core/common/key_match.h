@@ -50,6 +50,9 @@ class KeyMatch {
   // The same given only the key fields' bytes back to back, in the order of fields() (a key
   // as read_record_keys reads it).
   bool in_fields(std::span<const std::uint8_t> key) const;
+  // The first record (from 1) of `keys`, read with fields() (read_record_keys, kept_record_keys),
+  // that holds the key; 0 when none.
+  std::size_t first_in(const RecordKeys& keys) const;
   // The same by decoding every field: the rule itself.
   bool decoded(std::span<const std::uint8_t> record) const;
 

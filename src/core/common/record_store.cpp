@@ -164,11 +164,7 @@ StoreStatus RecordStore::find(const KeyMatch& key, std::size_t& found) const {
     if (!apply_written(as_gathered, len_, key.fields(), *patches)) return StoreStatus::IoError;
     keys = &as_gathered;
   }
-  for (std::size_t i = 0; i < keys->records; ++i)
-    if (key.in_fields(keys->key(i))) {
-      found = i + 1;
-      break;
-    }
+  found = key.first_in(*keys);
   return StoreStatus::Ok;
 }
 

@@ -261,21 +261,16 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
     io.messages.show(over_limit_text(st.Bgt_Path, count), kEmptyKeyTitle);
     return false;
   }
-  // The key is looked for in the key bytes alone, and only the record found is read.
-  // A key that cannot be read is never taken for a new one (that would store the test twice).
-  KeptKeys kept;
-  if (const StoreStatus s = kept_record_keys(st.Bgt_Path, kBgtRecordSize, kBgtKeys.fields, kept); s != StoreStatus::Ok) {
+  // The key is looked for in the library's kept keys, compared as stored, and only the record
+  // found is read. A key that cannot be read is never taken for a new one (that would store the
+  // test twice).
+  std::size_t found = 0;
+  if (const StoreStatus s =
+          store.find(KeyMatch({{kBgtKeys.well(), well_key(st)}, {kBgtKeys.test(), date_key(st)}}, KeyTrim::Blanks), found);
+      s != StoreStatus::Ok) {
     show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能读取文件：", kAskSaveTitle);
     return false;
   }
-  const RecordKeys& keys = *kept;
-  // A key of the kept keys is the well field, then the date field; compared as stored.
-  const std::size_t well_length = kBgtKeys.well().length;
-  const KeyMatch key({{{0, well_length}, well_key(st)}, {{well_length, kBgtKeys.test().length}, date_key(st)}},
-                     KeyTrim::Blanks);
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < keys.records && !found; ++i)
-    if (key(keys.key(i))) found = i + 1;
   if (!found && library_full(count)) {
     io.messages.show(library_full_text("诊断记录文件"), kEmptyKeyTitle);
     return false;

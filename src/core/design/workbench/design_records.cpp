@@ -77,10 +77,7 @@ std::string date_key(const DesignState& st) { return design_key(st.Date_Comb, kD
 // The first record (1-based) of the boxes' well and date; 0 when none. Compared as stored
 // (key_match.h): no field is decoded.
 std::size_t find_key(const KeyFile& f, const DesignState& st) {
-  const KeyMatch key({{kKeys.well(), well_key(st)}, {kKeys.test(), date_key(st)}}, KeyTrim::Blanks);
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (key.in_fields(f.kept->key(i))) return i + 1;
-  return 0;
+  return KeyMatch({{kKeys.well(), well_key(st)}, {kKeys.test(), date_key(st)}}, KeyTrim::Blanks).first_in(*f.kept);
 }
 
 bool keys_blank(const DesignState& st, MessageService& messages) {

@@ -160,7 +160,6 @@ struct KeptEntry {
   std::filesystem::path path;
   std::size_t record_length = 0;
   std::vector<KeyField> fields;
-  PartialRecord partial = PartialRecord::Damaged;
   std::size_t max_records = 0;
   FileIdentity identity;
   // Handed out as KeptKeys (const). Changed in place by note_written only while no one else
@@ -168,9 +167,12 @@ struct KeptEntry {
   std::shared_ptr<RecordKeys> keys;
   std::vector<std::pair<std::string, std::shared_ptr<const void>>> made;  // kept_beside, by kind
 
-  bool reads(const std::filesystem::path& p, std::size_t len, std::span<const KeyField> f, PartialRecord part,
-             std::size_t max) const {
-    return record_length == len && partial == part && max_records == max &&
+  // The partial-record rule is not part of it: of a file without a partial record both rules
+  // read the same keys, and a file with one is Damaged under PartialRecord::Damaged before
+  // anything kept is looked at (kept_record_keys). So a save's find (Damaged) and the list
+  // after it (the diagnosis list ignores a partial record) share one entry and one read.
+  bool reads(const std::filesystem::path& p, std::size_t len, std::span<const KeyField> f, std::size_t max) const {
+    return record_length == len && max_records == max &&
            std::equal(fields.begin(), fields.end(), f.begin(), f.end(),
                       [](const KeyField& a, const KeyField& b) { return a.offset == b.offset && a.length == b.length; }) &&
            path == p;
@@ -202,10 +204,12 @@ StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t reco
   KeptLibraries& kept = kept_libraries();
   const std::optional<FileIdentity> before = file_identity(path);
   std::shared_ptr<RecordKeys> keys;
-  {
+  // A partial record is damage under this rule: the read says so, and nothing kept is used.
+  const bool damaged = partial == PartialRecord::Damaged && before && record_length != 0 && before->size % record_length != 0;
+  if (!damaged) {
     const std::lock_guard<std::mutex> hold(kept.lock);
     for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
-      if (!it->reads(path, record_length, fields, partial, max_records)) continue;
+      if (!it->reads(path, record_length, fields, max_records)) continue;
       if (before && it->identity == *before) {
         std::rotate(kept.entries.begin(), it, it + 1);
         out = kept.entries.front().keys;
@@ -225,10 +229,10 @@ StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t reco
   if (st == StoreStatus::Ok && before && keys->exists && g_keep.load(std::memory_order_relaxed) &&
       file_identity(path) == before) {
     const std::lock_guard<std::mutex> hold(kept.lock);
-    std::erase_if(kept.entries, [&](const KeptEntry& e) { return e.reads(path, record_length, fields, partial, max_records); });
+    std::erase_if(kept.entries, [&](const KeptEntry& e) { return e.reads(path, record_length, fields, max_records); });
     if (kept.entries.size() >= kKeptLibraries) kept.entries.pop_back();
     kept.entries.insert(kept.entries.begin(), KeptEntry{path, record_length, std::vector<KeyField>(fields.begin(), fields.end()),
-                                                        partial, max_records, *before, keys, {}});
+                                                        max_records, *before, keys, {}});
   }
   out = std::move(keys);
   return st;

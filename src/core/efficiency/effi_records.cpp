@@ -305,8 +305,13 @@ std::vector<std::string> Find_TestTime_To_Comb(const fs::path& Effi_File, const 
   std::shared_ptr<const KeyListing> keys;
   if (read_gt_ym_keys(Effi_File, keys) != StoreStatus::Ok) return out;
   const std::string w = trim_blanks(well);
-  for (std::size_t i = 0; i < keys->size(); ++i)
-    if (keys->well_name(i) == w) out.emplace_back(keys->test_date(i));
+  // A field's wells share their first characters ("井…"): the last byte tells most of them
+  // apart before the whole name is compared.
+  for (std::size_t i = 0, n = keys->size(); i < n; ++i) {
+    const std::string_view name = keys->well_name(i);
+    if (name.size() == w.size() && (w.empty() || name.back() == w.back()) && name == w)
+      out.emplace_back(keys->test_date(i));
+  }
   return out;
 }
 

@@ -207,6 +207,14 @@ TEST(KeptKeys, KeptWhileUnchangedReadAgainOnAnyChange) {
   EXPECT_EQ(b->records, 0u);
   ASSERT_EQ(kept_record_keys(p, 512, fields, b, PartialRecord::Ignored), StoreStatus::Ok);
   EXPECT_EQ(b->records, 40u);
+  // What was kept with the partial record left out is not handed to a caller for whom it is
+  // damage; of a whole file both rules share one read.
+  EXPECT_EQ(kept_record_keys(p, 512, fields, c), StoreStatus::Damaged);
+  EXPECT_EQ(c->records, 0u);
+  ASSERT_TRUE(write_file_atomic(p, library(512, 40)));
+  ASSERT_EQ(kept_record_keys(p, 512, fields, b), StoreStatus::Ok);
+  ASSERT_EQ(kept_record_keys(p, 512, fields, c, PartialRecord::Ignored), StoreStatus::Ok);
+  EXPECT_EQ(c.get(), b.get());
 
   // Gone: no keys; back: read.
   fs::remove(p);

@@ -123,6 +123,7 @@ std::shared_ptr<const BgtWells> make_bgt_wells(const RecordKeys& k) {
   auto w = std::make_shared<BgtWells>();
   // Distinct well fields by their bytes, in order of first appearance.
   std::unordered_map<std::string_view, std::uint32_t> field_ids;
+  field_ids.reserve(k.records);  // buckets made once, not grown step by step through the records
   std::vector<std::span<const std::uint8_t>> fields;
   w->of_record.resize(k.records);
   for (std::size_t i = 0; i < k.records; ++i) {

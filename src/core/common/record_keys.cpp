@@ -262,51 +262,57 @@ std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view k
   return made;
 }
 
-bool apply_written(RecordKeys& keys, std::size_t record_length, std::span<const KeyField> fields,
-                   std::span<const WrittenBytes> written) {
-  if (record_length == 0) return false;
-  std::vector<std::uint8_t> key(keys.key_length);
-  for (const auto& [offset, bytes] : written) {
-    if (offset % record_length != 0 || bytes.size() % record_length != 0) return false;
-    for (std::size_t done = 0; done < bytes.size(); done += record_length) {
-      const std::size_t at = static_cast<std::size_t>(offset / record_length) + done / record_length;  // 0-based
-      if (at > keys.records) return false;  // a gap
-      std::uint8_t* dst = key.data();
-      for (const KeyField& f : fields) {
-        std::memcpy(dst, bytes.data() + done + f.offset, f.length);
-        dst += f.length;
-      }
-      if (at == keys.records) {
-        ++keys.records;
-        keys.bytes.resize(keys.records * keys.key_length);
-      }
-      std::memcpy(keys.bytes.data() + at * keys.key_length, key.data(), key.size());
-    }
-  }
-  return true;
-}
-
 namespace {
 
-// Whether every record of `written` lies within `keys` and holds the key it replaces.
-bool keys_kept_by(const RecordKeys& keys, std::size_t record_length, std::span<const KeyField> fields,
-                  std::span<const WrittenBytes> written) {
+// Calls each(at, key_of) for every whole record of `written` in order: `at` its 0-based
+// number, key_of(f) its bytes of field f. False when a write is not of whole records at a
+// record's offset, or when `each` says false.
+template <class Each>
+bool each_written_record(std::size_t record_length, std::span<const WrittenBytes> written, Each each) {
+  if (record_length == 0) return false;
   for (const auto& [offset, bytes] : written) {
     if (offset % record_length != 0 || bytes.size() % record_length != 0) return false;
     for (std::size_t done = 0; done < bytes.size(); done += record_length) {
       const std::size_t at = static_cast<std::size_t>(offset / record_length) + done / record_length;
-      if (at >= keys.records) return false;
-      const std::uint8_t* key = keys.key(at).data();
-      for (const KeyField& f : fields) {
-        if (std::memcmp(key, bytes.data() + done + f.offset, f.length) != 0) return false;
-        key += f.length;
-      }
+      const auto key_of = [&](const KeyField& f) { return bytes.data() + done + f.offset; };
+      if (!each(at, key_of)) return false;
     }
   }
   return true;
 }
 
+// Whether every record of `written` lies within `keys` and holds the key it replaces.
+bool keys_kept_by(const RecordKeys& keys, std::size_t record_length, std::span<const KeyField> fields,
+                  std::span<const WrittenBytes> written) {
+  return each_written_record(record_length, written, [&](std::size_t at, const auto& key_of) {
+    if (at >= keys.records) return false;
+    const std::uint8_t* key = keys.key(at).data();
+    for (const KeyField& f : fields) {
+      if (std::memcmp(key, key_of(f), f.length) != 0) return false;
+      key += f.length;
+    }
+    return true;
+  });
+}
+
 }  // namespace
+
+bool apply_written(RecordKeys& keys, std::size_t record_length, std::span<const KeyField> fields,
+                   std::span<const WrittenBytes> written) {
+  return each_written_record(record_length, written, [&](std::size_t at, const auto& key_of) {
+    if (at > keys.records) return false;  // a gap
+    if (at == keys.records) {
+      ++keys.records;
+      keys.bytes.resize(keys.records * keys.key_length);
+    }
+    std::uint8_t* dst = keys.bytes.data() + at * keys.key_length;
+    for (const KeyField& f : fields) {
+      std::memcpy(dst, key_of(f), f.length);
+      dst += f.length;
+    }
+    return true;
+  });
+}
 
 void note_written(const std::filesystem::path& path, const std::optional<FileIdentity>& before,
                   std::span<const WrittenBytes> written) {

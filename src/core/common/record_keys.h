@@ -78,20 +78,21 @@ StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t reco
 // libraries are kept at a time (the last ones asked for); a file read while it changed, a
 // missing one and one that could not be read are read again next time. Paths are compared as
 // given (the save set names its files in their absolute, normal form, as the windows do): keys
-// kept under another name of a file are read again after a save rather than followed.
-
+// kept under another name of a file are read again after a save rather than followed. The
+// partial-record rule does not part them: a file with a partial record is Damaged under
+// PartialRecord::Damaged before anything kept is used.
 // `out` is never null; a kept object never changes, so a caller may keep what it worked out
 // from it together with the pointer.
-//
-// keep_record_keys(false) (benchmarks that show what the kept keys buy, side by side) keeps
-// nothing from then on: every list and every find reads its library again, into memory of its
-// own. On by default.
-void keep_record_keys(bool on);
 using KeptKeys = std::shared_ptr<const RecordKeys>;
 StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
                              std::span<const KeyField> fields, KeptKeys& out,
                              PartialRecord partial = PartialRecord::Damaged,
                              std::size_t max_records = std::numeric_limits<std::size_t>::max());
+
+// keep_record_keys(false) (benchmarks that show what the kept keys buy, side by side) keeps
+// nothing from then on: every list and every find reads its library again, into memory of its
+// own. On by default.
+void keep_record_keys(bool on);
 
 // What `make` makes of `keys` (one of kept_record_keys), kept beside them while they are kept:
 // made once between the library's changes for each `kind` (the name of what is made, one per

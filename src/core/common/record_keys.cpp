@@ -270,7 +270,10 @@ namespace {
 template <class Each>
 bool each_written_record(std::size_t record_length, std::span<const WrittenBytes> written, Each each) {
   if (record_length == 0) return false;
-  for (const auto& [offset, bytes] : written) {
+  for (const WrittenBytes& w : written) {
+    // Named, not a structured binding: the lambda below must capture them.
+    const std::uint64_t offset = w.first;
+    const std::span<const std::uint8_t> bytes = w.second;
     if (offset % record_length != 0 || bytes.size() % record_length != 0) return false;
     for (std::size_t done = 0; done < bytes.size(); done += record_length) {
       const std::size_t at = static_cast<std::size_t>(offset / record_length) + done / record_length;

@@ -16,11 +16,6 @@ std::string trimmed(std::string_view text, KeyTrim trim) {
 
 bool is_pad(std::uint8_t b, KeyTrim trim) { return b == ' ' || (b == 0 && trim == KeyTrim::BlanksAndNuls); }
 
-void append_number(std::string& s, std::size_t n) {
-  s += std::to_string(n);
-  s += ',';
-}
-
 }  // namespace
 
 std::string key_as_stored(std::string_view text, std::size_t width, KeyTrim trim, TypedTrim typed) {
@@ -29,7 +24,6 @@ std::string key_as_stored(std::string_view text, std::size_t width, KeyTrim trim
 }
 
 KeyMatch::KeyMatch(std::vector<Field> fields, KeyTrim trim) : trim_(trim) {
-  identity_ = trim == KeyTrim::Blanks ? "b," : "n,";
   for (Field& f : fields) {
     Wanted w;
     w.where = f.where;
@@ -41,10 +35,6 @@ KeyMatch::KeyMatch(std::vector<Field> fields, KeyTrim trim) : trim_(trim) {
     key_length_ += w.where.length;
     where_.push_back(w.where);
     end_ = std::max(end_, w.where.offset + w.where.length);
-    append_number(identity_, w.where.offset);
-    append_number(identity_, w.where.length);
-    append_number(identity_, w.text.size());
-    identity_ += w.text;
     fields_.push_back(std::move(w));
   }
 }

@@ -60,8 +60,6 @@ class KeyMatch {
   const std::vector<KeyField>& fields() const { return where_; }
   // The end of the last field in the record: a record shorter than this holds no key.
   std::size_t end() const { return end_; }
-  // Equal for two matches that find the same records (fields, wanted texts and trim).
-  const std::string& identity() const { return identity_; }
 
  private:
   struct Wanted {
@@ -80,7 +78,6 @@ class KeyMatch {
   std::vector<KeyField> where_;
   KeyTrim trim_;
   std::size_t end_ = 0, key_length_ = 0;
-  std::string identity_;
 };
 
 }  // namespace wb

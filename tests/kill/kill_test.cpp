@@ -18,6 +18,10 @@
 //                   folder beside each worker and tries to save too: it must find the
 //                   folder's writer lock taken, have every save refused, and never touch
 //                   the worker's journal or temporary files (no acknowledged record lost)
+//   --rename 1  (efficiency, balance) at each kill's moment the driver first renames the
+//               program folder while the worker saves, waits a little and kills it, then
+//               renames it back: each save after the rename must be refused (logged "R"),
+//               nothing may appear under the old name, and nothing already saved be lost
 //   wb_kill_test --work FOLDER SEED LIBRARY                 the worker (started by the driver)
 //   wb_kill_test --rival FOLDER SEED LIBRARY                the second copy
 //
@@ -72,6 +76,10 @@ using wb::Bytes;
 namespace {
 
 constexpr std::size_t kLen = wb::kSgtRecordSize;
+
+// --rename 1: set in the driver's environment, so its workers see it too.
+constexpr const char* kRenameVariable = "WB_KILL_RENAME";
+bool rename_mode() { return std::getenv(kRenameVariable) != nullptr; }
 
 struct Op {
   char kind = 'S';  // S save, D delete
@@ -198,6 +206,15 @@ int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, un
     }
   }
   std::this_thread::sleep_for(std::chrono::microseconds(rng() % max_delay_us));
+  const fs::path prog = dir / "prog", moved = dir / "prog.moved";
+  const bool renaming = rename_mode();
+  if (renaming) {
+    // The program folder renamed under the running worker, which goes on saving a while.
+    std::error_code ec;
+    fs::rename(prog, moved, ec);
+    if (ec) return 2;
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
+  }
   if (second > 0) {
     // The second copy goes first, so it never finds the folder free.
     ::kill(second, SIGKILL);
@@ -214,6 +231,15 @@ int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, un
   if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
     std::fprintf(stderr, "kill %d: the worker ended by itself (status %d)\n", k, status);
     return 1;
+  }
+  if (renaming) {
+    if (fs::exists(prog)) {
+      std::fprintf(stderr, "kill %d: the worker made files under the program folder's old name\n", k);
+      return 1;
+    }
+    std::error_code ec;
+    fs::rename(moved, prog, ec);
+    if (ec) return 2;
   }
   return 0;
 }
@@ -236,6 +262,8 @@ std::optional<bool> replay_journal(const fs::path& file, Op& pending, Begin begi
       if (!open) continue;
       if (!end(pending)) return std::nullopt;
       open = false;
+    } else if (tag == "R") {
+      open = false;  // refused: it changed nothing
     } else if (tag == "B") {
       Op op;
       if (!begin(in, op)) break;
@@ -472,7 +500,13 @@ int work_saves(const fs::path& dir, unsigned seed, Library lib) {
     const SaveOp op = random_save(rng, lib);
     journal(fd, "B " + std::to_string(op.well) + " " + std::to_string(op.date) + " " + std::to_string(op.value) + " " +
                     std::to_string(op.joint));
-    if (!apply_save(lib, prog, op)) return 4;
+    if (!apply_save(lib, prog, op)) {
+      if (!rename_mode()) return 4;
+      // The program folder was renamed under it: refused, as every save is from then on.
+      journal(fd, "R");
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      continue;
+    }
     journal(fd, "E");
   }
 }
@@ -542,6 +576,10 @@ int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, cons
         return 1;
       }
     }
+    if (rename_mode()) {
+      std::ifstream in(dir / "journal");
+      for (std::string line; std::getline(in, line);) refused += line == "R";
+    }
     // The next open of the libraries.
     if (wb::finish_interrupted_save(live.sys() / wb::kSaveJournalName) != wb::StoreStatus::Ok) {
       std::fprintf(stderr, "kill %d: the interrupted save could not be finished or undone\n", k);
@@ -604,6 +642,9 @@ int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, cons
               "%lld done, %zu records at the end, at most %d leftover files, %lld split states, %lld records lost\n",
               name, kills, ops_done, in_flight_before, in_flight_after, record_count(lib, files_of(lib, model)),
               max_leftovers, split, lost);
+  if (rename_mode())
+    std::printf("wb_kill_test --library %s: the program folder renamed under each worker, %lld saves refused after it\n",
+                name, refused);
   if (rival) std::printf("wb_kill_test --library %s: a second copy beside each worker, %lld saves refused, none acknowledged\n", name, refused);
   return 0;
 }
@@ -644,6 +685,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
     else if (std::strcmp(argv[i], "--library") == 0) name = argv[i + 1];
     else if (std::strcmp(argv[i], "--rival") == 0) rival = std::atoi(argv[i + 1]) != 0;
+    else if (std::strcmp(argv[i], "--rename") == 0 && std::atoi(argv[i + 1]) != 0) ::setenv(kRenameVariable, "1", 1);
   }
   if (!parse_library(name, lib)) {
     std::fprintf(stderr, "wb_kill_test: unknown library '%s' (card, efficiency, balance, level, design or diagnosis)\n", name.c_str());

@@ -260,10 +260,17 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
 StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row) {
   return write_as_save(lib, records_deletion_what(lib), [&] {
     // One buffer for the library, the records kept moved down over the ones deleted.
+    // Within a set (a library of a program folder), the library the set holds open.
+    SaveSet* set = SaveSet::current();
     std::vector<std::uint8_t> content;
     std::error_code ec;
-    if (!std::filesystem::exists(lib, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;  // nothing to delete
-    if (!read_file(lib, content)) return StoreStatus::IoError;
+    if (set) {
+      if (const StoreStatus st = set->content(lib, content); st != StoreStatus::Ok) return st;
+      if (content.empty()) return StoreStatus::Ok;  // nothing to delete
+    } else {
+      if (!std::filesystem::exists(lib, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;  // nothing to delete
+      if (!read_file(lib, content)) return StoreStatus::IoError;
+    }
     if (content.size() % kPhfxRecordSize != 0) return StoreStatus::Damaged;
     const std::size_t n = content.size() / kPhfxRecordSize;
     if (first > last) std::swap(first, last);
@@ -276,6 +283,7 @@ StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t firs
       ++kept;
     }
     content.resize(kept * kPhfxRecordSize);
+    if (set) return set->gather(lib, std::move(content));
     return write_file_atomic(lib, content) ? StoreStatus::Ok : StoreStatus::IoError;
   });
 }

@@ -120,34 +120,47 @@ bool read_keys(int fd, std::size_t record_length, std::span<const KeyField> fiel
 
 }  // namespace
 
-StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t record_length,
-                             std::span<const KeyField> fields, RecordKeys& out, PartialRecord partial,
-                             std::size_t max_records, KeyReads reads) {
-  // Emptied, its block kept (kept_record_keys reads a library again into the block it had).
-  out.exists = false;
-  out.records = out.key_length = 0;
-  out.bytes.clear();
-  for (const KeyField& f : fields) out.key_length += f.length;
-  const ReadableFile file(path);
-  if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
-  out.exists = true;
-  if (!file) return StoreStatus::IoError;
+namespace {
+
+// The keys of the open regular file `fd` of `size` bytes (`exists` already set).
+StoreStatus read_open_keys(int fd, std::uint64_t size, std::size_t record_length, std::span<const KeyField> fields,
+                           RecordKeys& out, PartialRecord partial, std::size_t max_records, KeyReads reads) {
   if (record_length == 0) return StoreStatus::Damaged;
   // A field beyond the record would be read from the next one, or past the buffer.
   for (const KeyField& f : fields)
     if (f.offset > record_length || f.length > record_length - f.offset) return StoreStatus::IoError;
-  const std::uint64_t size = file.size();
   if (size % record_length != 0 && partial == PartialRecord::Damaged) return StoreStatus::Damaged;
   out.records = static_cast<std::size_t>(std::min<std::uint64_t>(size / record_length, max_records));
   // Room for records a few saves append: kept keys follow them in place (note_written).
   out.bytes.reserve((out.records + kAppendRoom) * out.key_length);
   out.bytes.resize(out.records * out.key_length);
-  if (!read_keys(file.fd(), record_length, fields, out, reads)) {
+  if (!read_keys(fd, record_length, fields, out, reads)) {
     out.records = 0;
     out.bytes.clear();
     return StoreStatus::IoError;
   }
   return StoreStatus::Ok;
+}
+
+// Empties `out`, its block kept (kept_record_keys reads a library again into the block it had).
+void empty_keys(RecordKeys& out, std::span<const KeyField> fields) {
+  out.exists = false;
+  out.records = out.key_length = 0;
+  out.bytes.clear();
+  for (const KeyField& f : fields) out.key_length += f.length;
+}
+
+}  // namespace
+
+StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t record_length,
+                             std::span<const KeyField> fields, RecordKeys& out, PartialRecord partial,
+                             std::size_t max_records, KeyReads reads) {
+  empty_keys(out, fields);
+  const ReadableFile file(path);
+  if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
+  out.exists = true;
+  if (!file) return StoreStatus::IoError;
+  return read_open_keys(file.fd(), file.size(), record_length, fields, out, partial, max_records, reads);
 }
 
 namespace {
@@ -198,11 +211,14 @@ void keep_record_keys(bool on) {
   kept.entries.clear();
 }
 
-StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
-                             std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial,
-                             std::size_t max_records) {
+namespace {
+
+// kept_record_keys of the file at `path`, or of the open file `fd` (>= 0) kept under that name.
+StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t record_length,
+                      std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial, std::size_t max_records) {
   KeptLibraries& kept = kept_libraries();
-  const std::optional<FileIdentity> before = file_identity(path);
+  const auto identity = [&] { return fd >= 0 ? file_identity(fd) : file_identity(path); };
+  const std::optional<FileIdentity> before = identity();
   std::shared_ptr<RecordKeys> keys;
   // A partial record is damage under this rule: the read says so, and nothing kept is used.
   const bool damaged = partial == PartialRecord::Damaged && before && record_length != 0 && before->size % record_length != 0;
@@ -224,10 +240,17 @@ StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t reco
     }
   }
   if (!keys) keys = std::make_shared<RecordKeys>();
-  const StoreStatus st = read_record_keys(path, record_length, fields, *keys, partial, max_records);
+  StoreStatus st = StoreStatus::Ok;
+  if (fd < 0) {
+    st = read_record_keys(path, record_length, fields, *keys, partial, max_records);
+  } else {
+    empty_keys(*keys, fields);
+    keys->exists = true;
+    st = before ? read_open_keys(fd, before->size, record_length, fields, *keys, partial, max_records, KeyReads::Automatic)
+                : StoreStatus::IoError;
+  }
   // Kept only when the file read whole is the one looked at before and after the read.
-  if (st == StoreStatus::Ok && before && keys->exists && g_keep.load(std::memory_order_relaxed) &&
-      file_identity(path) == before) {
+  if (st == StoreStatus::Ok && before && keys->exists && g_keep.load(std::memory_order_relaxed) && identity() == before) {
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::erase_if(kept.entries, [&](const KeptEntry& e) { return e.reads(path, record_length, fields, max_records); });
     if (kept.entries.size() >= kKeptLibraries) kept.entries.pop_back();
@@ -236,6 +259,19 @@ StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t reco
   }
   out = std::move(keys);
   return st;
+}
+
+}  // namespace
+
+StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
+                             std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial,
+                             std::size_t max_records) {
+  return kept_keys(path, -1, record_length, fields, out, partial, max_records);
+}
+
+StoreStatus kept_record_keys(const std::filesystem::path& path, int fd, std::size_t record_length,
+                             std::span<const KeyField> fields, KeptKeys& out) {
+  return kept_keys(path, fd, record_length, fields, out, PartialRecord::Damaged, std::numeric_limits<std::size_t>::max());
 }
 
 std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view kind,
@@ -318,8 +354,8 @@ bool apply_written(RecordKeys& keys, std::size_t record_length, std::span<const 
 }
 
 void note_written(const std::filesystem::path& path, const std::optional<FileIdentity>& before,
-                  std::span<const WrittenBytes> written) {
-  const std::optional<FileIdentity> now = file_identity(path);
+                  std::span<const WrittenBytes> written, int fd) {
+  const std::optional<FileIdentity> now = fd >= 0 ? file_identity(fd) : file_identity(path);
   KeptLibraries& kept = kept_libraries();
   const std::lock_guard<std::mutex> hold(kept.lock);
   for (auto it = kept.entries.begin(); it != kept.entries.end();) {

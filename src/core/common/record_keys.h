@@ -70,8 +70,8 @@ StoreStatus read_record_keys(const std::filesystem::path& path, std::size_t reco
 // What this program keeps of what it read of its libraries: each library's keys as
 // read_record_keys reads them (automatically), and what was made from them (a list's texts,
 // kept_beside), kept while the file is unchanged. Unchanged means one thing: the file's
-// FileIdentity (core/common/file_identity.h: inode, size, times and this program's library
-// writes) is the one taken before the keys were read. The lists of one action, a list filled
+// FileIdentity (core/common/file_identity.h: inode, size, modification and change times and
+// this program's library writes) is the one taken before the keys were read. The lists of one action, a list filled
 // again, a save's look-ups of its key (RecordStore::find) and the list after the save read the
 // file once. A save tells what it wrote in one way: the save set's commit calls note_written,
 // so the keys follow the records it wrote in place instead of being read again. A few
@@ -88,6 +88,12 @@ StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t reco
                              std::span<const KeyField> fields, KeptKeys& out,
                              PartialRecord partial = PartialRecord::Damaged,
                              std::size_t max_records = std::numeric_limits<std::size_t>::max());
+
+// The same of the open regular file `fd` (a library a save set holds), kept under the name
+// `path`: its identity and its keys are taken from the open file, never from what the name
+// gives now. A partial record is damage; every record is read.
+StoreStatus kept_record_keys(const std::filesystem::path& path, int fd, std::size_t record_length,
+                             std::span<const KeyField> fields, KeptKeys& out);
 
 // keep_record_keys(false) (benchmarks that show what the kept keys buy, side by side) keeps
 // nothing from then on: every list and every find reads its library again, into memory of its
@@ -119,9 +125,10 @@ bool apply_written(RecordKeys& keys, std::size_t record_length, std::span<const 
 // The save set has just written `written` into `path` in place, the file's identity just
 // before the save being `before`: keys kept of the file as it was then follow the writes
 // (apply_written) and take the file's new identity; any other keys kept of the file are
-// dropped. Called only after the writes went through.
+// dropped. Called only after the writes went through. The file's identity now is taken from
+// `fd` when given (the library as the save held it open), else from `path`.
 void note_written(const std::filesystem::path& path, const std::optional<FileIdentity>& before,
-                  std::span<const WrittenBytes> written);
+                  std::span<const WrittenBytes> written, int fd = -1);
 
 // The texts of key fields (GBK decoded, padding kept; or trimmed of blanks). A field of
 // ASCII bytes reads the same in GBK and UTF-8: its text is a view of the field's own bytes.

@@ -26,15 +26,15 @@ void RecordStore::set_whole_file_writes(bool on) { g_whole_file_writes = on; }
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
-  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_)) return !set->removed(path_);
+  if (SaveSet* set = SaveSet::current()) return set->exists(path_);
   std::error_code ec;
   return fs::is_regular_file(path_, ec);
 }
 
 StoreStatus RecordStore::load(std::vector<std::uint8_t>& content) const {
   content.clear();
-  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_)) {
-    const StoreStatus st = set->gathered_content(path_, content);
+  if (SaveSet* set = SaveSet::current()) {
+    const StoreStatus st = set->content(path_, content);
     if (st != StoreStatus::Ok) return st;
     return len_ == 0 || content.size() % len_ != 0 ? StoreStatus::Damaged : StoreStatus::Ok;
   }
@@ -47,8 +47,7 @@ StoreStatus RecordStore::load(std::vector<std::uint8_t>& content) const {
 }
 
 StoreStatus RecordStore::read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) const {
-  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_))
-    return set->read_gathered(path_, offset, out);
+  if (SaveSet* set = SaveSet::current()) return set->read(path_, offset, out);
   return ReadableFile(path_).read_at(offset, out) ? StoreStatus::Ok : StoreStatus::IoError;
 }
 
@@ -62,18 +61,15 @@ StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& 
 
 StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
   if (!writable_or_missing(path_)) return StoreStatus::IoError;
-  if (SaveSet* set = SaveSet::current()) {
-    set->gather(path_, content);
-    return StoreStatus::Ok;
-  }
+  if (SaveSet* set = SaveSet::current()) return set->gather(path_, content);
   return write_file_atomic(path_, content) ? StoreStatus::Ok : StoreStatus::IoError;
 }
 
 StoreStatus RecordStore::count(std::size_t& n) const {
   n = 0;
-  if (const SaveSet* set = SaveSet::current(); set && set->gathered(path_)) {
+  if (SaveSet* set = SaveSet::current()) {
     std::uint64_t size = 0;
-    static_cast<void>(set->gathered_length(path_, size));  // gathered: it has a length
+    if (const StoreStatus st = set->length(path_, size); st != StoreStatus::Ok) return st;
     if (len_ == 0 || size % len_ != 0) return StoreStatus::Damaged;
     n = static_cast<std::size_t>(size / len_);
     return StoreStatus::Ok;
@@ -142,30 +138,12 @@ StoreStatus RecordStore::find(const KeyMatch& key, std::size_t& found) const {
   std::size_t n = 0;
   StoreStatus st = count(n);
   if (st != StoreStatus::Ok || n == 0 || key.end() > len_) return st;  // a key past the record: none holds it
-  const SaveSet* set = SaveSet::current();
-  const std::vector<WrittenBytes>* patches = set ? set->gathered_patches(path_) : nullptr;
-  if (set && set->gathered(path_) && !patches) {
-    // Rewritten whole within the set (a new file, a deletion): its content is at hand.
-    std::vector<std::uint8_t> content;
-    if ((st = set->gathered_content(path_, content)) != StoreStatus::Ok) return st;
-    for (std::size_t i = 0; i < n; ++i)
-      if (key(std::span<const std::uint8_t>(content.data() + i * len_, len_))) {
-        found = i + 1;
-        break;
-      }
-    return StoreStatus::Ok;
-  }
-  KeptKeys kept;
-  if ((st = kept_record_keys(path_, len_, key.fields(), kept)) != StoreStatus::Ok) return st;
-  const RecordKeys* keys = kept.get();
-  RecordKeys as_gathered;  // the records the set writes laid over the file's
-  if (patches) {
-    as_gathered = *kept;
-    if (!apply_written(as_gathered, len_, key.fields(), *patches)) return StoreStatus::IoError;
-    keys = &as_gathered;
-  }
-  found = key.first_in(*keys);
-  return StoreStatus::Ok;
+  KeptKeys keys;
+  // Within a set, the keys of the library the set holds open, with its changes.
+  if (SaveSet* set = SaveSet::current()) st = set->keys(path_, len_, key.fields(), keys);
+  else st = kept_record_keys(path_, len_, key.fields(), keys);
+  if (st == StoreStatus::Ok) found = key.first_in(*keys);
+  return st;
 }
 
 // The whole-file way of writing a record: what deletions still do, and what write() did before
@@ -184,38 +162,55 @@ StoreStatus RecordStore::write_whole(std::size_t r, const Bytes& rec) {
 StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   if (rec.size() != len_) return StoreStatus::IoError;
   if (g_whole_file_writes) return write_whole(r, rec);
-  std::size_t n = 0;
-  StoreStatus st = count(n);
-  if (st != StoreStatus::Ok) return st;
-  if (r < 1 || r > n + 1) return StoreStatus::IoError;
-  if (!writable_or_missing(path_)) return StoreStatus::IoError;
-  const std::uint64_t offset = static_cast<std::uint64_t>(r - 1) * len_;
   // Through a set (the caller's, or one of its own: the record is never left torn, and the
   // folder's lock and any save left unfinished are seen to first, the first record of a new
-  // library too); a library with no journal is rewritten whole.
-  return write_as_save(
+  // library too); a library with no journal is rewritten whole. The record's place is checked
+  // inside the set, against the library as the set holds it.
+  const bool joins = SaveSet::current() != nullptr;
+  bool stale = false;
+  const StoreStatus st = write_as_save(
       path_, "“" + path_.filename().string() + "”的一条记录",
       [&] {
         SaveSet* set = SaveSet::current();
-        return set ? set->patch(path_, offset, rec) : write_whole(r, rec);
+        // A set of its own that had to finish a save left unfinished: `r` was picked before
+        // that save landed (an append would write over its record), so nothing is written.
+        if (!joins && set && set->finished_pending()) {
+          stale = true;
+          return StoreStatus::IoError;
+        }
+        std::size_t n = 0;
+        if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
+        if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
+        return set ? set->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec) : write_whole(r, rec);
       },
       &refusal_);
+  if (stale) refusal_ = kUnfinishedSaveLandedText;
+  return st;
+}
+
+StoreStatus RecordStore::as_save(const std::function<StoreStatus()>& body) {
+  return write_as_save(path_, "“" + path_.filename().string() + "”的一条记录", body, &refusal_);
 }
 
 StoreStatus RecordStore::save_replace(const Match& match, const Bytes& rec, std::size_t& result) {
   result = 0;
   if (rec.size() != len_) return StoreStatus::IoError;
-  std::size_t found = 0;
-  const StoreStatus st = find(match, found);
-  return st == StoreStatus::Ok ? replace_found(found, rec, result) : st;
+  // The look-up and the write in one set, after any save left unfinished has landed.
+  return as_save([&] {
+    std::size_t found = 0;
+    const StoreStatus st = find(match, found);
+    return st == StoreStatus::Ok ? replace_found(found, rec, result) : st;
+  });
 }
 
 StoreStatus RecordStore::save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result) {
   result = 0;
   if (rec.size() != len_) return StoreStatus::IoError;
-  std::size_t found = 0;
-  const StoreStatus st = find(key, found);
-  return st == StoreStatus::Ok ? replace_found(found, rec, result) : st;
+  return as_save([&] {
+    std::size_t found = 0;
+    const StoreStatus st = find(key, found);
+    return st == StoreStatus::Ok ? replace_found(found, rec, result) : st;
+  });
 }
 
 StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std::size_t& result) {
@@ -238,10 +233,7 @@ StoreStatus RecordStore::remove(std::size_t r) {
         if (!content.empty()) return store(content);
         // The last record: the library goes, at the set's commit (its folder synced).
         if (!writable_or_missing(path_)) return StoreStatus::IoError;
-        if (SaveSet* set = SaveSet::current()) {
-          set->gather_removal(path_);
-          return StoreStatus::Ok;
-        }
+        if (SaveSet* set = SaveSet::current()) return set->gather_removal(path_);
         remove_stale_temp_files(path_);
         st = remove_file();
         return st == StoreStatus::Ok && !sync_folder(folder_of(path_)) ? StoreStatus::IoError : st;
@@ -256,9 +248,13 @@ StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
         std::vector<std::uint8_t> content;
         if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
         if (!writable_or_missing(path_)) return StoreStatus::IoError;
-        remove_stale_temp_files(path_);
+        // A backup left over from a deletion that stopped before its rename is no one's.
         std::error_code ec;
         fs::remove(backup, ec);
+        // Within a set the journal keeps the library whole: it is rewritten through the set
+        // like any deletion, an emptied library as a file of length 0.
+        if (SaveSet* set = SaveSet::current()) return set->gather(path_, std::move(content));
+        remove_stale_temp_files(path_);
         return write_file_via(path_, backup, content) ? StoreStatus::Ok : StoreStatus::IoError;
       },
       &refusal_);

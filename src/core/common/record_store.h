@@ -73,6 +73,11 @@ class RecordStore {
   // Deletes the file (a missing file is fine).
   StoreStatus remove_file();
 
+  // Runs `body`, the counts, look-ups and writes of one save of this library, in one set
+  // (write_as_save): what it counts and finds is what it writes, after any save left
+  // unfinished has landed. refusal() then says why the set wrote nothing.
+  StoreStatus as_save(const std::function<StoreStatus()>& body);
+
   // Why the set of its own that the last write(), save_replace(), remove() or remove_via()
   // outside any set opened wrote nothing (the folder's lock lost, a save left unfinished that
   // cannot be applied yet), no final full stop; empty when it did not refuse.

@@ -124,6 +124,7 @@ std::string name_refusal(const std::string& target, const std::string& temp);
 // named, for the absolute names of the oldest journals.
 struct SaveFolders {
   std::filesystem::path root, sys, data;
+  int sys_fd = -1, data_fd = -1;  // the held folders' descriptors (the lock's own), -1 when not held
   // "sys/<f>" or "data/<f>" in its held folder; empty for any other name or a folder not held.
   std::filesystem::path at(const std::string& rel) const;
   std::filesystem::path journal() const { return sys / kSaveJournalName; }

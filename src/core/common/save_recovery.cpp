@@ -181,7 +181,8 @@ void remove_stale_set_temps(const SaveFolders& at) {
 }
 
 SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
-  return SaveFolders{program_folder_of(journal), lock.held_folder("sys"), lock.held_folder("data")};
+  return SaveFolders{program_folder_of(journal), lock.held_folder("sys"), lock.held_folder("data"), lock.held_fd("sys"),
+                     lock.held_fd("data")};
 }
 
 StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs) {

@@ -38,7 +38,9 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
   } else {
     SaveJournal read;
     std::string why;
-    opened_ = finish_save_locked(held_save_folders(*lock_, journal_), read, why, nullptr);
+    folders_ = held_save_folders(*lock_, journal_);
+    finished_pending_ = save_pending(folders_.journal());
+    opened_ = finish_save_locked(folders_, read, why, nullptr);
     if (opened_ != StoreStatus::Ok) cause_ = "上次中断的保存未能完成（" + why + "）";
   }
   g_current_set = this;
@@ -47,50 +49,110 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
 
 SaveSet::~SaveSet() {
   if (registered_) g_current_set = nullptr;
+  for (const File& f : files_)
+    if (f.fd >= 0) ::close(f.fd);
 }
 
 SaveSet* SaveSet::current() { return g_current_set; }
 
-const SaveSet::File* SaveSet::find(const fs::path& path) const {
+SaveSet::File* SaveSet::find(const fs::path& path) {
   const fs::path key = absolute_normal_path(path);
-  for (const auto& f : files_)
+  for (auto& f : files_)
     if (f.path == key) return &f;
   return nullptr;
 }
 
-SaveSet::File* SaveSet::find(const fs::path& path) {
-  return const_cast<File*>(static_cast<const SaveSet*>(this)->find(path));
+namespace {
+
+// Opens `name` in the held folder `dir` for the set: for writing when it may be written, else
+// for reading (a library the user made read-only is still read; its write is refused at the
+// commit). Never through a link, never blocking on a FIFO. -1 with errno set when it cannot be.
+int open_held(int dir, const char* name) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(dir, name, O_RDWR | kFlags);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+    fd = ::openat(dir, name, O_RDONLY | kFlags);
+  return fd;
 }
 
-bool SaveSet::gathered(const fs::path& path) const { return find(path) != nullptr; }
+}  // namespace
 
-const std::vector<WrittenBytes>* SaveSet::gathered_patches(const fs::path& path) const {
-  const File* f = find(path);
-  return f && !f->whole ? &f->patches : nullptr;
+SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
+  st = StoreStatus::Ok;
+  if (File* f = find(path)) return f;
+  File f;
+  f.path = absolute_normal_path(path);
+  // A library of the set's own program folder is opened in the folder the lock holds; any
+  // other (a file the user chose elsewhere) by its name.
+  int dir = -1;
+  std::string name;
+  if (opened_ == StoreStatus::Ok) {
+    const std::string rel = f.path.lexically_relative(program_folder_of(journal_)).generic_string();
+    if (target_refusal(rel).empty()) {
+      f.rel = rel;
+      name = rel.substr(rel.find('/') + 1);
+      dir = rel.starts_with("sys/") ? folders_.sys_fd : folders_.data_fd;
+    }
+  }
+  std::error_code ec;
+  if (!f.rel.empty() && dir < 0) {
+    // No data folder (none at all: one that is a link or cannot be opened is no place to save):
+    // every library in it is missing.
+    if (fs::symlink_status(folders_.root / "data", ec).type() != fs::file_type::not_found) {
+      st = StoreStatus::IoError;
+      return nullptr;
+    }
+  } else {
+    f.fd = f.rel.empty() ? ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : open_held(dir, name.c_str());
+    if (f.fd < 0 && errno != ENOENT) {
+      st = StoreStatus::IoError;
+      return nullptr;
+    }
+  }
+  if (f.fd >= 0) {
+    f.identity = file_identity(f.fd);  // none for a folder, a FIFO, a device
+    if (!f.identity) {
+      ::close(f.fd);
+      st = StoreStatus::IoError;
+      return nullptr;
+    }
+    f.base_length = f.length = f.identity->size;
+  }
+  files_.push_back(std::move(f));
+  return &files_.back();
 }
 
-bool SaveSet::gathered_length(const fs::path& path, std::uint64_t& length) const {
-  const File* f = find(path);
+bool SaveSet::exists(const fs::path& path) {
+  StoreStatus st;
+  const File* f = library(path, st);
   if (!f) return false;
-  length = f->whole ? f->content.size() : f->length;
-  return true;
+  return f->changed ? !f->removed : f->fd >= 0;
 }
 
-StoreStatus SaveSet::read_gathered(const fs::path& path, std::uint64_t offset, std::vector<std::uint8_t>& out) const {
-  const File* f = find(path);
-  if (!f) return ReadableFile(path).read_at(offset, out) ? StoreStatus::Ok : StoreStatus::IoError;
-  const std::uint64_t length = f->whole ? f->content.size() : f->length;
+StoreStatus SaveSet::length(const fs::path& path, std::uint64_t& length) {
+  length = 0;
+  StoreStatus st;
+  const File* f = library(path, st);
+  if (!f) return st;
+  length = f->changed && f->whole ? f->content.size() : f->length;
+  return StoreStatus::Ok;
+}
+
+StoreStatus SaveSet::read(const fs::path& path, std::uint64_t offset, std::vector<std::uint8_t>& out) {
+  StoreStatus st;
+  const File* f = library(path, st);
+  if (!f) return st;
+  const bool whole = f->changed && f->whole;
+  const std::uint64_t length = whole ? f->content.size() : f->length;
   if (offset > length || out.size() > length - offset) return StoreStatus::IoError;
-  if (f->whole) {
+  if (whole) {
     std::copy_n(f->content.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
     return StoreStatus::Ok;
   }
   const std::uint64_t end = offset + out.size();
-  if (offset < f->base_length) {
-    std::vector<std::uint8_t> base(static_cast<std::size_t>(std::min(end, f->base_length) - offset));
-    if (!ReadableFile(path).read_at(offset, base)) return StoreStatus::IoError;
-    std::copy(base.begin(), base.end(), out.begin());
-  }
+  if (offset < f->base_length &&
+      !pread_all(f->fd, offset, out.data(), static_cast<std::size_t>(std::min(end, f->base_length) - offset)))
+    return StoreStatus::IoError;
   for (const auto& [at, bytes] : f->patches) {
     const std::uint64_t lo = std::max(at, offset), hi = std::min(at + bytes.size(), end);
     if (lo < hi)
@@ -100,60 +162,89 @@ StoreStatus SaveSet::read_gathered(const fs::path& path, std::uint64_t offset, s
   return StoreStatus::Ok;
 }
 
-StoreStatus SaveSet::gathered_content(const fs::path& path, std::vector<std::uint8_t>& out) const {
+StoreStatus SaveSet::content_of(const File& f, std::vector<std::uint8_t>& out) const {
   out.clear();
-  const File* f = find(path);
-  if (f && f->whole) {
-    out = f->content;
+  if (f.changed && f.whole) {
+    out = f.content;
     return StoreStatus::Ok;
   }
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return ec || f ? StoreStatus::IoError : StoreStatus::Ok;
-  if (!read_file(path, out)) return StoreStatus::IoError;
-  if (!f) return StoreStatus::Ok;
-  if (out.size() != f->base_length) return StoreStatus::IoError;  // changed behind the set's back
-  out.resize(static_cast<std::size_t>(f->length));
-  for (const auto& [at, bytes] : f->patches)
+  if (f.fd < 0) return StoreStatus::Ok;
+  out.resize(static_cast<std::size_t>(f.length));
+  if (!pread_all(f.fd, 0, out.data(), static_cast<std::size_t>(f.base_length))) return StoreStatus::IoError;
+  for (const auto& [at, bytes] : f.patches)
     std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
   return StoreStatus::Ok;
 }
 
-void SaveSet::gather(const fs::path& path, std::vector<std::uint8_t> content) {
-  if (File* f = find(path)) {
-    f->whole = true;
-    f->removed = false;
-    f->content = std::move(content);
-    f->patches.clear();
-    return;
+StoreStatus SaveSet::content(const fs::path& path, std::vector<std::uint8_t>& out) {
+  out.clear();
+  StoreStatus st;
+  const File* f = library(path, st);
+  return f ? content_of(*f, out) : st;
+}
+
+StoreStatus SaveSet::keys(const fs::path& path, std::size_t record_length, std::span<const KeyField> fields,
+                          KeptKeys& out) {
+  StoreStatus st;
+  const File* f = library(path, st);
+  if (!f) return st;
+  if (record_length == 0) return StoreStatus::Damaged;
+  for (const KeyField& k : fields)
+    if (k.offset > record_length || k.length > record_length - k.offset) return StoreStatus::IoError;
+  if ((f->changed && f->whole) || f->fd < 0) {
+    // Rewritten whole within the set (a new file, a deletion), or missing: its content is at hand.
+    auto keys = std::make_shared<RecordKeys>();
+    for (const KeyField& k : fields) keys->key_length += k.length;
+    if (f->changed && f->whole) {
+      if (f->content.size() % record_length != 0) return StoreStatus::Damaged;
+      keys->exists = !f->removed;
+      keys->records = f->content.size() / record_length;
+      keys->bytes.reserve(keys->records * keys->key_length);
+      for (std::size_t i = 0; i < keys->records; ++i)
+        for (const KeyField& k : fields) {
+          const auto* at = f->content.data() + i * record_length + k.offset;
+          keys->bytes.insert(keys->bytes.end(), at, at + k.length);
+        }
+    }
+    out = std::move(keys);
+    return StoreStatus::Ok;
   }
-  files_.push_back({absolute_normal_path(path), true, std::move(content), 0, 0, {}});
+  if (f->base_length % record_length != 0) return StoreStatus::Damaged;
+  if ((st = kept_record_keys(f->path, f->fd, record_length, fields, out)) != StoreStatus::Ok) return st;
+  if (f->changed && !f->patches.empty()) {
+    // The records the set writes laid over the file's.
+    auto as_gathered = std::make_shared<RecordKeys>(*out);
+    if (!apply_written(*as_gathered, record_length, fields, f->patches)) return StoreStatus::IoError;
+    out = std::move(as_gathered);
+  }
+  return StoreStatus::Ok;
 }
 
-void SaveSet::gather_removal(const fs::path& path) {
-  gather(path, {});
-  find(path)->removed = true;
+StoreStatus SaveSet::gather(const fs::path& path, std::vector<std::uint8_t> content) {
+  StoreStatus st;
+  File* f = library(path, st);
+  if (!f) return st;
+  f->changed = true;
+  f->whole = true;
+  f->removed = false;
+  f->content = std::move(content);
+  f->patches.clear();
+  return StoreStatus::Ok;
 }
 
-bool SaveSet::removed(const fs::path& path) const {
-  const File* f = find(path);
-  return f && f->removed;
+StoreStatus SaveSet::gather_removal(const fs::path& path) {
+  const StoreStatus st = gather(path, {});
+  if (st == StoreStatus::Ok) find(path)->removed = true;
+  return st;
 }
 
 StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
-  File* f = find(path);
-  if (!f) {
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(path, ec);
-    if (st.type() == fs::file_type::not_found) {
-      files_.push_back({absolute_normal_path(path), true, {}, 0, 0, {}});  // a new file is written whole
-    } else if (st.type() == fs::file_type::regular) {
-      const std::uint64_t size = fs::file_size(path, ec);
-      if (ec) return StoreStatus::IoError;
-      files_.push_back({absolute_normal_path(path), false, {}, size, size, {}});
-    } else {
-      return StoreStatus::IoError;
-    }
-    f = &files_.back();
+  StoreStatus st;
+  File* f = library(path, st);
+  if (!f) return st;
+  if (!f->changed) {
+    f->changed = true;
+    f->whole = f->fd < 0;  // a new file is written whole
   }
   if (f->whole) {
     if (offset > f->content.size()) return StoreStatus::IoError;
@@ -184,6 +275,16 @@ StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std
   return StoreStatus::Ok;
 }
 
+std::string SaveSet::moved_refusal(const File& f) const {
+  if (f.rel.empty()) return {};
+  const int dir = f.rel.starts_with("sys/") ? folders_.sys_fd : folders_.data_fd;
+  struct stat named {};
+  const bool there = dir >= 0 && ::fstatat(dir, f.rel.substr(f.rel.find('/') + 1).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  if (f.fd < 0 ? !there : there && !S_ISLNK(named.st_mode) && named.st_dev == f.identity->device && named.st_ino == f.identity->inode)
+    return {};
+  return path_text(f.path) + " 在保存过程中被移走、替换或新建";
+}
+
 StoreStatus SaveSet::fail(std::string cause) {
   cause_ = std::move(cause);
   return StoreStatus::IoError;
@@ -201,7 +302,7 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
   std::vector<std::uint8_t> content;
   if (f.whole) {
     content = f.content;
-  } else if (gathered_content(f.path, content) != StoreStatus::Ok) {
+  } else if (content_of(f, content) != StoreStatus::Ok) {
     return fail(path_text(f.path) + " 未能读取");
   }
   std::error_code why;
@@ -212,8 +313,8 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
 namespace {
 
 // The redo journal entry of a file patched in place: its lengths, the new bytes of each patch
-// and the identity, read from the file, which must still have the length the set found.
-std::string in_place_entry(const fs::path& path, std::uint64_t base_length, std::uint64_t length,
+// and the identity, read from the open file `fd`, which must still have the length the set found.
+std::string in_place_entry(int fd, std::uint64_t base_length, std::uint64_t length,
                            const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& patches,
                            SaveJournal::Entry& e) {
   e.in_place = true;
@@ -227,10 +328,10 @@ std::string in_place_entry(const fs::path& path, std::uint64_t base_length, std:
     p.new_bytes = bytes;
     e.patches.push_back(std::move(p));
   }
-  const ReadableFile file(path, kAnySize, FollowLinks::No);
-  if (!file) return " 未能读取";
-  if (file.size() != base_length) return " 在保存过程中被改动";
-  if (!journal_identity(file.fd(), e, e.identity)) return " 未能读取";
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return " 未能读取";
+  if (static_cast<std::uint64_t>(st.st_size) != base_length) return " 在保存过程中被改动";
+  if (!journal_identity(fd, e, e.identity)) return " 未能读取";
   return {};
 }
 
@@ -245,11 +346,11 @@ bool patches_cover(std::uint64_t length, const std::vector<std::pair<std::uint64
   return covered >= length;
 }
 
-// Whether `path` has names other than this one (a hard link from a backup, say): a write in
-// place would reach them too, so such a library is written whole as a new file.
-bool has_other_names(const fs::path& path) {
+// Whether the open file `fd` has more than one name (a hard link from a backup, say): a write
+// in place would reach them all, so such a library is written whole as a new file.
+bool has_other_names(int fd) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && st.st_nlink > 1;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
 // The journal a write of `path` goes through by the library's own rule: sys/save.jnl of its
@@ -261,6 +362,9 @@ std::optional<fs::path> journal_of(const fs::path& path) {
   const std::string name = folder.filename().string();
   if ((name != "sys" && name != "data") || !ends_with_dat(key.filename().string())) return std::nullopt;
   const fs::path sys = folder_of(folder) / "sys";
+  // A program folder this program holds keeps its journal whatever became of its name (moved,
+  // renamed): its set then refuses, where a write by name would make a new library.
+  if (held_in_this_process(sys)) return sys / kSaveJournalName;
   std::error_code ec;
   if (fs::symlink_status(sys, ec).type() != fs::file_type::directory ||
       fs::symlink_status(folder, ec).type() != fs::file_type::directory)
@@ -280,52 +384,60 @@ StoreStatus SaveSet::commit() {
   registered_ = false;
   note_.clear();
   if (opened_ != StoreStatus::Ok) return opened_;
-  if (files_.empty()) return StoreStatus::Ok;
+  std::vector<File*> changed;
+  for (File& f : files_)
+    if (f.changed) changed.push_back(&f);
+  if (changed.empty()) return StoreStatus::Ok;
   // The lock must not have been lost since the set was opened (the sys folder swapped), or
-  // another writer may be in.
+  // another writer may be in; the names of the program folder and data must still give the
+  // folders held.
   if (!lock_->still_held()) return fail(lock_->cause());
-  // The journal names each file relative to the program folder, so a folder moved or copied
-  // with a save pending finishes its own save; only names the reader accepts are written.
-  const fs::path root = program_folder_of(journal_);
-  const auto relative = [&](const File& f) { return f.path.lexically_relative(root).generic_string(); };
+  // A library outside sys and data (one the user chose elsewhere) has no journal to go
+  // through: it is saved alone, rewritten whole.
+  if (changed.size() == 1 && changed[0]->rel.empty()) return commit_one_whole(*changed[0]);
   // Every file is acted on in the folders the lock holds, never by a name that may have come
-  // to give another folder.
-  const SaveFolders at = held_save_folders(*lock_, journal_);
+  // to give another folder: each library through the descriptor the set opened it by, whose
+  // name in its held folder must still give it.
+  const SaveFolders& at = folders_;
+  for (const File* f : changed) {
+    if (f->rel.empty()) return fail(path_text(f->path) + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存");
+    if (std::string why = moved_refusal(*f); !why.empty()) return fail(why);
+  }
   // The identities of the files written in place before anything is written: the keys this
   // program keeps of them follow the records written once the save is applied (note_written).
-  std::vector<std::optional<FileIdentity>> before(files_.size());
-  for (std::size_t i = 0; i < files_.size(); ++i)
-    if (!files_[i].whole) before[i] = file_identity(files_[i].path);
+  std::vector<std::optional<FileIdentity>> before(changed.size());
   // A file whose patches leave none of its old bytes (empty, or one record replaced) has no
   // identity a recovery could know it by, and a file with other names (hard links) would be
   // changed under all of them: both are rewritten whole.
-  for (File& f : files_) {
-    if (f.whole || (!patches_cover(f.base_length, f.patches) && !has_other_names(at.at(relative(f))))) continue;
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    File& f = *changed[i];
+    if (f.whole) continue;
+    before[i] = file_identity(f.fd);
+    if (!patches_cover(f.base_length, f.patches) && !has_other_names(f.fd)) continue;
     std::vector<std::uint8_t> content;
-    if (gathered_content(f.path, content) != StoreStatus::Ok) return fail(path_text(f.path) + " 未能读取");
-    f = File{f.path, true, std::move(content), 0, 0, {}};
+    if (content_of(f, content) != StoreStatus::Ok) return fail(path_text(f.path) + " 未能读取");
+    f.whole = true;
+    f.content = std::move(content);
+    f.patches.clear();
   }
-  // A library outside sys and data (one the user chose elsewhere) has no journal to go
-  // through: it is saved alone, rewritten whole.
-  if (files_.size() == 1 && !target_refusal(relative(files_[0])).empty()) return commit_one_whole(files_[0]);
+  // The journal names each file relative to the program folder, so a folder moved or copied
+  // with a save pending finishes its own save; only names the reader accepts are written.
   std::vector<SaveJournal::Entry> entries;
   std::vector<std::pair<const File*, fs::path>> to_write;  // files rewritten whole and their temporary files
-  for (const auto& f : files_) {
-    const std::string rel = relative(f);
+  for (const File* fp : changed) {
+    const File& f = *fp;
+    const std::string& rel = f.rel;
     SaveJournal::Entry e;
     e.target = rel;
     if (f.whole && !f.removed) e.temp = rel.substr(0, rel.find('/') + 1) + kSetTempPrefix + random_hex16();
-    if (!(f.whole && !f.removed ? name_refusal(rel, e.temp) : target_refusal(rel)).empty())
-      return fail(path_text(f.path) + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存");
     if (std::string why = place_refusal(at, rel, e.temp); !why.empty()) return fail(why);
     const fs::path held = at.at(rel);
     if (!writable_or_missing(held)) return fail(path_text(f.path) + " 是只读文件");
     if (f.removed) {
       // The library as it is now, by which the recovery knows it is still the one to delete.
-      std::vector<std::uint8_t> old;
-      std::error_code ec;
-      if (!fs::exists(fs::symlink_status(held, ec))) continue;  // nothing to delete
-      if (!read_file(held, old)) return fail(path_text(f.path) + " 未能读取");
+      if (f.fd < 0) continue;  // nothing to delete
+      std::vector<std::uint8_t> old(static_cast<std::size_t>(f.base_length));
+      if (!pread_all(f.fd, 0, old.data(), old.size())) return fail(path_text(f.path) + " 未能读取");
       e.remove = true;
       e.size = old.size();
       e.hash = journal_hash(old);
@@ -333,7 +445,7 @@ StoreStatus SaveSet::commit() {
       e.size = f.content.size();
       e.hash = journal_hash(f.content);
       to_write.emplace_back(&f, at.at(e.temp));
-    } else if (std::string why = in_place_entry(held, f.base_length, f.length, f.patches, e); !why.empty()) {
+    } else if (std::string why = in_place_entry(f.fd, f.base_length, f.length, f.patches, e); !why.empty()) {
       return fail(path_text(f.path) + why);
     }
     entries.push_back(std::move(e));
@@ -361,6 +473,9 @@ StoreStatus SaveSet::commit() {
   std::error_code cause;
   for (const fs::path& f : temp_folders)
     if (!sync_folder(f, &cause)) return undo(kFolderNotSyncedText + file_error_suffix(cause.value()));
+  // The names are checked again just before the moment: a folder moved while the temporary
+  // files were written refuses the save as at its start.
+  if (!lock_->still_held()) return undo(lock_->cause());
   // The journal on the disk, whole (1 sync), is the moment of the save.
   if (!write_journal(at.journal(), encode_redo_journal(what_, entries), &cause))
     return undo("保存记录文件 " + path_text(journal_) + " 未能写入" + file_error_suffix(cause.value()));
@@ -374,8 +489,8 @@ StoreStatus SaveSet::commit() {
     note_ = "数据已保存，但未能全部写入库中（" + why + "）；下次保存或启动本程序时将完成";
     return StoreStatus::Ok;
   }
-  for (std::size_t i = 0; i < files_.size(); ++i)
-    if (!files_[i].whole) note_written(files_[i].path, before[i], files_[i].patches);
+  for (std::size_t i = 0; i < changed.size(); ++i)
+    if (!changed[i]->whole) note_written(changed[i]->path, before[i], changed[i]->patches, changed[i]->fd);
   return StoreStatus::Ok;
 }
 
@@ -383,7 +498,11 @@ StoreStatus write_as_save(const fs::path& library, std::string what, const std::
                           std::string* refusal, const fs::path& program_journal) {
   if (refusal) refusal->clear();
   if (SaveSet::current()) return body();
-  const std::optional<fs::path> journal = program_journal.empty() ? journal_of(library) : program_journal;
+  // A library of a program folder is written under that folder's own lock and journal, even
+  // when another program folder's window writes it: another program holding that folder keeps
+  // its own saves, and this one is refused while it does.
+  std::optional<fs::path> journal = journal_of(library);
+  if (!journal && !program_journal.empty()) journal = program_journal;
   if (!journal) return body();
   SaveSet own(*journal, std::move(what));
   StoreStatus st = own.opened();

@@ -16,7 +16,12 @@
 //      synced, each rename and deletion followed by a sync of its folder), and the journal is
 //      emptied. A step of that which fails leaves the journal as it is: the save is still
 //      reported saved (note() says what is left), and the next set or start applies it.
-//   Every file is acted on in the folders the lock holds (SaveFolders), never by name.
+//   One handle per library: a library is opened once, at its first use in the set, from the
+//   folder the lock holds (never through a link), and that descriptor serves its count, its
+//   keys, its reads, its identity and its commit. The names the windows save by (the program
+//   folder's, data's and sys's) must give the folders held when the set opens and again just
+//   before its moment; when one no longer does (moved, renamed or replaced while the program
+//   runs) the save is refused and says so. Every file is acted on in the held folders.
 //   docs/save-journal.md lists the steps and their syncs; power_cut_test.cpp recovers every
 //   state a power cut may leave.
 // ".wbsave-" files are removed when a set next writes into their folder, the writer lock held
@@ -28,11 +33,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/common/file_identity.h"
 #include "core/common/record_keys.h"
+#include "core/common/save_journal.h"
 #include "core/common/store_status.h"
 #include "core/common/writer_lock.h"
 
@@ -42,12 +50,14 @@ namespace wb {
 // (RecordStore writes and deletions, or a rewrite of the file its own way):
 //   - inside the open set when there is one: the body's writes join it;
 //   - else inside a set of its own on the journal of `library` (sys/save.jnl of its program
-//     folder), or on `program_journal` when one is given: the folder's writer lock is held and
-//     a save left unfinished is applied before the body reads anything, and the set is
-//     committed after it. A library the user chose elsewhere, written under a program folder's
-//     journal, is rewritten whole and alone, under that folder's lock. `body` is not run when
-//     the set cannot be opened (IoError). `what` names the save for the user should it ever
-//     be set aside;
+//     folder, this program's or another's), or, for a library in no program folder, on
+//     `program_journal` when one is given: the folder's writer lock is held and a save left
+//     unfinished is applied before the body reads anything, and the set is committed after
+//     it. A library of another program folder that another program holds is refused. A
+//     library the user chose elsewhere, written under a program folder's journal, is
+//     rewritten whole and alone, under that folder's lock. `body` is not run when the set
+//     cannot be opened (IoError). `what` names the save for the user should it ever be set
+//     aside. The body counts and finds what it writes itself, inside the set;
 //   - else (no *.dat directly in the sys or data folder of a program folder, no program
 //     journal given) as it is, alone: such a library has no journal.
 // `refusal` (when given) gets the set's cause when the set refused, empty otherwise (a failure
@@ -60,6 +70,10 @@ StoreStatus write_as_save(const std::filesystem::path& library, std::string what
 // others. A library chosen elsewhere is read and rewritten alone, but a save of several
 // refuses it.
 bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
+// Why a write whose record was picked before its set opened was refused: opening the set
+// landed a save left unfinished, so the place picked may now hold that save's record.
+inline constexpr const char* kUnfinishedSaveLandedText = "上次中断的保存刚刚完成，库的内容已变，请重新保存";
+
 // The name of a deletion of records from `library` in a set of its own: "“<file>”的记录删除".
 std::string records_deletion_what(const std::filesystem::path& library);
 
@@ -85,25 +99,33 @@ class SaveSet {
   const std::string& cause() const { return cause_; }
 
   static SaveSet* current();
-  // Whether the set holds changes of `path`.
-  bool gathered(const std::filesystem::path& path) const;
-  // The length of `path` with the gathered changes; false when the set holds none.
-  bool gathered_length(const std::filesystem::path& path, std::uint64_t& length) const;
-  // Bytes [offset, offset + out.size()) of `path` with the gathered changes; IoError past
-  // its end or when the file cannot be read.
-  StoreStatus read_gathered(const std::filesystem::path& path, std::uint64_t offset,
-                            std::vector<std::uint8_t>& out) const;
-  // The whole content of `path` with the gathered changes (the file as it is when none).
-  StoreStatus gathered_content(const std::filesystem::path& path, std::vector<std::uint8_t>& out) const;
-  // The patches gathered for `path`, by offset, when the set writes it in place; null when it
-  // holds no changes of it or rewrites it whole.
-  const std::vector<WrittenBytes>* gathered_patches(const std::filesystem::path& path) const;
+  // Whether opening the set applied a save left unfinished: what was counted or found before
+  // the set opened may no longer hold.
+  bool finished_pending() const { return finished_pending_; }
+
+  // The libraries as the set sees them. A library is opened once, at its first use in the set,
+  // and that descriptor serves every count, read, key and check of it until the commit: one in
+  // the sys or data folder of the set's program folder from the folder the writer lock holds
+  // (never through a link), any other by its name. Each read shows the set's changes.
+  // Whether the library exists (as changed by the set); false also when it cannot be opened.
+  bool exists(const std::filesystem::path& path);
+  // Its length; 0 for a missing library. IoError when it cannot be opened or is no regular file.
+  StoreStatus length(const std::filesystem::path& path, std::uint64_t& length);
+  // Bytes [offset, offset + out.size()); IoError past its end or when it cannot be read.
+  StoreStatus read(const std::filesystem::path& path, std::uint64_t offset, std::vector<std::uint8_t>& out);
+  // The whole content (empty for a missing library).
+  StoreStatus content(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+  // The `fields` of every record of `record_length` bytes, as the set changes them: the
+  // library's kept keys (kept_record_keys of the open library) with the records the set writes
+  // laid over them. Damaged for a length that is not a whole number of records.
+  StoreStatus keys(const std::filesystem::path& path, std::size_t record_length, std::span<const KeyField> fields,
+                   KeptKeys& out);
+
   // Gathers the whole new content of `path` (it replaces any patches gathered before).
-  void gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
+  StoreStatus gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
   // Gathers the deletion of `path` (a library whose last record goes): read through the set it
   // is an empty file that does not exist; the commit deletes it.
-  void gather_removal(const std::filesystem::path& path);
-  bool removed(const std::filesystem::path& path) const;
+  StoreStatus gather_removal(const std::filesystem::path& path);
   // After a commit that reached its moment but could not apply all of it (the journal stays
   // and the next set or start applies it): what the user is told beside "saved". Else empty.
   const std::string& note() const { return note_; }
@@ -114,17 +136,28 @@ class SaveSet {
 
  private:
   struct File {
-    std::filesystem::path path;
+    std::filesystem::path path;  // absolute, normal: as callers name it
+    std::string rel;             // "sys/<f>" or "data/<f>" of the set's program folder; empty for another
+    int fd = -1;                 // the library as opened at its first use; -1 when it was missing
+    std::optional<FileIdentity> identity;  // of the open library, when opened
+    bool changed = false;        // the set holds changes of it (below)
     bool whole = true;
     std::vector<std::uint8_t> content;  // whole: the new content
-    // patched: the file's length when first patched, its length now, the patches by offset
+    // patched: the file's length when opened, its length now, the patches by offset
     // (none overlapping or touching another).
     std::uint64_t base_length = 0, length = 0;
     std::vector<WrittenBytes> patches;
     bool removed = false;  // whole, and to be deleted rather than written
   };
+  // The library `path` as the set holds it, opened at its first use; null (`st` IoError) when
+  // it cannot be opened or is no regular file.
+  File* library(const std::filesystem::path& path, StoreStatus& st);
   File* find(const std::filesystem::path& path);
-  const File* find(const std::filesystem::path& path) const;
+  // The whole content of `f` with its changes.
+  StoreStatus content_of(const File& f, std::vector<std::uint8_t>& out) const;
+  // Why the name of `f` in its held folder no longer gives the file the set opened; empty
+  // while it does.
+  std::string moved_refusal(const File& f) const;
   StoreStatus commit_one_whole(const File& f);
   StoreStatus fail(std::string cause);
   std::filesystem::path journal_;
@@ -135,6 +168,8 @@ class SaveSet {
   std::string cause_;
   std::string note_;
   bool registered_ = false;
+  bool finished_pending_ = false;
+  SaveFolders folders_;  // the held folders, when the set opened
 };
 
 }  // namespace wb

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -28,6 +29,7 @@ namespace {
 // whether the sys folder itself is locked, whether the lock was lost, the holders.
 struct HeldLock {
   fs::path key;
+  fs::path root_path;  // the program folder as named when the lock was taken
   std::string sys_name;
   int root = -1, sys = -1, data = -1, file = -1;
   bool folder_locked = false;
@@ -81,6 +83,40 @@ bool same_object(int dir, const char* name, int fd) {
   return ::fstat(fd, &open_one) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          !S_ISLNK(named.st_mode) && (named.st_mode & S_IFMT) == (open_one.st_mode & S_IFMT) &&
          open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
+}
+
+// Whether the path `name` (links on the way followed, as the program was started through
+// them) gives the folder open at `fd`.
+bool names_folder(const fs::path& name, int fd) {
+  struct stat open_one {}, named {};
+  return ::fstat(fd, &open_one) == 0 && ::stat(name.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
+         open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
+}
+
+std::string root_moved_text(const fs::path& root) {
+  return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换，数据没有保存；请关闭本程序后重新打开";
+}
+
+std::string data_moved_text(const fs::path& root) {
+  return "程序目录的 data 文件夹 " + path_text(root / "data") +
+         " 在本程序运行中被移走或替换，数据没有保存；请关闭本程序后重新打开";
+}
+
+// Whether the names the windows save by still give the folders held: the program folder and,
+// once held, its data folder. A save acts in the held folders, but it counts, finds and reads
+// through the names first: were they to give other folders, a library the save found empty by
+// name would be rewritten in the held folder. Not a loss of the lock: saves are refused while
+// the names give other folders; `cause` says so.
+bool names_held(const HeldLock& h, std::string& cause) {
+  if (!names_folder(h.root_path, h.root)) {
+    cause = root_moved_text(h.root_path);
+    return false;
+  }
+  if (h.data >= 0 && !same_object(h.root, "data", h.data)) {
+    cause = data_moved_text(h.root_path);
+    return false;
+  }
+  return true;
 }
 
 // Opens the lock file in `dir`, created when missing: never through a link, nothing but a
@@ -139,6 +175,7 @@ WriterLock::WriterLock(const fs::path& sys_folder)
         cause_ = h.lost_cause;
         return;
       }
+      if (!names_held(h, cause_)) return;
       ++h.holders;
       counted_ = true;
       state_ = State::Held;
@@ -146,6 +183,7 @@ WriterLock::WriterLock(const fs::path& sys_folder)
     }
   HeldLock h;
   h.key = key_;
+  h.root_path = sys_.parent_path();
   h.sys_name = sys_.filename().string();
   h.root = ::open(sys_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (h.root >= 0) h.sys = ::openat(h.root, h.sys_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -218,7 +256,11 @@ bool WriterLock::still_held() {
   const std::lock_guard<std::mutex> guard(g_mutex);
   for (HeldLock& h : g_held)
     if (h.key == key_) {
-      if (check(h, sys_, file_)) return true;
+      if (check(h, sys_, file_)) {
+        if (names_held(h, cause_)) return true;
+        state_ = State::Failed;
+        return false;
+      }
       state_ = State::Failed;
       cause_ = h.lost_cause;
       return false;
@@ -228,21 +270,28 @@ bool WriterLock::still_held() {
   return false;
 }
 
-fs::path WriterLock::held_folder(const std::string& name) const {
-  if (state_ != State::Held) return {};
+int WriterLock::held_fd(const std::string& name) const {
+  if (state_ != State::Held) return -1;
   const std::lock_guard<std::mutex> guard(g_mutex);
   for (HeldLock& h : g_held) {
     if (h.key != key_) continue;
-    int fd = h.sys;
-    if (name == "data") {
-      if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      fd = h.data;
-    } else if (name != "sys") {
-      return {};
-    }
-    return fd < 0 ? fs::path() : fs::path("/proc/self/fd") / std::to_string(fd);
+    if (name == "sys") return h.sys;
+    if (name != "data") return -1;
+    if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return h.data;
   }
-  return {};
+  return -1;
+}
+
+fs::path WriterLock::held_folder(const std::string& name) const {
+  const int fd = held_fd(name);
+  return fd < 0 ? fs::path() : fs::path("/proc/self/fd") / std::to_string(fd);
+}
+
+bool held_in_this_process(const fs::path& sys_folder) {
+  const fs::path key = key_of(sys_folder);
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  return std::any_of(g_held.begin(), g_held.end(), [&](const HeldLock& h) { return h.key == key; });
 }
 
 std::string WriterLock::start_refusal_text() const {

@@ -34,6 +34,10 @@ inline constexpr const char* kWriterLockName = "workbench.lock";
 // The message a second copy shows at start; the program then ends.
 std::string folder_in_use_text(const std::filesystem::path& program_folder);
 
+// Whether this process holds the writer lock of the program folder whose sys folder is named
+// `sys_folder`, whatever that name gives now.
+bool held_in_this_process(const std::filesystem::path& sys_folder);
+
 class WriterLock {
  public:
   enum class State {
@@ -55,8 +59,18 @@ class WriterLock {
   // Whether the lock is still this process's alone: the sys folder's name still gives the
   // folder held (and, where folders cannot be locked, the lock file's name the file locked).
   // When not, the lock is lost for the rest of the program's life: state() becomes Failed and
-  // cause() says so.
+  // cause() says so. Also false (state() Failed, cause() saying which), without the lock being
+  // lost for later holders, while the program folder's name or its data folder's no longer
+  // gives the folder held (moved, renamed or replaced while the program runs): the windows
+  // name their libraries by those names, so a save then refuses rather than find nothing
+  // under the name and rewrite the held library as new. A holder taken meanwhile is refused
+  // the same way.
   bool still_held();
+  // The descriptor of the folder `name` ("sys" or "data") of the program folder as this lock
+  // holds it open, owned by the lock: valid while the lock is held. A data folder made after
+  // the lock was taken is opened, through the held program folder, when first asked for. -1
+  // when the lock is not held or the folder cannot be opened.
+  int held_fd(const std::string& name) const;
   // The folder `name` ("sys" or "data") of the program folder as this lock holds it open: a
   // path ("/proc/self/fd/<n>") that reaches that very folder whatever is done to its name. A
   // data folder made after the lock was taken is opened, through the held program folder, when

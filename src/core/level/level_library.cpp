@@ -73,20 +73,31 @@ StoreStatus LevelLibrary::read(int record, DymRecord& out) const {
 LimitedStatus LevelLibrary::save(const DymRecord& rec, int& record) {
   const std::string name = stored_key(rec.well_name, kDymKeys.well().length);
   const std::string date = stored_key(rec.test_date, kDymKeys.test().length);
-  std::size_t n = 0;
-  StoreStatus st = store_.count(n);
-  if (st != StoreStatus::Ok) return limited(st);
-  if (n > kMaxLibraryRecords) return LimitedStatus::OverLimit;
-  // The key is looked for in the library's kept keys (a record is 20 131 bytes), compared as
-  // stored; the save's write makes them follow.
-  const KeyMatch key({{kDymKeys.well(), name}, {kDymKeys.test(), date}}, KeyTrim::BlanksAndNuls);
-  std::size_t found = 0;
-  if ((st = store_.find(key, found)) != StoreStatus::Ok) return limited(st);
-  if (!found && library_full(n)) return LimitedStatus::Full;
-  const std::size_t at = found ? found : n + 1;
-  st = store_.write(at, encode_dym(rec));
-  if (st == StoreStatus::Ok) record = static_cast<int>(at);
-  return limited(st);
+  LimitedStatus out = LimitedStatus::Ok;
+  // The count, the look-up and the write in one set, after any save left unfinished landed.
+  const StoreStatus written = store_.as_save([&] {
+    std::size_t n = 0;
+    StoreStatus st = store_.count(n);
+    if (st != StoreStatus::Ok) return st;
+    if (n > kMaxLibraryRecords) {
+      out = LimitedStatus::OverLimit;
+      return StoreStatus::IoError;
+    }
+    // The key is looked for in the library's kept keys (a record is 20 131 bytes), compared as
+    // stored; the save's write makes them follow.
+    const KeyMatch key({{kDymKeys.well(), name}, {kDymKeys.test(), date}}, KeyTrim::BlanksAndNuls);
+    std::size_t found = 0;
+    if ((st = store_.find(key, found)) != StoreStatus::Ok) return st;
+    if (!found && library_full(n)) {
+      out = LimitedStatus::Full;
+      return StoreStatus::IoError;
+    }
+    const std::size_t at = found ? found : n + 1;
+    st = store_.write(at, encode_dym(rec));
+    if (st == StoreStatus::Ok) record = static_cast<int>(at);
+    return st;
+  });
+  return out != LimitedStatus::Ok ? out : limited(written);
 }
 
 template <class Change>

@@ -17,7 +17,6 @@
 #include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
-#include "core/common/save_set.h"
 #include "core/common/trim.h"
 #include "core/workbench/workbench_messages.h"
 
@@ -76,11 +75,18 @@ namespace {
 // otherwise append while the library is below the record limit.
 SaveResult save_keyed(const fs::path& fil_nam, std::size_t len, const Bytes& rec, const std::string& well,
                       const std::string& date) {
-  if (const LibStatus room = room_for_key(fil_nam, len, well, date); room != LibStatus::Ok) return {room, 0, {}};
-  RecordStore store(fil_nam, len);
-  std::size_t result = 0;
-  StoreStatus st = store.save_replace(key_match(well, date), rec, result);
   SaveResult out;
+  std::size_t result = 0;
+  RecordStore store(fil_nam, len);
+  // The room, the look-up and the write in one set, after any save left unfinished landed.
+  const StoreStatus st = store.as_save([&] {
+    if (const LibStatus room = room_for_key(fil_nam, len, well, date); room != LibStatus::Ok) {
+      out.status = room;
+      return StoreStatus::IoError;
+    }
+    return store.save_replace(key_match(well, date), rec, result);
+  });
+  if (out.status != LibStatus::Ok) return {out.status, 0, {}};
   out.status = from_store(st);
   out.result = st == StoreStatus::Ok ? result : 0;
   out.refusal = store.refusal();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ class LockProbe {
     const std::string sent = text + "\n";
     if (to_ < 0 || ::write(to_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return {};
     return line();
+  }
+  // Kills it at once (SIGKILL), as a power cut or a crash ends a program, and waits for it.
+  void kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    finish();
   }
   // Ends its input and waits for it; its exit status.
   int finish() {

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace wb {
 namespace {
@@ -122,7 +124,8 @@ TEST(RecordKeys, MissingEmptyAndWhatIsNoLibrary) {
 
 
 // Rewrites `p` in place (same inode, not through a library write) with `bytes`, its
-// modification time set `ahead` seconds past what it was (0: put back, so nothing tells it).
+// modification time set `ahead` seconds past what it was (0: put back; the change time still
+// tells it).
 void rewrite_in_place(const fs::path& p, const Bytes& bytes, int ahead) {
   struct stat before {};
   ASSERT_EQ(::stat(p.c_str(), &before), 0);
@@ -157,16 +160,20 @@ TEST(KeptKeys, KeptWhileUnchangedReadAgainOnAnyChange) {
   EXPECT_EQ(a.get(), b.get());
   EXPECT_EQ(a->bytes, fresh(p, 512, fields).bytes);
 
-  // Other bytes of the same length that leave size and time as they were: still kept (the
-  // proof that nothing was read again).
+  // Other bytes of the same length with size and modification time put back as they were (a
+  // copy that keeps the time, as cp -p or rsync -a make): read again, by the change time,
+  // which no program can set back.
   Bytes other = library(512, 40);
   std::reverse(other.begin(), other.end());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's tick
   rewrite_in_place(p, other, 0);
   ASSERT_EQ(kept_record_keys(p, 512, fields, b), StoreStatus::Ok);
-  EXPECT_EQ(b.get(), a.get());
+  EXPECT_NE(b.get(), a.get());
+  EXPECT_EQ(b->bytes, fresh(p, 512, fields).bytes);
 
   // Another time: read again.
-  rewrite_in_place(p, other, 2);
+  a = b;
+  rewrite_in_place(p, library(512, 40), 2);
   ASSERT_EQ(kept_record_keys(p, 512, fields, b), StoreStatus::Ok);
   EXPECT_NE(b.get(), a.get());
   EXPECT_EQ(b->bytes, fresh(p, 512, fields).bytes);

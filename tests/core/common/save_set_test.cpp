@@ -564,10 +564,14 @@ TEST_F(SaveSetTest, AWriteAsASaveRefusedRunsNothingAndGivesTheSetsCause) {
     ran = true;
     return StoreStatus::Ok;
   };
-  EXPECT_EQ(write_as_save(a_, "test", body, &refusal, dir_ / "gone" / "sys" / kSaveJournalName), StoreStatus::IoError);
+  // A library in no program folder, under a program journal whose folder is gone.
+  const fs::path elsewhere = dir_ / "outside" / "X.dat";
+  ASSERT_TRUE(write_file_atomic(elsewhere, text("xxxx")));
+  EXPECT_EQ(write_as_save(elsewhere, "test", body, &refusal, dir_ / "gone" / "sys" / kSaveJournalName),
+            StoreStatus::IoError);
   EXPECT_FALSE(ran);
   EXPECT_NE(refusal, "");
-  EXPECT_EQ(read(a_), "aaaa");
+  EXPECT_EQ(read(elsewhere), "xxxx");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
 #include "core/common/trim.h"
@@ -166,9 +167,7 @@ void delete_chosen_file(FileList& files) {
                                                 MsgIcon::Warning);
   std::error_code ec;
   if (a != MsgAnswer::No && !fs::remove(full, ec) && ec) {
-    const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
-                         ec == std::errc::read_only_file_system;
-    services().messages->show("文件未能删除：" + shown + "（" + (refused ? "文件夹只读或没有权限" : ec.message()) + "）",
+    services().messages->show("文件未能删除：" + shown + file_error_suffix(ec.value()),
                               kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
   }
   files.refresh();

@@ -1,11 +1,10 @@
 #include "core/common/paths.h"
 
-#include "core/common/gbk.h"
-
 #include <algorithm>
 #include <cctype>
 #include <system_error>
 
+#include "core/common/file_errors.h"
 #include "core/common/gbk.h"
 
 namespace wb {
@@ -16,7 +15,7 @@ ExecutableFolder executable_folder(const fs::path& exe_link) {
   std::error_code ec;
   const fs::path exe = fs::read_symlink(exe_link, ec);
   if (ec || !exe.is_absolute() || !exe.has_parent_path())
-    return {{}, Refusal("无法确定程序所在的文件夹（" + path_text(exe_link) + "：" + ec.message() + "），程序不能启动。")};
+    return {{}, Refusal("无法确定程序所在的文件夹（" + path_text(exe_link) + "：" + file_error_text(ec.value()) + "），程序不能启动。")};
   fs::path root = exe.parent_path();
   const std::string bytes = root.native();
   if (!is_utf8(bytes))
@@ -33,7 +32,7 @@ std::optional<Refusal> ProgramFolder::make_folders() const {
     fs::create_directories(p, ec);
     if (!ec && fs::is_directory(p, ec)) continue;
     if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-    failed += "\n" + path_text(p) + "（" + ec.message() + "）";
+    failed += "\n" + path_text(p) + file_error_suffix(ec.value());
   }
   if (failed.empty()) return std::nullopt;
   return Refusal("程序文件夹中的以下文件夹不能建立，用到它们的保存、打印和图片功能将不能使用：" + failed);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "core/common/file_errors.h"
 #include "core/common/file_read.h"
 #include "core/common/record_store.h"
 
@@ -86,7 +87,7 @@ bool copy_whole(const fs::path& from, const fs::path& to, MessageService& messag
   }
   std::error_code why;
   if (!write_file_atomic(to, content, why)) {
-    const std::string cause = why == std::errc::no_space_on_device ? "磁盘已满。" : why ? why.message() : "写入失败。";
+    const std::string cause = why ? file_error_text(why.value()) + "。" : "写入失败。";
     messages.show(workbook_not_saved_message(path_text(to), cause), "", MsgButtons::Ok);
     return false;
   }

@@ -257,7 +257,9 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
   return st;
 }
 
-StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row) {
+StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
+                              std::error_code* unsynced) {
+  if (unsynced) unsynced->clear();
   return write_as_save(lib, records_deletion_what(lib), [&] {
     // One buffer for the library, the records kept moved down over the ones deleted.
     std::vector<std::uint8_t> content;
@@ -276,7 +278,10 @@ StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t firs
       ++kept;
     }
     content.resize(kept * kPhfxRecordSize);
-    return write_file_atomic(lib, content) ? StoreStatus::Ok : StoreStatus::IoError;
+    std::error_code why;
+    if (!write_file_atomic(lib, content, why)) return StoreStatus::IoError;
+    if (unsynced) *unsynced = why;  // replaced: deleted, even where its folder's sync failed
+    return StoreStatus::Ok;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "core/common/record_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <span>
 
@@ -243,13 +244,13 @@ StoreStatus RecordStore::remove(std::size_t r) {
           return StoreStatus::Ok;
         }
         remove_stale_temp_files(path_);
-        st = remove_file();
-        return st == StoreStatus::Ok && !sync_folder(folder_of(path_)) ? StoreStatus::IoError : st;
+        return remove_file();
       },
       &refusal_);
 }
 
 StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
+  unsynced_ = 0;
   return write_as_save(
       path_, records_deletion_what(path_),
       [&] {
@@ -259,7 +260,9 @@ StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
         remove_stale_temp_files(path_);
         std::error_code ec;
         fs::remove(backup, ec);
-        return write_file_via(path_, backup, content) ? StoreStatus::Ok : StoreStatus::IoError;
+        if (!write_file_via(path_, backup, content, &ec)) return StoreStatus::IoError;
+        unsynced_ = ec.value();  // replaced: done, even where its folder's sync failed
+        return StoreStatus::Ok;
       },
       &refusal_);
 }
@@ -267,8 +270,12 @@ StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
 StoreStatus RecordStore::remove_file() {
   std::error_code ec;
   count_library_write();
-  fs::remove(path_, ec);
-  return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  unsynced_ = 0;
+  if (!fs::remove(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  // Its folder synced, so that a power cut does not bring the file back; removed, it is gone
+  // whatever the sync says.
+  if (!sync_folder(folder_of(path_), &ec)) unsynced_ = ec.value() ? ec.value() : EIO;
+  return StoreStatus::Ok;
 }
 
 }  // namespace wb

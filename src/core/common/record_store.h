@@ -70,8 +70,12 @@ class RecordStore {
   // in the same folder, replaced when left over from an interrupted deletion), which is
   // then renamed over the library. An emptied library stays as a file of length 0.
   StoreStatus remove_via(std::size_t r, const std::filesystem::path& backup);
-  // Deletes the file (a missing file is fine).
+  // Deletes the file (a missing file is fine) and syncs its folder.
   StoreStatus remove_file();
+  // After remove_via() or remove_file() that did their change: the errno of the sync of the
+  // library's folder that then failed, so that a power cut may still undo the change (the
+  // caller says it is done, with that note); 0 when it is on the disk.
+  int unsynced() const { return unsynced_; }
 
   // Why the set of its own that the last write(), save_replace(), remove() or remove_via()
   // outside any set opened wrote nothing (the folder's lock lost, a save left unfinished that
@@ -97,6 +101,7 @@ class RecordStore {
   std::filesystem::path path_;
   std::size_t len_;
   std::string refusal_;
+  int unsynced_ = 0;
 };
 
 }  // namespace wb

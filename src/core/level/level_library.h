@@ -58,6 +58,9 @@ class LevelLibrary {
   StoreStatus save_level(int record, float depth, std::int16_t method, float speed);
   // sc_num: removes a record through Level_bak.dat.
   StoreStatus remove(int record);
+  // After a remove() that was done: the errno of the sync of the library's folder that then
+  // failed (RecordStore::unsynced), 0 when the deletion is on the disk.
+  int unsynced() const { return store_.unsynced(); }
 
  private:
   template <class Change>

@@ -110,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Only a journal of a later build, or one that cannot be read for an I/O error, is kept.
   FUZZ_CHECK(!wb::save_pending(journal) || (r.outcome == Outcome::Kept && (j.newer || !j.readable)));
   FUZZ_CHECK(bytes.empty() == r.message().empty());  // the user is told what became of it
+  // One that does not read back whole wrote nothing: undone. One that does but is not ours is
+  // set aside, never taken for torn.
+  FUZZ_CHECK(bytes.empty() || !j.torn || r.outcome == Outcome::Undone);
+  FUZZ_CHECK(j.torn || j.readable || j.newer || r.outcome == Outcome::SetAside);
   FUZZ_CHECK(wbfuzz::read_bytes(outside / "victim") == text("victim"));
   FUZZ_CHECK(wbfuzz::read_bytes(outside / "x.dat") == text("outside"));
   FUZZ_CHECK(std::distance(fs::directory_iterator(outside), fs::directory_iterator()) == 2);

@@ -13,6 +13,7 @@
 #include "core/common/trim.h"
 #include "core/printing/excel_plan.h"
 #include "core/samples/synthetic_tests.h"
+#include "core/common/sync_recorder.h"
 #include "core/workbench/test_libraries.h"
 #include "ui/workbench/rod_eng_map_display.h"
 #include "ui_fakes.h"
@@ -209,6 +210,62 @@ TEST(LibrariesToolbar, CardLibraryListLoadMarkExportDelete) {
   ASSERT_EQ(w.Grid1->rows(), 4);
   EXPECT_EQ(w.Grid1->text(2, 1), QStringLiteral("W3              "));
   EXPECT_EQ(w.Grid1->text(1, 0), QStringLiteral("1"));  // relisting drops the marks
+}
+
+// The grid shows the library as it is after a deletion, whatever came of it. Deleted but its
+// folder not synced: said deleted, with what a power cut may undo, never "not deleted"; and
+// row 2 asked about again is the record now there (the one deleted is not deleted twice
+// over). Not deleted: the grid still lists the library again (here another program had
+// appended a record meanwhile).
+TEST(LibrariesToolbar, TheGridIsListedAgainAfterADeletionDoneOrNot) {
+  test::ScopedFakeServices fakes;
+  test::TempProgramFolder tmp;
+  ProgramFolder prog{tmp.path()};
+  prog.create_folders();
+  card_library(prog, 4);
+  const fs::path lib = library_path(prog, LibraryKind::Card);
+  RodEngMapDisplay w(prog);
+  w.Image1_Click(4);
+  ASSERT_EQ(w.Grid1->rows(), 5);
+  const auto wells = [&] {
+    std::vector<std::string> out;
+    const auto b = bytes_of(lib);
+    for (std::size_t at = 0; at + 512 <= b.size(); at += 512) out.push_back(Trim_Blank_Nul(text_at(b, at, 16)));
+    return out;
+  };
+  {
+    const std::string sys = fs::canonical(prog.sys()).string();
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys; });
+    w.Grid1->set_row(2);
+    fakes.messages.answers = {MsgAnswer::Yes};
+    w.sc_num_Click();
+  }
+  EXPECT_EQ(wells(), (std::vector<std::string>{"W1", "W3", "W4"}));
+  ASSERT_EQ(fakes.messages.shown.size(), 2u);
+  EXPECT_EQ(fakes.messages.shown[1].text.rfind("记录已删除", 0), 0u) << fakes.messages.shown[1].text;
+  EXPECT_NE(fakes.messages.shown[1].text.find("断电"), std::string::npos) << fakes.messages.shown[1].text;
+  ASSERT_EQ(w.Grid1->rows(), 4);
+  EXPECT_EQ(w.Grid1->text(2, 1), QStringLiteral("W3              "));
+  w.Grid1->set_row(2);
+  fakes.messages.answers = {MsgAnswer::No};
+  w.sc_num_Click();
+  EXPECT_EQ(fakes.messages.shown.back().text, "确实要删除功图数据主库的 2号记录吗?\n井号：W3\n测试日期：200401011233");
+  EXPECT_EQ(wells(), (std::vector<std::string>{"W1", "W3", "W4"}));
+
+  // Not deleted: the backup's name is taken by a folder that is not empty.
+  fs::create_directories(prog.sys() / library_info(LibraryKind::Card).backup_name / "x");
+  auto appended = bytes_of(lib);
+  appended.insert(appended.end(), appended.begin(), appended.begin() + 512);
+  test::put_bytes(lib, appended);
+  w.Grid1->set_row(1);
+  fakes.messages.answers = {MsgAnswer::Yes};
+  const std::size_t before = fakes.messages.shown.size();
+  w.sc_num_Click();
+  ASSERT_EQ(fakes.messages.shown.size(), before + 2);
+  EXPECT_EQ(fakes.messages.shown.back().text.rfind("记录未能删除", 0), 0u) << fakes.messages.shown.back().text;
+  EXPECT_EQ(wells(), (std::vector<std::string>{"W1", "W3", "W4", "W1"}));
+  ASSERT_EQ(w.Grid1->rows(), 5);
+  EXPECT_EQ(w.Grid1->text(4, 1), QStringLiteral("W1              "));
 }
 
 TEST(LibrariesToolbar, DeleteActsOnlyOnTheLibraryOnScreen) {

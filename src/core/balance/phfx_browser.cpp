@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
@@ -98,15 +99,14 @@ bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int
   // One record: the grid's current row; a range: its selected rows.
   const std::size_t a = static_cast<std::size_t>(std::max(first == last ? row : first, 0));
   const std::size_t b = static_cast<std::size_t>(std::max(first == last ? row : last, 0));
-  const StoreStatus st = delete_phfx_range(lib, a, b, 0);
-  if (st == StoreStatus::Damaged) {
+  std::string note;
+  const StoreStatus st = delete_phfx_range(lib, a, b, 0, &note);
+  if (st == StoreStatus::Damaged)
     msg.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
-    return false;
-  }
-  if (st != StoreStatus::Ok) {
+  else if (st != StoreStatus::Ok)
     msg.show(records_not_deleted_text(path_text(lib)), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
-    return false;
-  }
+  else if (!note.empty())
+    msg.show(note, kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
   return true;
 }
 

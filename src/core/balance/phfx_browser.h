@@ -75,7 +75,9 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const Prog
 // first == last deletes the current row `row`, else records first..last. Asks
 // delete_records_question (messages.h, title kWarningTitle) first; a damaged library is named
 // (damaged_libraries_text), another failure as records_not_deleted_text, and the library stays as
-// it was. True when the library was rewritten.
+// it was; a deletion whose folder could not be synced after it is said so
+// (records_deleted_unsynced_text). True when the user said Yes: the selection then lists the
+// library again, so it shows the library as it now is whatever came of the deletion.
 [[nodiscard]] bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, MessageService& msg);
 
 }  // namespace wb

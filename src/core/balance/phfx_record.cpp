@@ -6,9 +6,11 @@
 #include <unordered_set>
 
 #include "core/common/dlph_record.h"
+#include "core/common/file_errors.h"
 #include "core/common/fourier.h"
 #include "core/common/kept_listing.h"
 #include "core/common/layout_keys.h"
+#include "core/common/messages.h"
 #include "core/common/number_text.h"
 #include "core/common/record_browser.h"
 #include "core/common/record_fields.h"
@@ -257,8 +259,10 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
   return st;
 }
 
-StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row) {
-  return write_as_save(lib, records_deletion_what(lib), [&] {
+StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
+                              std::string* note) {
+  std::string said;
+  const StoreStatus out = write_as_save(lib, records_deletion_what(lib), [&] {
     // One buffer for the library, the records kept moved down over the ones deleted.
     // Within a set (a library of a program folder), the library the set holds open.
     SaveSet* set = SaveSet::current();
@@ -284,8 +288,14 @@ StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t firs
     }
     content.resize(kept * kPhfxRecordSize);
     if (set) return set->gather(lib, std::move(content));
-    return write_file_atomic(lib, content) ? StoreStatus::Ok : StoreStatus::IoError;
-  });
+    std::error_code why;
+    if (!write_file_atomic(lib, content, why)) return StoreStatus::IoError;
+    // Replaced: deleted, even where its folder's sync failed.
+    if (why) said = records_deleted_unsynced_text(path_text(lib), file_error_text(why.value()));
+    return StoreStatus::Ok;
+  }, nullptr, {}, &said);
+  if (note) *note = said;
+  return out;
 }
 
 KeyMatch balance_summary_key_match(const std::string& well, const std::string& test) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/balance/balance_analysis.h"
@@ -125,7 +126,10 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
 // Deletes records first..last and the record `row` (1-based; row 0 none) in one atomic
 // rewrite of the library in its own folder (read into one buffer); bounds beyond the library
 // are clipped and a reversed range is taken in order. A missing library is left missing.
-StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row);
+// Ok once the library is replaced: `note` (when given) then says what is not sure to be on the
+// disk yet (a sync of its folder that failed after it), else is cleared.
+StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
+                              std::string* note = nullptr);
 
 // The summary record of the key in sys/DlPh.dat takes the crank counterweights of the boxes
 // and the advice, or is appended with the key and zero results. Built in a local buffer.

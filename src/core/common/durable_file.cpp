@@ -82,8 +82,11 @@ bool write_all(int fd, const std::vector<std::uint8_t>& content) {
   return true;
 }
 
-// After the rename the folder's entry must reach the disk too, or a power cut could bring
-// back the old file.
+// Renamed, the file is in place: from then on it is what the folder shows, and a failure is
+// no longer said (the caller would tell the user "not written" of a file that is there). The
+// folder's sync, which keeps the new name over a power cut, is then only reported: true with
+// `why` set to its cause, so that the caller can say the change is made but may not be on
+// the disk yet.
 bool rename_into_place(const fs::path& tmp, const fs::path& path, std::error_code* why = nullptr) {
   std::error_code ec;
   count_library_write();
@@ -93,11 +96,8 @@ bool rename_into_place(const fs::path& tmp, const fs::path& path, std::error_cod
     fs::remove(tmp, ec);
     return false;
   }
-  if (!sync_folder(folder_of(path))) {
-    // Renamed, but the new name may not be on the disk: not reported as written.
-    if (why) *why = std::make_error_code(std::errc::io_error);
-    return false;
-  }
+  std::error_code synced;
+  if (!sync_folder(folder_of(path), &synced) && why) *why = synced ? synced : std::make_error_code(std::errc::io_error);
   return true;
 }
 
@@ -201,17 +201,22 @@ bool write_file_atomic(const fs::path& path, const std::vector<std::uint8_t>& co
   for (int attempt = 0; attempt < 8; ++attempt) {
     const fs::path tmp = temp_file_name(path);
     bool exists = false;
-    if (write_new_file(tmp, content, exists, &why)) return rename_into_place(tmp, path, &why);
+    if (write_new_file(tmp, content, exists, &why)) {
+      why.clear();  // an earlier attempt's name that was taken
+      return rename_into_place(tmp, path, &why);
+    }
     if (!exists) return false;
   }
   why = std::make_error_code(std::errc::file_exists);
   return false;
 }
 
-bool write_file_via(const fs::path& path, const fs::path& tmp, const std::vector<std::uint8_t>& content) {
+bool write_file_via(const fs::path& path, const fs::path& tmp, const std::vector<std::uint8_t>& content,
+                    std::error_code* why) {
+  if (why) why->clear();
   bool exists = false;
-  if (!write_new_file(tmp, content, exists)) return false;
-  return rename_into_place(tmp, path);
+  if (!write_new_file(tmp, content, exists, why)) return false;
+  return rename_into_place(tmp, path, why);
 }
 
 bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {

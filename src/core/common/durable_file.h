@@ -24,14 +24,19 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // Writes `content` to `path` durably through a temporary file in the same folder and a
 // rename, first removing temporary files an interrupted write of `path` left behind.
 // (RecordStore also refuses to replace a library whose owner-write permission is off.)
+// True once the new file is renamed into place, false when `path` still holds what it held:
+// a failure is said only of a write that changed nothing.
 [[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& content);
-// The same, saying in `why` what failed (ENOSPC for a full disk, EACCES, …).
+// The same, saying in `why` what failed (ENOSPC for a full disk, EACCES, …). True with `why`
+// set: the file is in place, but the sync of its folder failed, so a power cut may still bring
+// back the old file (the caller says the change is made, with that note).
 [[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& content,
                                      std::error_code& why);
 // The same through a temporary file of the caller's choosing, which must not exist (an
 // existing file or link there fails the write and is left alone; removed again on failure).
+// `why`, when given, as for write_file_atomic.
 [[nodiscard]] bool write_file_via(const std::filesystem::path& path, const std::filesystem::path& temp,
-                                  const std::vector<std::uint8_t>& content);
+                                  const std::vector<std::uint8_t>& content, std::error_code* why = nullptr);
 // Reads a whole file; false when it is no regular file (a folder, a device) or cannot be opened or read.
 [[nodiscard]] bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& content);
 

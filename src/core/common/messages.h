@@ -11,7 +11,7 @@ namespace wb {
 // Titles of message boxes that several windows give the same kind of message.
 inline constexpr const char* kWarningTitle = "警告";  // a question before data goes or is overwritten
 inline constexpr const char* kSaveTitle = "保存";     // a save that asks or could not be done
-inline constexpr const char* kDeleteFailedTitle = "删除";  // a deletion that could not be done
+inline constexpr const char* kDeleteFailedTitle = "删除";  // a deletion that could not be done or made sure of
 inline constexpr const char* kNoticeTitle = "提示";   // a remark or a question that changes nothing stored
 
 // A picture the user asked to save as a file could not be written; the file's name follows.
@@ -48,6 +48,13 @@ inline std::string cause_note(const std::string& cause) { return cause.empty() ?
 // when known, says why. The library keeps every record.
 inline std::string records_not_deleted_text(const std::string& path, const std::string& cause = {}) {
   return "记录未能删除，不能改写文件：" + path + cause_note(cause) + "\n文件未作改动。";
+}
+
+// Records deleted from the library `path` (title kDeleteFailedTitle) whose folder could not be
+// synced afterwards (`cause`, file_error_text): the deletion is made and shown, but a power cut
+// may still bring the records back.
+inline std::string records_deleted_unsynced_text(const std::string& path, const std::string& cause) {
+  return "记录已删除，但库所在的文件夹未能写到磁盘上" + cause_note(cause) + "：断电后 " + path + " 可能恢复为删除之前的记录。";
 }
 
 // A library chosen in a library box outside the program folder's sys and data folders (title

@@ -1,12 +1,16 @@
 #include "core/common/record_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <span>
 
 #include "core/common/durable_file.h"
+#include "core/common/file_errors.h"
 #include "core/common/file_read.h"
 #include "core/common/key_match.h"
+#include "core/common/messages.h"
+#include "core/common/paths.h"
 #include "core/common/record_keys.h"
 #include "core/common/save_set.h"
 
@@ -183,13 +187,13 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
         if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
         return set ? set->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec) : write_whole(r, rec);
       },
-      &refusal_);
+      &refusal_, {}, &note_);
   if (stale) refusal_ = kUnfinishedSaveLandedText;
   return st;
 }
 
 StoreStatus RecordStore::as_save(const std::function<StoreStatus()>& body) {
-  return write_as_save(path_, "“" + path_.filename().string() + "”的一条记录", body, &refusal_);
+  return write_as_save(path_, "“" + path_.filename().string() + "”的一条记录", body, &refusal_, {}, &note_);
 }
 
 StoreStatus RecordStore::save_replace(const Match& match, const Bytes& rec, std::size_t& result) {
@@ -235,10 +239,9 @@ StoreStatus RecordStore::remove(std::size_t r) {
         if (!writable_or_missing(path_)) return StoreStatus::IoError;
         if (SaveSet* set = SaveSet::current()) return set->gather_removal(path_);
         remove_stale_temp_files(path_);
-        st = remove_file();
-        return st == StoreStatus::Ok && !sync_folder(folder_of(path_)) ? StoreStatus::IoError : st;
+        return remove_file();
       },
-      &refusal_);
+      &refusal_, {}, &note_);
 }
 
 StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
@@ -255,16 +258,24 @@ StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
         // like any deletion, an emptied library as a file of length 0.
         if (SaveSet* set = SaveSet::current()) return set->gather(path_, std::move(content));
         remove_stale_temp_files(path_);
-        return write_file_via(path_, backup, content) ? StoreStatus::Ok : StoreStatus::IoError;
+        if (!write_file_via(path_, backup, content, &ec)) return StoreStatus::IoError;
+        // Replaced: done, even where its folder's sync failed.
+        if (ec) note_ = records_deleted_unsynced_text(path_text(path_), file_error_text(ec.value()));
+        return StoreStatus::Ok;
       },
-      &refusal_);
+      &refusal_, {}, &note_);
 }
 
 StoreStatus RecordStore::remove_file() {
   std::error_code ec;
   count_library_write();
-  fs::remove(path_, ec);
-  return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  note_.clear();
+  if (!fs::remove(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  // Its folder synced, so that a power cut does not bring the file back; removed, it is gone
+  // whatever the sync says.
+  if (!sync_folder(folder_of(path_), &ec))
+    note_ = records_deleted_unsynced_text(path_text(path_), file_error_text(ec.value() ? ec.value() : EIO));
+  return StoreStatus::Ok;
 }
 
 }  // namespace wb

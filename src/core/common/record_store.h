@@ -70,8 +70,13 @@ class RecordStore {
   // in the same folder, replaced when left over from an interrupted deletion), which is
   // then renamed over the library. An emptied library stays as a file of length 0.
   StoreStatus remove_via(std::size_t r, const std::filesystem::path& backup);
-  // Deletes the file (a missing file is fine).
+  // Deletes the file (a missing file is fine) and syncs its folder.
   StoreStatus remove_file();
+  // After a write, remove(), remove_via() or remove_file() that did its change: what the caller
+  // says beside "done" when not all of it is sure to be on the disk (the sync of the library's
+  // folder failed, or its set's commit left the rest to the next set or start); empty when it
+  // is on the disk.
+  const std::string& note() const { return note_; }
 
   // Runs `body`, the counts, look-ups and writes of one save of this library, in one set
   // (write_as_save): what it counts and finds is what it writes, after any save left
@@ -102,6 +107,7 @@ class RecordStore {
   std::filesystem::path path_;
   std::size_t len_;
   std::string refusal_;
+  std::string note_;
 };
 
 }  // namespace wb

@@ -304,9 +304,10 @@ void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, 
 
 // A prepared journal is written into the empty journal file by one write; a kill stops a
 // write only between pages of the kernel's cache. What such a cut leaves is a whole number
-// of 4 kB pages of a journal in the current format and state P, ending before its last
-// field: its save wrote nothing yet (records are written only once the whole journal is on
-// the disk). `what` gets the description when the pages hold it.
+// of 4 kB pages of a journal ("WBSAVE4" in state C, its only state, or an earlier build's
+// "WBSAVE3" in state P), ending before its last field: its save wrote nothing yet (records
+// are written only once the whole journal is on the disk). `what` gets the description when
+// the pages hold it.
 constexpr std::size_t kPageBytes = 4096;
 bool cut_short(const std::vector<std::uint8_t>& c, std::string& what) {
   if (c.empty() || c.size() % kPageBytes != 0) return false;
@@ -325,25 +326,31 @@ bool cut_short(const std::vector<std::uint8_t>& c, std::string& what) {
 
 SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path& program_folder) {
   SaveJournal out;
-  out.cause = "保存记录文件不完整或已损坏";
-  out.cut_short = cut_short(c, out.what);
   if (c.size() >= kMagicBytes && std::equal(kRedoJournalMagic, kRedoJournalMagic + 6, c.begin()) && c[6] > '4' &&
       c[6] <= '9' && c[7] == '\n') {
     out.newer = true;
-    out.cause = "保存记录文件由较新版本的工作台写入，请用该版本打开本程序目录以完成它";
+    out.cause = "保存记录文件由较新版本的工作台写入，只有该版本能完成它";
     return out;
   }
+  // Whole or torn, by the hash alone: a power cut may leave any block of the journal missing,
+  // its first one (the magic) included.
+  out.torn = true;
+  out.cause = "保存记录文件不完整（它的写入在完成之前中断）";
+  out.cut_short = cut_short(c, out.what);
   if (c.size() < kMagicBytes + 1 + 16) return out;
+  const std::size_t body = c.size() - 8;
+  Reader tail{c, c.size(), body};
+  if (tail.u64() != journal_hash_add(kJournalHashStart, c.data(), body)) return out;
+  // Whole, as it was written: from here on one that cannot be read is not ours.
+  out.torn = out.cut_short = false;
+  out.what.clear();
+  out.cause = "保存记录文件完整，但不是本程序能识别的保存记录";
   const bool v1 = std::equal(kOldJournalMagic, kOldJournalMagic + kMagicBytes, c.begin());
   const bool v2 = std::equal(kV2JournalMagic, kV2JournalMagic + kMagicBytes, c.begin());
   const bool redo = std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin());
   if (!v1 && !v2 && !redo && !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin())) return out;
-  const std::size_t body = c.size() - 8;
-  Reader tail{c, c.size(), body};
-  if (tail.u64() != journal_hash_add(kJournalHashStart, c.data(), body)) return out;
   out.state = static_cast<char>(c[kMagicBytes]);
   if (out.state != 'C' && (redo || out.state != 'P')) return out;
-  out.cut_short = false;  // whole: its hash holds
   out.redo = redo;
   Reader r{c, body, kMagicBytes + 1};
   if (!v1) out.what = r.text();
@@ -442,25 +449,50 @@ bool save_pending(const fs::path& journal) {
 
 bool write_journal(const fs::path& journal, const std::vector<std::uint8_t>& content, std::error_code* why) {
   std::error_code cause;
+  const auto answer = [&](bool in_place) {
+    if (why) *why = cause;
+    return in_place;
+  };
   const int fd = ::open(journal.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     cause = std::error_code(errno, std::generic_category());
-    const bool made = cause.value() == ENOENT && write_file_atomic(journal, content, cause);
-    if (!made && why) *why = cause;
-    return made;
+    // No journal file yet: a new one, in place once renamed (write_file_atomic says a failed
+    // sync of the folder after the rename through `cause`).
+    if (cause.value() != ENOENT) return answer(false);
+    return answer(write_file_atomic(journal, content, cause));
   }
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } const close_after{fd};
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-  if (ok) {
-    ok = pwrite_all(fd, 0, content.data(), content.size()) && ::fdatasync(fd) == 0;
-    if (!ok) cause = std::error_code(errno, std::generic_category());
-    // A journal not known to be whole is no save: emptied again, on the disk too.
-    if (!ok && ::ftruncate(fd, 0) == 0) static_cast<void>(::fdatasync(fd));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return answer(false);
+  // Emptied again, on the disk too: the journal is no save.
+  const auto emptied = [&] { return ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0; };
+  if (!pwrite_all(fd, 0, content.data(), content.size())) {
+    // Never whole, so never applied, even where it cannot be emptied.
+    cause = std::error_code(errno, std::generic_category());
+    static_cast<void>(emptied());
+    return answer(false);
   }
-  if (::close(fd) != 0 && ok) cause = std::error_code(errno, std::generic_category());
-  ok = !cause && ok;
-  if (!ok && why) *why = cause;
-  return ok;
+  if (::fdatasync(fd) == 0) return answer(true);
+  cause = std::error_code(errno, std::generic_category());
+  if (emptied()) return answer(false);
+  // The whole journal may be on the disk and be applied at the next start: the save is not
+  // said to have failed. The file holds it whole again, so that this run applies the same
+  // save as a start would; should even that write fail, the journal this run holds is torn
+  // and never applied (only a disk failing at each of the four steps leaves it to the disk).
+  struct stat now {};
+  const bool whole = ::fstat(fd, &now) == 0 && static_cast<std::uint64_t>(now.st_size) == content.size();
+  return answer(whole || pwrite_all(fd, 0, content.data(), content.size()));
+}
+
+bool sync_journal(const fs::path& journal, std::error_code* why) {
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+  if (!ok && why) *why = std::error_code(errno, std::generic_category());
+  if (fd >= 0) ::close(fd);
+  return ok && sync_folder(folder_of(journal), why);
 }
 
 bool clear_journal(const fs::path& journal) {

@@ -68,8 +68,15 @@ struct SaveJournal {
     std::vector<Patch> patches;
   };
   bool readable = false, sound = false;
-  // Not readable, but the beginning of a prepared journal whose writing a kill cut short:
-  // its save had written nothing yet.
+  // Does not read back whole: shorter than any journal, or its last 8 bytes are not the hash
+  // of the rest. What a power cut during the journal's own write leaves (any of its blocks
+  // missing, its magic included); its save had written nothing yet, as every save has its
+  // journal on the disk before it writes a library. A journal that reads back whole but is
+  // not readable (another magic, a state or entry kind not ours, a field running past the
+  // hash or bytes left over before it) is not torn: it is not ours.
+  bool torn = false;
+  // Torn, and the beginning of a journal whose writing a kill cut short (see cut_short() in
+  // the .cpp): its save had written nothing yet.
   bool cut_short = false;
   char state = 0;    // 'P' (prepared) or 'C' (committed; a redo journal is always C)
   bool redo = false;  // a redo journal (WBSAVE4)
@@ -98,6 +105,11 @@ std::uint64_t journal_hash(const std::vector<std::uint8_t>& content);
 // Not the published FNV-1a offset basis (14695981039346656037, one digit longer): journals on
 // disk carry hashes begun from this one, so it stays as it is.
 inline constexpr std::uint64_t kJournalHashStart = 1469598103934665603ull;
+
+// The most a journal may hold: records a save writes in place and their neighbours' lengths,
+// never whole libraries (those go through temporary files). A save whose journal would be
+// larger is refused before its moment; a larger file found is no journal of ours.
+inline constexpr std::uint64_t kMaxJournalBytes = std::uint64_t{64} << 20;
 
 // The folders a set writes libraries in, and the prefix of its temporary files there
 // (".wbsave-" and 16 hexadecimal digits: short, so any library name fits beside it).
@@ -156,11 +168,22 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
 // names none.
 bool save_pending(const std::filesystem::path& journal);
 // Writes a journal into the empty journal file and syncs it, or, when there is no journal
-// file yet, makes it (a new file, renamed into place, the folder synced). False when it is
-// not on the disk whole; the file is emptied again then, as far as it can be. The cause of a
-// failure (an errno value; none for a journal file that is not empty) goes to `why` when given.
+// file yet, makes it (a new file, synced, renamed into place, the folder synced). The journal
+// in place is the save's moment, so the answer is whether it is:
+//   - false: it is not, and nothing of it can be applied later (the file was emptied again,
+//     on the disk too, or never named). `why` gets the cause (an errno value; none for a
+//     journal file that is not empty). The save failed.
+//   - true, `why` clear: it is in place and on the disk.
+//   - true, `why` set: it is in place, whole, but a sync failed (the file's, or the folder's
+//     after its rename) and emptying it again could not be made sure of either: it may be on
+//     the disk and be applied at the next start, so the save is not said to have failed. No
+//     library may be written before sync_journal() succeeds.
 [[nodiscard]] bool write_journal(const std::filesystem::path& journal, const std::vector<std::uint8_t>& content,
                                  std::error_code* why = nullptr);
+// Syncs the journal file and its folder, so that a journal in place (however it got there) is
+// on the disk with its name before any library is written after it. False when a sync fails;
+// `why` gets the cause.
+[[nodiscard]] bool sync_journal(const std::filesystem::path& journal, std::error_code* why = nullptr);
 // Empties the journal file and syncs it: from here on no save is pending. For a save whose
 // records were written in place this is its moment.
 [[nodiscard]] bool clear_journal(const std::filesystem::path& journal);

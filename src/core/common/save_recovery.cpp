@@ -37,10 +37,6 @@ Holds holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
   return journal_hash(c) == hash ? Holds::Yes : Holds::No;
 }
 
-// The most a journal may hold: records a save writes in place and their neighbours' lengths,
-// never whole libraries (those go through temporary files). A larger file is no journal of ours.
-constexpr std::uint64_t kMaxJournalBytes = std::uint64_t{64} << 20;
-
 // What a patched file holds against its entry: Foreign when it is not the file the save
 // patched; New when it holds the new length and the new bytes at every patch (an undo
 // journal's committed state needs that, as it holds no new bytes to write); Between otherwise.
@@ -90,30 +86,54 @@ bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
   return ok && ::fdatasync(fd) == 0;
 }
 
-// A file the recovery renames over, or deletes, must let itself be replaced: no immutable or
-// append-only file, and a folder this process may write in. Checked before anything is
-// written, so a recovery that cannot finish does not begin.
-std::string replace_refusal(const fs::path& folder, const fs::path& target, const std::string& name) {
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "“" + name + "”所在的文件夹不能写入（" + file_error_text(errno) + "）";
-  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::string() : "“" + name + "”不能打开（" + file_error_text(errno) + "）";
-  int flags = 0;
-  const bool locked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-  ::close(fd);
-  return locked ? "“" + name + "”被设为不可更改，不能替换" : std::string();
+// A library with other names (a hard link from a backup, say) is written as the save writes
+// it: as a new file renamed over it, so that its other names keep what they held. The new
+// content is the file as it is with what the journal writes laid over it and its length set.
+std::string rewrite_whole(const fs::path& target, const SaveJournal::Entry& e, bool undo) {
+  std::vector<std::uint8_t> content;
+  if (!read_file(target, content)) return "“" + e.target + "”不能读取";
+  const auto length = static_cast<std::size_t>(undo ? e.old_length : e.new_length);
+  content.resize(std::max(content.size(), length));  // a redo's appends, before they are laid in
+  for (const auto& p : e.patches) {
+    const auto& bytes = undo ? p.old_bytes : p.new_bytes;
+    std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(p.offset));
+  }
+  content.resize(length);
+  const fs::path temp = folder_of(target) / (kSetTempPrefix + random_hex16());
+  bool exists = false;
+  std::error_code ec;
+  if (!write_new_file(temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());
+  count_library_write();
+  fs::rename(temp, target, ec);
+  if (!ec) return {};
+  const std::string why = "“" + e.target + "”未能替换（" + ec.message() + "）";
+  fs::remove(temp, ec);
+  return why;
 }
 
-// Syncs each folder once; false when one fails.
-bool sync_folders(const std::vector<fs::path>& folders) {
-  bool ok = true;
-  for (const fs::path& f : folders) ok = sync_folder(f) && ok;
-  return ok;
+bool has_other_names(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && st.st_nlink > 1;
 }
 
-void add_folder(std::vector<fs::path>& folders, const fs::path& f) {
-  if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
-}
+// The folders a recovery renamed or deleted in, held and as the user knows them; each synced
+// once, the first that fails named.
+struct Folders {
+  std::vector<std::pair<fs::path, fs::path>> list;
+  void add(const fs::path& held, const fs::path& shown) {
+    for (const auto& f : list)
+      if (f.first == held) return;
+    list.emplace_back(held, shown);
+  }
+  std::string sync() const {
+    std::string failed;
+    for (const auto& [held, shown] : list) {
+      std::error_code why;
+      if (!sync_folder(held, &why) && failed.empty()) failed = folder_not_synced_text(shown, why.value());
+    }
+    return failed;
+  }
+};
 
 // Moves the journal and every ".wbsave-" file of sys and data into a new folder
 // "save.jnl.unfinished-<date>-<time>" in sys. Nothing is deleted. Empty `moved_to` when the
@@ -166,6 +186,31 @@ void set_aside(const SaveFolders& at, fs::path& moved_to) {
 
 }  // namespace
 
+std::string write_refusal(const fs::path& target, bool in_place, const std::string& name) {
+  const std::string file = "“" + name + "”";
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) return file + "不能打开" + file_error_suffix(errno);
+  int flags = 0;
+  if (fd >= 0) {
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;  // a file system without such flags
+    ::close(fd);
+  }
+  if (flags & FS_IMMUTABLE_FL) return file + "被设为不可更改，不能写入";
+  if (flags & FS_APPEND_FL) return file + "被设为只能追加，不能改写";
+  if (in_place) {
+    const int rw = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (rw < 0) return file + "不能写入" + file_error_suffix(errno);
+    ::close(rw);
+  } else if (::access(folder_of(target).c_str(), W_OK | X_OK) != 0) {
+    return file + "所在的文件夹不能写入" + file_error_suffix(errno);
+  }
+  return {};
+}
+
+std::string folder_not_synced_text(const fs::path& folder, int err) {
+  return "文件夹 " + path_text(folder) + " 未能写到磁盘上" + file_error_suffix(err);
+}
+
 void remove_stale_set_temps(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> stale;
@@ -178,6 +223,7 @@ void remove_stale_set_temps(const SaveFolders& at) {
   if (at.sys.empty() || save_pending(at.journal())) return;
   for (const fs::path* f : {&at.sys, &at.data})
     if (!f->empty()) remove_stale_set_temps(*f);
+  remove_stale_temp_files(at.journal());
 }
 
 SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
@@ -185,13 +231,15 @@ SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
                      lock.held_fd("data")};
 }
 
-StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs) {
+StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
+                               bool journal_durable, bool* applied) {
   const auto refuse = [&](std::string why, bool keep) {
     cause = std::move(why);
     if (belongs) *belongs = keep;
     return StoreStatus::IoError;
   };
   if (belongs) *belongs = false;
+  if (applied) *applied = false;
   std::error_code ec;
   if (at.sys.empty()) return refuse("程序目录的 sys 文件夹不能打开", true);
   const fs::path journal = at.journal();
@@ -253,44 +301,61 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
     }
   }
   // 2. Whether it can be applied now: every file written in place opened for writing, every
-  //    file renamed over or deleted replaceable. A journal that belongs but cannot be applied
-  //    stays, whole, for the next start or save.
+  //    file renamed over or deleted replaceable (a file written in place that has other names
+  //    is replaced too: whole). A journal that belongs but cannot be applied stays, whole, for
+  //    the next start or save.
+  std::vector<bool> whole(read.entries.size(), false);
   for (std::size_t i = 0; i < read.entries.size(); ++i) {
     if (!pending[i]) continue;
     const auto& e = read.entries[i];
     const fs::path target = at.at(e.target);
-    if (e.in_place) {
-      fds[i] = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入（" + file_error_text(errno) + "）", true);
-    } else if (std::string why = replace_refusal(folder_of(target), target, e.target); !undo && !why.empty()) {
+    whole[i] = e.in_place && has_other_names(target);
+    const bool in_place = e.in_place && !whole[i];
+    if (std::string why = write_refusal(target, in_place, e.target); !why.empty() && (e.in_place || !undo))
       return refuse(why, true);
+    if (in_place) {
+      fds[i] = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入" + file_error_suffix(errno), true);
     }
   }
+  //    The journal on the disk, with its name, before any library is written after it: one a
+  //    save left in place while a sync failed may not be there yet.
+  if (std::error_code why; !journal_durable && !sync_journal(journal, &why))
+    return refuse("保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true);
   // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
   //    the next start or save, writes the same bytes.
-  std::vector<fs::path> folders;
+  Folders folders;
   for (std::size_t i = 0; i < read.entries.size(); ++i) {
     if (!pending[i]) continue;
     const auto& e = read.entries[i];
     const fs::path target = at.at(e.target);
-    if (e.in_place) {
-      if (!apply_in_place(fds[i], e, undo))
-        return refuse("“" + e.target + "”未能写入（" + file_error_text(errno) + "）", true);
+    const fs::path shown = at.root / e.target.substr(0, e.target.find('/'));
+    if (e.in_place && !whole[i]) {
+      if (!apply_in_place(fds[i], e, undo)) return refuse("“" + e.target + "”未能写入" + file_error_suffix(errno), true);
       continue;
     }
-    count_library_write();
-    if (e.remove || undo) {
+    if (e.in_place) {
+      if (std::string why = rewrite_whole(target, e, undo); !why.empty()) return refuse(why, true);
+    } else if (e.remove || undo) {
+      count_library_write();
       fs::remove(e.remove ? target : at.at(e.temp), ec);
       if (ec) return refuse("“" + (e.remove ? e.target : e.temp) + "”不能删除（" + ec.message() + "）", true);
     } else {
+      count_library_write();
       fs::rename(at.at(e.temp), target, ec);
       if (ec) return refuse("“" + e.target + "”未能替换（" + ec.message() + "）", true);
     }
-    add_folder(folders, folder_of(target));
+    folders.add(folder_of(target), shown);
   }
-  // Every rename and deletion reaches the disk (one sync of each folder) before the journal is emptied.
-  if (!sync_folders(folders)) return refuse(kFolderNotSyncedText, true);
-  if (!clear_journal(journal)) return refuse("保存记录文件不能清空", true);
+  // Every library holds the save now, as the file system shows it. Every rename and deletion
+  // reaches the disk (one sync of each folder) before the journal is emptied.
+  if (applied) *applied = true;
+  if (std::string why = folders.sync(); !why.empty()) return refuse(why, true);
+  // Emptied as the system shows it, the journal names no save, even where the sync of its
+  // emptying failed: the libraries are on the disk, and should the whole journal come back
+  // after a power cut, applying it again writes the same bytes (a later save writes its own
+  // journal over it, synced, first).
+  if (!clear_journal(journal) && save_pending(journal)) return refuse("保存记录文件不能清空", true);
   return StoreStatus::Ok;
 }
 
@@ -305,6 +370,17 @@ StoreStatus finish_interrupted_save(const fs::path& journal) {
   return st;
 }
 
+std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
+                                 const fs::path& journal) {
+  if (belongs && read.readable)
+    return "之前的一次保存" + (read.what.empty() ? std::string() : "（" + read.what + "）") + "已记下，但还未能写入库中（" +
+           cause + "）；它写入之前不能保存";
+  if (belongs) return cause + "，在此之前不能保存";
+  const std::string later = "；重新启动本程序时它将被移到一旁，所有库保持原样";
+  if (read.torn) return "保存记录文件 " + path_text(journal) + " 不完整（它的写入在完成之前中断），不能保存" + later;
+  return "保存记录文件 " + path_text(journal) + " 中不是本程序能完成的保存（" + cause + "），不能保存" + later;
+}
+
 std::string InterruptedSave::message() const {
   if (outcome == Outcome::Nothing) return {};
   std::string files;
@@ -317,11 +393,21 @@ std::string InterruptedSave::message() const {
     return save + "在完成之前中断，已在本次启动时撤销" + (files.empty() ? "" : "：" + files + " 恢复为保存之前的内容") +
            "。这次保存的内容没有存入，请重新保存。" +
            (set_aside_folder.empty() ? "" : "\n它未写完整的保存记录已移到 " + path_text(set_aside_folder) + "，没有删除任何文件。");
+  if (outcome == Outcome::Kept && applied)
+    return save + "已在本次启动时写入库中" + (files.empty() ? "" : "（" + files + "）") + "，但未能全部写到磁盘上。\n原因：" +
+           cause + "。\n保存记录仍留在 " + path_text(journal_file) +
+           "，下次启动或再次保存时将再次完成它（写入的内容相同）；在此之前不能保存。";
+  // A journal none of whose saves could be read (another program's file, a FIFO) is no save.
+  if (outcome == Outcome::SetAside && files.empty() && what.empty())
+    return "程序目录的保存记录文件不是本程序能完成的保存记录。\n原因：" + cause + "。\n它已移到 " +
+           path_text(set_aside_folder) + "，没有删除任何文件，所有库保持原样。以后的保存照常进行。";
   std::string text = save + "未能完成";
   if (!files.empty()) text += "，它要写入的库是 " + files;
   text += "。\n原因：" + cause + "。\n";
   if (outcome == Outcome::SetAside)
     return text + "这些库保持原样；未完成的保存已移到 " + path_text(set_aside_folder) + "，没有删除任何文件。以后的保存照常进行。";
+  if (outcome == Outcome::Kept && newer)
+    return text + "保存记录仍留在 " + path_text(journal_file) + "，只有写入它的较新版本的工作台能完成它：请用该版本打开本程序目录。在此之前不能保存。";
   if (outcome == Outcome::Kept)
     return text + "保存记录仍留在 " + path_text(journal_file) + "，下次启动或再次保存时将再次完成它；在此之前不能保存。";
   return text + "它也未能移开，保存暂时不能进行。";
@@ -353,10 +439,11 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
   } const journal_file_after{at.journal()};
   SaveJournal read;
   bool belongs = false;
-  const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs);
+  const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs, false, &out.applied);
   out.what = read.what;
   for (const auto& e : read.entries) out.libraries.push_back(e.target);
   if (st == StoreStatus::Ok) {
+    out.applied = false;
     out.outcome = read.state == 'C' ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::Undone;
     remove_stale_set_temps(at);
     return out;
@@ -365,24 +452,24 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
     // Ours, and not yet applied in full: it stays where it is (a journal is set aside only
     // when it is not ours, and so before anything of it was applied).
     out.outcome = InterruptedSave::Outcome::Kept;
+    out.newer = read.newer;
     out.journal_file = journal;
     return out;
   }
-  std::error_code ec;
-  const fs::file_status jst = fs::symlink_status(at.journal(), ec);
-  if (!read.readable && fs::is_regular_file(jst) && fs::file_size(at.journal(), ec) <= kMaxJournalBytes && !ec) {
-    // A journal file that does not read back whole was never on the disk whole: a power cut
-    // during its write (its new length without all its bytes) leaves one. Every save writes
-    // its journal, and syncs it, before it touches a library, so no library was written: the
-    // save is undone. The journal itself is moved aside all the same, nothing deleted.
-    set_aside(at, out.set_aside_folder);
-    if (!out.set_aside_folder.empty()) {
-      out.outcome = InterruptedSave::Outcome::Undone;
-      return out;
-    }
-  }
+  out.applied = false;
   set_aside(at, out.set_aside_folder);
-  out.outcome = out.set_aside_folder.empty() ? InterruptedSave::Outcome::Failed : InterruptedSave::Outcome::SetAside;
+  if (out.set_aside_folder.empty()) {
+    out.outcome = InterruptedSave::Outcome::Failed;
+  } else if (read.torn) {
+    // A journal file that does not read back whole was never on the disk whole: a power cut
+    // during its write (its new length without all its bytes) leaves one. Every save has its
+    // journal on the disk before it touches a library, so no library was written: the save
+    // is undone. The journal itself is moved aside all the same, nothing deleted.
+    out.outcome = InterruptedSave::Outcome::Undone;
+  } else {
+    // Whole, but not this folder's save (not ours, or its files not as it left them).
+    out.outcome = InterruptedSave::Outcome::SetAside;
+  }
   return out;
 }
 

@@ -16,11 +16,16 @@
 // library to be deleted; an earlier build's undo journal in state P puts every old byte back
 // and cuts each file to its old length, in state C finishes its renames. Before writing
 // anything every file it must write is opened for writing and every file it replaces is
-// checked replaceable; a journal that belongs but cannot be applied now (a library that
-// cannot be written, an I/O error, even half way) stays as it is, saves stay refused saying
-// why, and the next start or set applies it again: applying a journal twice writes the same
-// bytes. A journal is set aside only when it does not belong, never after part of it was
-// applied. A cut-short prepared journal of the kind a kill leaves is simply emptied.
+// checked replaceable, and the journal itself is synced with its folder (a journal left in
+// place while a sync failed is on the disk before a library is written after it); a journal
+// that belongs but cannot be applied now (a library that cannot be written, an I/O error,
+// even half way) stays as it is, saves stay refused saying why, and the next start or set
+// applies it again: applying a journal twice writes the same bytes. A library with other
+// names (a hard link from a backup) is written whole, as a new file renamed over it, as a
+// save writes it: its other names keep what they held. A journal is set aside only when it
+// does not belong, never after part of it was applied. A cut-short prepared journal of the
+// kind a kill leaves is simply emptied; any other torn journal (one that does not read back
+// whole) wrote nothing either, and is moved aside at start.
 #pragma once
 
 #include <filesystem>
@@ -44,17 +49,38 @@ StoreStatus finish_interrupted_save(const std::filesystem::path& journal);
 // by the step that failed.
 // `belongs` (when given) is set when the journal is this folder's and was refused only because
 // it cannot be applied now (a library that cannot be written, an I/O error): it must stay.
-StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs);
+// `journal_durable`: the caller has just written and synced the journal (a set's commit), so
+// it is not synced again before the libraries are written. `applied` (when given) is set when
+// every library already holds what the journal writes (as the file system shows them) and only
+// a folder's sync or the journal's emptying failed.
+StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
+                               bool journal_durable = false, bool* applied = nullptr);
 
-// Why a save or its recovery stopped: a folder holding a library or its temporary file could
-// not be synced, so a rename or a new name in it may not be on the disk.
-inline constexpr const char* kFolderNotSyncedText = "库所在的文件夹未能写到磁盘上";
+// Why a library cannot be written now, empty when it can: for one written in place (`in_place`),
+// that it cannot be opened for writing; for one replaced by a rename or deleted, that its folder
+// is not writable; for both, a file set immutable or append-only. `target` is the file in its
+// held folder, `name` the file as the user is told it. A save checks each of its libraries so
+// before its moment, a recovery before it writes anything.
+std::string write_refusal(const std::filesystem::path& target, bool in_place, const std::string& name);
+
+// Why a save or its recovery stopped: the folder `folder` (as the user knows it) holding a
+// library or its temporary file could not be synced (errno `err`), so a rename or a new name
+// in it may not be on the disk.
+std::string folder_not_synced_text(const std::filesystem::path& folder, int err);
+
+// What a save is told when a journal its set found pending could not be applied
+// (finish_save_locked said `cause` and `belongs`; `journal` as the user knows it): what is the
+// matter, never "an interrupted save" for a journal that is none.
+std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
+                                 const std::filesystem::path& journal);
 
 // Removes ".wbsave-" files in `folder`: run while the writer lock is held and no journal is
 // pending, so none of them belongs to a save that may still happen (a save writes its
 // temporary files before its journal, so a kill before the journal leaves them behind).
 void remove_stale_set_temps(const std::filesystem::path& folder);
-// The same for the sys and data folders, when no journal is pending there.
+// The same for the sys and data folders, when no journal is pending there, and the temporary
+// files of the journal itself ("save.jnl.tmp<hex>", which a first save of a folder cut before
+// its journal's rename leaves: that save had not reached its moment).
 void remove_stale_set_temps(const SaveFolders& at);
 
 // The folders of the program folder of `journal` as `lock` (held) holds them.
@@ -81,6 +107,8 @@ struct [[nodiscard]] InterruptedSave {
   std::string cause;                        // why it could not be completed
   std::filesystem::path set_aside_folder;
   std::filesystem::path journal_file;
+  bool newer = false;    // Kept: written by a later build, which alone can finish it
+  bool applied = false;  // Kept: the libraries already hold the save; a sync or the emptying failed
   std::string message() const;
 };
 InterruptedSave recover_interrupted_save(const std::filesystem::path& journal);

@@ -38,10 +38,11 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
   } else {
     SaveJournal read;
     std::string why;
+    bool belongs = false;
     folders_ = held_save_folders(*lock_, journal_);
     finished_pending_ = save_pending(folders_.journal());
-    opened_ = finish_save_locked(folders_, read, why, nullptr);
-    if (opened_ != StoreStatus::Ok) cause_ = "上次中断的保存未能完成（" + why + "）";
+    opened_ = finish_save_locked(folders_, read, why, &belongs);
+    if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, journal_);
   }
   g_current_set = this;
   registered_ = true;
@@ -290,13 +291,25 @@ StoreStatus SaveSet::fail(std::string cause) {
   return StoreStatus::IoError;
 }
 
+namespace {
+
+// Beside "saved": a change made (`done`, "… 已写入") whose folder's sync failed.
+std::string unsynced_note(const std::string& done, const fs::path& folder, int err) {
+  return done + "，但" + folder_not_synced_text(folder, err) + "：断电后它可能恢复为之前的内容";
+}
+
+}  // namespace
+
 StoreStatus SaveSet::commit_one_whole(const File& f) {
   if (!writable_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
+  // Once the file is removed or renamed into place the change is made: a sync of its folder
+  // that fails then is said beside "saved", never as a failure.
+  std::error_code why;
   if (f.removed) {
-    std::error_code ec;
     count_library_write();
-    fs::remove(f.path, ec);
-    if (ec || !sync_folder(folder_of(f.path), &ec)) return fail(path_text(f.path) + " 未能删除" + file_error_suffix(ec.value()));
+    fs::remove(f.path, why);
+    if (why) return fail(path_text(f.path) + " 未能删除" + file_error_suffix(why.value()));
+    if (!sync_folder(folder_of(f.path), &why)) note_ = unsynced_note(path_text(f.path) + " 已删除", folder_of(f.path), why.value());
     return StoreStatus::Ok;
   }
   std::vector<std::uint8_t> content;
@@ -305,9 +318,9 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
   } else if (content_of(f, content) != StoreStatus::Ok) {
     return fail(path_text(f.path) + " 未能读取");
   }
-  std::error_code why;
-  return write_file_atomic(f.path, content, why) ? StoreStatus::Ok
-                                                 : fail(path_text(f.path) + " 未能写入" + file_error_suffix(why.value()));
+  if (!write_file_atomic(f.path, content, why)) return fail(path_text(f.path) + " 未能写入" + file_error_suffix(why.value()));
+  if (why) note_ = unsynced_note(path_text(f.path) + " 已写入", folder_of(f.path), why.value());
+  return StoreStatus::Ok;
 }
 
 namespace {
@@ -451,11 +464,22 @@ StoreStatus SaveSet::commit() {
     entries.push_back(std::move(e));
   }
   if (entries.empty()) return StoreStatus::Ok;
+  // Before the moment, what would keep the journal from being applied once it is written: a
+  // library that cannot be written (immutable, append-only, its folder not writable for a
+  // replacement), a journal larger than a recovery reads. Refused here, the save changes nothing.
+  for (const auto& e : entries)
+    if (std::string why = write_refusal(at.at(e.target), e.in_place, path_text(program_folder_of(journal_) / e.target));
+        !why.empty())
+      return fail(why);
+  const std::vector<std::uint8_t> journal = encode_redo_journal(what_, entries);
+  if (journal.size() > kMaxJournalBytes)
+    return fail("这次保存要写入的记录过多：保存记录将超过 " + std::to_string(kMaxJournalBytes >> 20) + " MB 的上限");
   for (const auto& e : entries) remove_stale_set_temps(folder_of(at.at(e.target)));
   // The steps and their syncs (docs/save-journal.md). Before the journal: each file rewritten
   // whole is written into its temporary file (1 sync each) and the folders holding them are
   // synced (1 each). A failure there leaves every library as it was; the temporary files go.
-  std::vector<fs::path> temps, temp_folders;
+  std::vector<fs::path> temps;
+  std::vector<std::pair<fs::path, fs::path>> temp_folders;  // held, and as the user knows it
   const auto undo = [&](const std::string& why) {
     std::error_code ec;
     for (const fs::path& t : temps) fs::remove(t, ec);
@@ -467,26 +491,36 @@ StoreStatus SaveSet::commit() {
     if (!write_new_file(temp, f->content, exists, &why))
       return undo(path_text(folder_of(f->path) / temp.filename()) + " 未能写入" + file_error_suffix(why.value()));
     temps.push_back(temp);
-    if (std::find(temp_folders.begin(), temp_folders.end(), folder_of(temp)) == temp_folders.end())
-      temp_folders.push_back(folder_of(temp));
+    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == folder_of(temp); }))
+      temp_folders.emplace_back(folder_of(temp), folder_of(f->path));
   }
   std::error_code cause;
-  for (const fs::path& f : temp_folders)
-    if (!sync_folder(f, &cause)) return undo(kFolderNotSyncedText + file_error_suffix(cause.value()));
+  for (const auto& [held, shown] : temp_folders)
+    if (!sync_folder(held, &cause)) return undo(folder_not_synced_text(shown, cause.value()));
   // The names are checked again just before the moment: a folder moved while the temporary
   // files were written refuses the save as at its start.
   if (!lock_->still_held()) return undo(lock_->cause());
-  // The journal on the disk, whole (1 sync), is the moment of the save.
-  if (!write_journal(at.journal(), encode_redo_journal(what_, entries), &cause))
+  // The journal in place, whole, is the moment of the save (1 sync). write_journal says a
+  // failure only when nothing of the journal can be applied later.
+  if (!write_journal(at.journal(), journal, &cause))
     return undo("保存记录文件 " + path_text(journal_) + " 未能写入" + file_error_suffix(cause.value()));
-  // The save has happened. Applying the journal (each library in place: 1 sync each; each
-  // rename or deletion, then a sync of its folder; the journal emptied: 1) is what the
-  // recovery does; should a step of it fail, the journal stays and the next opening of a set,
-  // or the next start, applies it again. The save is not reported failed for that.
+  // The save has happened: from here on it is never said to have failed. A journal left in
+  // place while its sync failed is synced again before any library is written after it;
+  // failing that, the libraries stay as they are and the next set or start applies it.
+  if (cause && !sync_journal(at.journal(), &cause)) {
+    note_ = "数据已记入保存记录文件 " + path_text(journal_) + "，但它未能写到磁盘上" + file_error_suffix(cause.value()) +
+            "，还未写入库中；下次保存或启动本程序时将完成，在此之前断电则这次保存的数据可能丢失";
+    return StoreStatus::Ok;
+  }
+  // Applying the journal (each library in place: 1 sync each; each rename or deletion, then a
+  // sync of its folder; the journal emptied: 1) is what the recovery does; should a step of it
+  // fail, the journal stays and the next opening of a set, or the next start, applies it again.
   SaveJournal read;
   std::string why;
-  if (finish_save_locked(at, read, why, nullptr) != StoreStatus::Ok) {
-    note_ = "数据已保存，但未能全部写入库中（" + why + "）；下次保存或启动本程序时将完成";
+  bool applied = false;
+  if (finish_save_locked(at, read, why, nullptr, true, &applied) != StoreStatus::Ok) {
+    note_ = (applied ? "数据已保存并写入库中，但未能全部写到磁盘上（" : "数据已保存，但未能全部写入库中（") + why +
+            "）；下次保存或启动本程序时将完成";
     return StoreStatus::Ok;
   }
   for (std::size_t i = 0; i < changed.size(); ++i)
@@ -495,8 +529,9 @@ StoreStatus SaveSet::commit() {
 }
 
 StoreStatus write_as_save(const fs::path& library, std::string what, const std::function<StoreStatus()>& body,
-                          std::string* refusal, const fs::path& program_journal) {
+                          std::string* refusal, const fs::path& program_journal, std::string* note) {
   if (refusal) refusal->clear();
+  if (note) note->clear();
   if (SaveSet::current()) return body();
   // A library of a program folder is written under that folder's own lock and journal, even
   // when another program folder's window writes it: another program holding that folder keeps
@@ -509,6 +544,7 @@ StoreStatus write_as_save(const fs::path& library, std::string what, const std::
   if (st == StoreStatus::Ok) st = body();
   if (st == StoreStatus::Ok) st = own.commit();
   if (st != StoreStatus::Ok && refusal) *refusal = own.cause();
+  if (st == StoreStatus::Ok && note) *note = own.note();
   return st;
 }
 

@@ -62,9 +62,11 @@ namespace wb {
 //     journal given) as it is, alone: such a library has no journal.
 // `refusal` (when given) gets the set's cause when the set refused, empty otherwise (a failure
 // of the body itself included).
+// `note` (when given) gets what the set's commit says beside "saved" (SaveSet::note): done,
+// but not all of it sure to be on the disk yet; empty otherwise.
 StoreStatus write_as_save(const std::filesystem::path& library, std::string what,
                           const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
-                          const std::filesystem::path& program_journal = {});
+                          const std::filesystem::path& program_journal = {}, std::string* note = nullptr);
 // Whether write_as_save writes `library` through `journal` (sys/save.jnl of a program folder)
 // by the library's own rule, so that a save of several libraries there can take it with the
 // others. A library chosen elsewhere is read and rewritten alone, but a save of several

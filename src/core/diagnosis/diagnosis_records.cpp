@@ -15,6 +15,7 @@
 #include "core/common/gbk.h"
 #include "core/common/key_match.h"
 #include "core/common/layout_keys.h"
+#include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/common/record_browser.h"
 #include "core/common/record_keys.h"
@@ -605,6 +606,7 @@ void Cmd_Review_Click(DiagnosisState& st, int index, DiagnosisIo& io) {
                        MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
+  if (!store.note().empty()) io.messages.show(store.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
   st.well_list.clear();
   Find_WellNmae_To_Comb(st);
   const std::size_t next = shown_after_delete(t.record, records);

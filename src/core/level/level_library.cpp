@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "core/common/key_match.h"
@@ -31,8 +32,8 @@ LimitedStatus LevelLibrary::listing(std::shared_ptr<const LevelListing>& out) co
   const RecordKeys& keys = *kept;
   if (st != StoreStatus::Ok || !keys.exists) return limited(st);
   if (keys.records == 0) {
-    std::error_code ec;
-    std::filesystem::remove(store_.path(), ec);
+    // Removed as every empty library is, its folder synced after.
+    std::ignore = RecordStore(store_.path(), kDymRecordSize).remove_file();
     return LimitedStatus::Ok;
   }
   out = kept_beside<LevelListing>(kept, "level listing", [&] {

@@ -58,6 +58,9 @@ class LevelLibrary {
   StoreStatus save_level(int record, float depth, std::int16_t method, float speed);
   // sc_num: removes a record through Level_bak.dat.
   StoreStatus remove(int record);
+  // After a remove() that was done: what is said beside it when not all of it is sure to be on
+  // the disk (RecordStore::note); empty when it is.
+  const std::string& note() const { return store_.note(); }
 
  private:
   template <class Change>

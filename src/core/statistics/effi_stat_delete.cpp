@@ -25,8 +25,10 @@ std::vector<StatSource> stat_confirmed_sources(const StatGrid& g, int a, int b, 
 }
 
 StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::filesystem::path& backup,
-                                     const std::vector<StatSource>& sources, int& removed) {
+                                     const std::vector<StatSource>& sources, int& removed, std::error_code* unsynced) {
   removed = 0;
+  std::error_code why;
+  if (unsynced) unsynced->clear();
   if (sources.empty()) return StatDeleteStatus::Nothing;
   std::vector<std::uint8_t> content;
   std::error_code ec;
@@ -52,12 +54,13 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
   }
   bool ok;
   if (backup.empty()) {
-    ok = write_file_atomic(file, kept);
+    ok = write_file_atomic(file, kept, why);
   } else {
     std::filesystem::remove(backup, ec);  // a leftover of an interrupted deletion
-    ok = !ec && write_file_via(file, backup, kept);
+    ok = !ec && write_file_via(file, backup, kept, &why);
   }
   if (!ok) return StatDeleteStatus::IoError;
+  if (unsynced) *unsynced = why;  // replaced: deleted, even where its folder's sync failed
   removed = static_cast<int>(gone.size());
   return StatDeleteStatus::Deleted;
 }

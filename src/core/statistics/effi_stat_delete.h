@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/common/messages.h"
@@ -43,7 +44,10 @@ inline constexpr const char* kStatChangedText = "文件内容已改变,请重新
 // Removes the records of `sources` from `file`. `backup` is the file the remaining records
 // are written into before it replaces `file` (a leftover one is removed first); empty: a
 // temporary file of the store's own choosing. A file emptied by the deletion stays, empty.
+// Deleted once the file is replaced: `unsynced` (when given) then gets the cause of a sync of
+// its folder that failed after it (shown as records_deleted_unsynced_text), else is cleared.
 StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::filesystem::path& backup,
-                                     const std::vector<StatSource>& sources, int& removed);
+                                     const std::vector<StatSource>& sources, int& removed,
+                                     std::error_code* unsynced = nullptr);
 
 }  // namespace wb

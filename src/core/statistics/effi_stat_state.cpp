@@ -2,6 +2,9 @@
 
 #include <tuple>
 
+#include "core/common/file_errors.h"
+#include "core/common/messages.h"
+#include "core/common/paths.h"
 #include "core/common/record_store.h"
 #include "core/common/save_set.h"
 
@@ -53,10 +56,11 @@ StatFileStatus EffiStatState::load_library(const std::string& today) {
   Combo1_text = kPickText;
   const StatFileStatus st = tabulate(library_, today, false);
   if (st == StatFileStatus::Empty) {
-    // An empty library is removed, as every library found empty is; a missing one stays missing.
+    // An empty library is removed, as every library found empty is (its folder synced after);
+    // a missing one stays missing.
     std::error_code ec;
     if (std::filesystem::is_regular_file(library_, ec) && std::filesystem::file_size(library_, ec) == 0 && !ec)
-      std::filesystem::remove(library_, ec);
+      std::ignore = RecordStore(library_, kGtYmRecordSize).remove_file();
   }
   return st;
 }
@@ -109,7 +113,7 @@ EffiStatState::Filter EffiStatState::run_filter(const std::string& today) {
   return Filter::Shown;
 }
 
-StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& removed) {
+StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& removed, std::string* note) {
   const std::vector<StatSource> sources = stat_confirmed_sources(grid, a, b, r);
   const std::filesystem::path backup = shows_library() ? library_.parent_path() / kGtYmBackupName : std::filesystem::path{};
   parsed_.valid = false;  // the file is rewritten: never taken for the kept parse
@@ -118,10 +122,12 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
   // would otherwise come back over the deletion, or be deleted unseen).
   removed = 0;
   StatDeleteStatus out = StatDeleteStatus::IoError;
+  std::error_code unsynced;
   std::ignore = write_as_save(cur_file, records_deletion_what(cur_file), [&] {
-    out = delete_stat_records(cur_file, backup, sources, removed);
+    out = delete_stat_records(cur_file, backup, sources, removed, &unsynced);
     return StoreStatus::Ok;  // nothing gathered: the file is replaced through its backup
   });
+  if (note) *note = unsynced ? records_deleted_unsynced_text(path_text(cur_file), file_error_text(unsynced.value())) : "";
   return out;
 }
 

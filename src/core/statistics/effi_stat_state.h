@@ -73,8 +73,9 @@ class EffiStatState {
   };
   Filter run_filter(const std::string& today);
 
-  // The deletion of the confirmed rows from the file shown (see effi_stat_delete.h).
-  StatDeleteStatus delete_confirmed(int a, int b, int r, int& removed);
+  // The deletion of the confirmed rows from the file shown (see effi_stat_delete.h); `note`
+  // (when given) gets what is said beside Deleted when the deletion may not be on the disk.
+  StatDeleteStatus delete_confirmed(int a, int b, int r, int& removed, std::string* note = nullptr);
 
  private:
   // The records of `file` as read_stat_records gives them, from the kept parse while the

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/common/dlph_record.h"
+#include "core/common/file_errors.h"
 #include "core/common/file_read.h"
 #include "core/common/gbk.h"
 #include "core/common/layout_keys.h"
@@ -341,7 +342,10 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
   st = store.remove_via(r, backup);
   out.status = from_store(st);
   out.refusal = store.refusal();
-  out.relist = st == StoreStatus::Ok;
+  if (st == StoreStatus::Ok) out.note = store.note();
+  // Listed again whatever came of it, so the grid never shows records the library no longer
+  // holds (a damaged library is only said again by its listing).
+  out.relist = st != StoreStatus::Damaged;
   return out;
 }
 

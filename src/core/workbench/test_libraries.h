@@ -151,11 +151,15 @@ inline constexpr const char* kNoRecordChosenText = "请先在测试库列表中�
 
 struct [[nodiscard]] DeleteResult {
   LibStatus status = LibStatus::Ok;
-  bool relist = false;  // the library changed and the grid must list it again
+  bool relist = false;  // the grid lists the library again, to show it as it now is
   std::string refusal;  // why the deletion's set wrote nothing (RecordStore::refusal)
+  std::string note;     // deleted, but not sure to be on the disk (records_deleted_unsynced_text)
 };
 // sc_num_Click after the user said Yes: removes record n (rows outside 1 … count leave the
-// records as they are) through the library's backup file.
+// records as they are) through the library's backup file. The grid is listed again after a
+// failure too (a deletion said to have failed changed nothing, but the library may have been
+// changed by another program meanwhile); not after a damaged library, which its listing would
+// only name again.
 DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, long long n);
 
 // A message for the user about a failed library operation.

@@ -76,6 +76,7 @@ void BalancePrint::Grid1_MouseDown(Qt::MouseButton button) {
     last = std::max(last, r.bottomRow());
   }
   if (first < 0) first = last = Grid1->row();
+  // Listed again after the deletion, done or not: the grid shows the library as it now is.
   if (owner_.kill_jl(first, last, Grid1->row())) owner_.prt_grid();
 }
 

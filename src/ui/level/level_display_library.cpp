@@ -9,6 +9,7 @@
 
 #include "core/common/file_read.h"
 #include "core/common/listing_texts.h"
+#include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/common/record_browser.h"
 #include "core/common/save_set.h"
@@ -233,6 +234,7 @@ void LevelDisplay::sc_num_Click() {
   if (!services().messages->ask_yes_no(delete_question(r), kWarningTitle)) return;
   LevelLibrary lib(program_folder());
   if (!library_ok(static_cast<int>(limited(lib.remove(r))))) return;
+  if (!lib.note().empty()) services().messages->show(lib.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
   st.cur_rec = cur_rec_after_delete(st.cur_rec, r);
   load_grid_dat();
 }

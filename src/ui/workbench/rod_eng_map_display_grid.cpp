@@ -64,13 +64,15 @@ void prepare_grid(RodEngMapDisplay& w) {
   w.Grid1->installEventFilter(filter);
 }
 
-void list_into_grid(RodEngMapDisplay& w, const std::filesystem::path& fil_nam, std::size_t len) {
+// `say_failure`: a library that cannot be listed is said (not after a failed deletion, which
+// has said so already).
+void list_into_grid(RodEngMapDisplay& w, const std::filesystem::path& fil_nam, std::size_t len, bool say_failure = true) {
   prepare_grid(w);
   w.Grid1->set_rows(1);
   std::shared_ptr<const GridListing> rows;
   LibStatus s = grid_listing(fil_nam, len, rows);
   if (s != LibStatus::Ok) {
-    show_library_failure(LibOperation::List, s, fil_nam);
+    if (say_failure) show_library_failure(LibOperation::List, s, fil_nam);
     return;
   }
   if (rows->size() == 0) return;
@@ -194,12 +196,10 @@ void RodEngMapDisplay::sc_num_Click() {
   if (!services().messages->ask_yes_no(question, kDeleteTitle)) return;
   DeleteResult r = delete_library_record(program_folder(), lib->kind, n);
   const std::filesystem::path path = program_folder().sys() / lib->file_name;
-  if (r.status != LibStatus::Ok) {
-    show_library_failure(LibOperation::Delete, r.status, path, {}, r.refusal);
-    return;
-  }
-  if (!r.relist) return;
-  list_into_grid(*this, path, lib->record_length);
+  if (r.status != LibStatus::Ok) show_library_failure(LibOperation::Delete, r.status, path, {}, r.refusal);
+  else if (!r.note.empty()) services().messages->show(r.note, kDeleteTitle, MsgButtons::Ok, MsgIcon::Warning);
+  // The library as it now is, so that the next deletion of a row takes the record shown there.
+  if (r.relist) list_into_grid(*this, path, lib->record_length, r.status == LibStatus::Ok);
 }
 
 void RodEngMapDisplay::Picture1_MouseDown(Qt::MouseButton button, double, double) {

@@ -68,7 +68,8 @@ TEST(BalanceSave, AllThreeRecordsOrNone) {
   r = s.run();
   EXPECT_EQ(r.record, 0u);
   ASSERT_EQ(s.msg.shown.size(), 1u);
-  EXPECT_NE(s.msg.shown[0].text.find("上次中断的保存未能完成"), std::string::npos) << s.msg.shown[0].text;
+  EXPECT_NE(s.msg.shown[0].text.find("不完整（它的写入在完成之前中断），不能保存"), std::string::npos)
+      << s.msg.shown[0].text;
 }
 
 // Another save of the test, committed but left unfinished, is completed when the set opens:

@@ -152,7 +152,7 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     int first, last, row;
     MsgAnswer answer;
     const char* question;
-    bool deleted;
+    bool deleted;  // answered Yes: the selection lists the library again
     std::vector<int> left;
   } cases[] = {
       {"the current row", 3, 3, 2, MsgAnswer::Yes, "确实要删除 2号记录吗?", true, {1, 3, 4}},
@@ -170,11 +170,11 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     EXPECT_EQ(msg.shown[0].title, kWarningTitle);
     EXPECT_EQ(point_nums(d.lib()), c.left);
   }
-  // A damaged library is said so and left as it is.
+  // A damaged library is said so and left as it is (the selection lists it again all the same).
   { std::ofstream(d.lib(), std::ios::binary | std::ios::app) << "xyz"; }
   const auto size = fs::file_size(d.lib());
   test::ScriptedMessages msg;
-  EXPECT_FALSE(delete_phfx_rows(d.lib(), 1, 1, 1, msg));
+  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, msg));
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text, damaged_libraries_text({{d.lib(), kPhfxRecordSize}}));
   EXPECT_EQ(msg.shown[1].title, kBadFormatTitle);

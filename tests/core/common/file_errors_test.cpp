@@ -66,8 +66,8 @@ TEST_F(SaveFailureTextTest, TheCauseFollowsTheText) {
        "保存记录文件 " + path_text(jnl_) + " 未能写入", "（磁盘空间不足）"},
       {"temporary file on a full disk", Library::Whole, Fault::TempOpen, ENOSPC,
        path_text(root_ / "sys" / kSetTempPrefix), " 未能写入（磁盘空间不足）"},
-      {"folder sync fails", Library::Whole, Fault::SysSync, 0, "库所在的文件夹未能写到磁盘上",
-       "库所在的文件夹未能写到磁盘上（磁盘读写出错）"},
+      {"folder sync fails", Library::Whole, Fault::SysSync, 0, "文件夹 " + path_text(root_ / "sys"),
+       " 未能写到磁盘上（磁盘读写出错）"},
       {"library outside on a read-only file system", Library::Outside, Fault::OutsideOpen, EROFS,
        path_text(dir_ / "outside" / "C.dat"), " 未能写入（只读文件系统）"},
   };

@@ -71,8 +71,11 @@
 #include "core/level/dym_record.h"
 #include "core/level/level_library.h"
 #include "core/records/gt_ym_record.h"
+#include "core/statistics/effi_stat_state.h"
+#include "core/workbench/test_libraries.h"
 #include "../design/design_records_fixture.h"
 #include "fs_recorder.h"
+#include "sync_recorder.h"
 
 namespace wb {
 namespace {
@@ -451,12 +454,23 @@ bool is_library(const fs::path& p) {
   return ext == ".dat";
 }
 
+// The backup files through which the windows' deletions rewrite a library (a deletion's own
+// temporary file, replaced by the next deletion): no library.
+bool is_deletion_backup(const fs::path& p) {
+  const std::string name = p.filename().string();
+  if (name == kGtYmBackupName || name == kDymBackupFile) return true;
+  for (const LibraryKind k : {LibraryKind::Card, LibraryKind::Electric, LibraryKind::Wave})
+    if (name == library_info(k).backup_name) return true;
+  return false;
+}
+
 Libraries libraries_of(const fs::path& root) {
   Libraries out;
   for (const char* folder : {"sys", "data"}) {
     std::error_code ec;
     for (fs::directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (!it->is_regular_file() || it->is_symlink() || !is_library(it->path())) continue;
+      if (!it->is_regular_file() || it->is_symlink() || !is_library(it->path()) || is_deletion_backup(it->path()))
+        continue;
       std::ifstream in(it->path(), std::ios::binary);
       out[std::string(folder) + "/" + it->path().filename().string()] =
           Content(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -769,8 +783,39 @@ bool delete_efficiency(const ProgramFolder& prog, int r) {
   return delete_effi_record(gt_ym_path(prog), prog, std::to_string(r), msg).deleted;
 }
 
+// The main window's "删除" on row r of the card library (rewritten whole through its backup
+// file, then renamed over it).
+bool delete_card(const ProgramFolder& prog, int r) {
+  const DeleteResult d = delete_library_record(prog, LibraryKind::Card, r);
+  return d.status == LibStatus::Ok;
+}
+
+// The statistics window's right click on the row of record r of the efficiency library
+// (rewritten whole through its backup file).
+bool delete_statistics(const ProgramFolder& prog, int r) {
+  EffiStatState st(gt_ym_path(prog));
+  if (st.load_library(kDate) != StatFileStatus::Ok) return false;
+  int removed = 0;
+  for (int row = 0; row < st.grid.row_count(); ++row)
+    if (st.grid.source[static_cast<std::size_t>(row)].record == r)
+      return st.delete_confirmed(row, row, row, removed) == StatDeleteStatus::Deleted && removed == 1;
+  return false;
+}
+
+// The counterbalance print selection's right click on rows first..last (the library
+// rewritten whole).
+bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
+  YesMessages msg;
+  std::size_t before = 0, after = 0;
+  if (RecordStore(phfx_path(prog), kPhfxRecordSize).count(before) != StoreStatus::Ok) return false;
+  if (!delete_phfx_rows(phfx_path(prog), first, last, first, msg)) return false;
+  return RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
+         after + static_cast<std::size_t>(last - first + 1) == before;
+}
+
 // The program folder every case starts from: three records in each library, made by the
-// saves themselves, and the empty journal the start makes.
+// saves themselves (the card library's told apart by their bytes), and the empty journal the
+// start makes.
 void make_fixture(const ProgramFolder& prog) {
   prog.create_folders();
   ASSERT_EQ(recover_interrupted_save(prog.sys() / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
@@ -781,6 +826,14 @@ void make_fixture(const ProgramFolder& prog) {
     ASSERT_TRUE(save_design(prog, k, 400 + k));
     ASSERT_TRUE(save_diagnosis(prog, k, 500 + k));
   }
+  Content cards;
+  for (int k = 1; k <= 3; ++k) cards.insert(cards.end(), kSgtRecordSize, static_cast<std::uint8_t>('0' + k));
+  ASSERT_TRUE(write_file_atomic(library_path(prog, LibraryKind::Card), cards));
+}
+
+void empty_the_folders(const ProgramFolder& p) {
+  for (const fs::path& folder : {p.sys(), p.data()})
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
 }
 
 void remove_file(const fs::path& p) { ASSERT_TRUE(fs::remove(p)) << p; }
@@ -800,11 +853,7 @@ std::vector<SaveCase> cases() {
   return {
       {"efficiency, new key", {}, [](const ProgramFolder& p) { return save_efficiency(p, 9, 901); }},
       {"efficiency, replaced key", {}, [](const ProgramFolder& p) { return save_efficiency(p, 2, 902); }},
-      {"efficiency, first save of a folder",
-       [](const ProgramFolder& p) {
-         for (const fs::path& folder : {p.sys(), p.data()})
-           for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
-       },
+      {"efficiency, first save of a folder", empty_the_folders,
        [](const ProgramFolder& p) { return save_efficiency(p, 9, 903); }},
       {"efficiency, new key, no well base library yet",
        [](const ProgramFolder& p) { remove_file(p.sys() / kWellBaseFileName); },
@@ -823,6 +872,10 @@ std::vector<SaveCase> cases() {
                               p.sys() / kSaveJournalName) == StoreStatus::Ok &&
                 !fs::exists(phfx_path(p));
        }},
+      // The whole-file deletions that go through a backup file and a rename, not the journal.
+      {"card deletion (main window)", {}, [](const ProgramFolder& p) { return delete_card(p, 2); }},
+      {"statistics deletion", {}, [](const ProgramFolder& p) { return delete_statistics(p, 2); }},
+      {"counterbalance range deletion", {}, [](const ProgramFolder& p) { return delete_balance_rows(p, 1, 2); }},
       {"level, first record of a missing library", [](const ProgramFolder& p) { remove_file(p.sys() / kDymFile); },
        [](const ProgramFolder& p) { return save_level(p, 9, 907); }},
       {"level, append", {}, [](const ProgramFolder& p) { return save_level(p, 9, 908); }},
@@ -850,8 +903,11 @@ class PowerCutTest : public ::testing::Test {
   }
 
   // Runs `c` on a copy of the fixture under the recorder (`skip_sync`: the control's
-  // missing sync) and explores every cut.
-  Explored run(const SaveCase& c, std::size_t index, const std::function<bool(const test::FsCall&)>& skip_sync = {}) {
+  // missing sync; `fails`: syncs made to fail, by the path they sync) and explores every cut.
+  // `durable`: the save, said done, must be found done after a cut at its end (not so where a
+  // sync kept failing: the save is said done with a note that a power cut may undo it).
+  Explored run(const SaveCase& c, std::size_t index, const std::function<bool(const test::FsCall&)>& skip_sync = {},
+               const std::function<bool(const std::string& synced)>& fails = {}, bool durable = true) {
     const ProgramFolder prog{dir_ / ("case" + std::to_string(index))};
     fs::copy(fixture_.root, prog.root, fs::copy_options::recursive);
     if (c.prepare) c.prepare(prog);
@@ -860,13 +916,22 @@ class PowerCutTest : public ::testing::Test {
     bool done = false;
     {
       const test::RecordFs recorder(prog.root, [&](const test::FsCall& call) { record.seen(call); }, skip_sync);
+      const test::FailSyncs eio([&](int fd) { return fails && fails(test::fd_path(fd)); });
       done = c.save(prog);
     }
     EXPECT_TRUE(done) << c.name << ": the save did not say it was done";
     record.compare_with_the_disk();
-    const Libraries after = libraries_of(prog.root);
+    // The libraries after the save: as a start finds them once it has applied what the save
+    // left in its journal (where a sync kept failing, all of it: no library was written yet).
+    const fs::path applied = dir_ / ("applied" + std::to_string(index));
+    fs::copy(prog.root, applied, fs::copy_options::recursive);
+    const InterruptedSave finished = recover_interrupted_save(applied / "sys" / kSaveJournalName);
+    EXPECT_TRUE(finished.outcome == InterruptedSave::Outcome::Nothing || finished.outcome == InterruptedSave::Outcome::Completed)
+        << c.name << ": " << finished.message();
+    const Libraries after = libraries_of(applied);
+    fs::remove_all(applied);
     EXPECT_NE(before, after) << c.name << ": the save changed no library";
-    return explore(record, before, after, done, scratch_folder("wb_power_cut_state_"));
+    return explore(record, before, after, done && durable, scratch_folder("wb_power_cut_state_"));
   }
 
   fs::path dir_;
@@ -906,6 +971,61 @@ TEST_F(PowerCutTest, ASaveMissingOneSyncIsCaught) {
     EXPECT_TRUE(e.problems.empty()) << e.described();
     EXPECT_GT(e.bad, 0u) << "a save missing a sync passed every state";
     EXPECT_GT(e.bad, whole.bad) << "a missing sync made no state worse: " << e.summary();
+  }
+}
+
+// A disk whose syncs fail: once the change is in place (a library renamed over, a whole
+// journal in the journal file) the save is said done, and every state a power cut then leaves
+// is still the libraries wholly before or wholly after it, never torn or split. Where the
+// journal on the disk holds the save, or the sync fails only once, the save is on the disk when
+// it is said done; where a sync it needs keeps failing, a power cut may still undo it (the save
+// says so in its note).
+TEST_F(PowerCutTest, AFailingSyncLeavesTheLibrariesBeforeOrAfterTheSave) {
+  const std::string sys = (dir_ / "case0" / "sys").string();
+  const std::string journal = sys + "/" + kSaveJournalName;
+  struct FailCase {
+    SaveCase save;
+    std::string fails;  // the path whose syncs fail
+    int let_through;    // its syncs made before the first that fails
+    bool every;         // every sync of it from there on, or that one only
+    bool durable;       // said done, it is on the disk
+  };
+  const SaveCase first{"efficiency, first save of a folder", empty_the_folders,
+                       [](const ProgramFolder& p) { return save_efficiency(p, 9, 920); }};
+  const SaveCase replaced{"efficiency, replaced key", {}, [](const ProgramFolder& p) { return save_efficiency(p, 2, 921); }};
+  const std::vector<FailCase> all = {
+      // Its temporary files' folder synced before the moment; the journal's rename's after it fails.
+      {first, sys, 1, true, false},
+      {first, sys, 1, false, true},
+      {replaced, journal, 0, true, false},
+      // The temporary file's folder synced before the moment; the rename's after it fails.
+      {{"efficiency deletion, one record of several", {}, [](const ProgramFolder& p) { return delete_efficiency(p, 2); }},
+       sys, 1, true, true},
+      {{"card deletion (main window)", {}, [](const ProgramFolder& p) { return delete_card(p, 2); }}, sys, 1, true, true},
+      {{"counterbalance range deletion", {}, [](const ProgramFolder& p) { return delete_balance_rows(p, 1, 2); }}, sys,
+       1, true, true},
+      // Rewritten through its backup file beside the library: the rename's folder sync fails.
+      {{"statistics deletion", {}, [](const ProgramFolder& p) { return delete_statistics(p, 2); }}, sys, 0, true, false},
+  };
+  for (const FailCase& c : all) {
+    const std::string name = std::string(c.save.name) + ", syncs of " + fs::path(c.fails).filename().string() +
+                             " failing from the " + std::to_string(c.let_through + 1) + ". on" +
+                             (c.every ? "" : " (that one only)");
+    SCOPED_TRACE(name);
+    int seen = 0, failed = 0;
+    const Explored e = run(
+        c.save, 0, {},
+        [&](const std::string& synced) {
+          if (synced != c.fails || ++seen <= c.let_through || (!c.every && failed > 0)) return false;
+          ++failed;
+          return true;
+        },
+        c.durable);
+    fs::remove_all(dir_ / "case0");
+    std::printf("power cut, %s: %s\n", name.c_str(), e.summary().c_str());
+    EXPECT_GT(failed, 0) << "no sync failed";
+    EXPECT_TRUE(e.problems.empty()) << e.described();
+    EXPECT_EQ(e.bad, 0u) << e.summary() << e.described();
   }
 }
 

@@ -373,9 +373,9 @@ TEST_F(RecordWriteTest, AHostileRecordJournalIsRefusedWholeAndSetAside) {
     EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::IoError);
     const InterruptedSave r = recover_interrupted_save(jnl_);
     // One that does not read back whole was never on the disk whole, so its save wrote
-    // nothing: undone; moved aside all the same.
-    const bool whole = read_save_journal(bytes, root_).readable;
-    EXPECT_EQ(r.outcome, whole ? InterruptedSave::Outcome::SetAside : InterruptedSave::Outcome::Undone);
+    // nothing: undone; moved aside all the same. One that does (its hash holds) is not ours.
+    const bool torn = read_save_journal(bytes, root_).torn;
+    EXPECT_EQ(r.outcome, torn ? InterruptedSave::Outcome::Undone : InterruptedSave::Outcome::SetAside);
     EXPECT_NE(r.cause, "");
     EXPECT_EQ(snapshot(out), outside_before);
     EXPECT_EQ(read(a_), "AAAA");

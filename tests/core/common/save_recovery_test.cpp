@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -65,6 +67,18 @@ std::vector<std::uint8_t> redo_journal(const std::vector<SaveJournal::Entry>& en
   return encode_redo_journal("test save", entries);
 }
 
+// Sets or clears an inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) of `p`; false when this file
+// system or user cannot.
+bool set_flag(const fs::path& p, int flag, bool on) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | flag : flags & ~flag;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
 bool journal_pending(const fs::path& jnl) { return fs::exists(jnl) && fs::file_size(jnl) > 0; }
 
 class SaveRecoveryTest : public test::JournalFolderTest {
@@ -79,6 +93,14 @@ class SaveRecoveryTest : public test::JournalFolderTest {
     const SaveJournal::Entry eb = redo_entry(b_, "data/B.dat", {{8, "ZZZZ"}}, 12);
     put(jnl_, "");
     ASSERT_TRUE(write_file_atomic(jnl_, redo_journal({ea, eb})));
+  }
+  // A set opened next applies the save left pending: A and B as it wrote them, nothing pending.
+  void next_set_finishes(const std::string& a, const std::string& b) {
+    SaveSet next(jnl_, "next save");
+    EXPECT_EQ(next.opened(), StoreStatus::Ok) << next.cause();
+    EXPECT_EQ(read_text(a_), a);
+    EXPECT_EQ(read_text(b_), b);
+    EXPECT_FALSE(journal_pending(jnl_));
   }
 };
 
@@ -144,7 +166,7 @@ TEST_F(SaveRecoveryTest, AJournalThatCannotBeAppliedNowStaysAndIsAppliedLater) {
     EXPECT_TRUE(journal_pending(jnl_));
     SaveSet refused(jnl_, "another save");
     EXPECT_EQ(refused.opened(), StoreStatus::IoError);
-    EXPECT_NE(refused.cause().find("上次中断的保存未能完成"), std::string::npos) << refused.cause();
+    EXPECT_NE(refused.cause().find("已记下，但还未能写入库中"), std::string::npos) << refused.cause();
   }
   const InterruptedSave again = recover_interrupted_save(jnl_);
   EXPECT_EQ(again.outcome, InterruptedSave::Outcome::Completed) << again.message();
@@ -160,15 +182,7 @@ TEST_F(SaveRecoveryTest, AJournalThatCannotBeAppliedNowStaysAndIsAppliedLater) {
 // applied whole.
 TEST_F(SaveRecoveryTest, ALibraryThatCannotBeWrittenStopsTheRecoveryBeforeItWritesAnything) {
   plant_two_library_journal();
-  const auto set_immutable = [&](bool on) {
-    const int fd = ::open(b_.c_str(), O_RDONLY | O_CLOEXEC);
-    int flags = 0;
-    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    if (fd >= 0) ::close(fd);
-    return ok;
-  };
+  const auto set_immutable = [&](bool on) { return set_flag(b_, FS_IMMUTABLE_FL, on); };
   if (!set_immutable(true)) GTEST_SKIP() << "this file system or user cannot make a file immutable";
   const InterruptedSave r = recover_interrupted_save(jnl_);
   ASSERT_TRUE(set_immutable(false));
@@ -210,20 +224,313 @@ TEST_F(SaveRecoveryTest, ASaveFailsOnlyBeforeItsMomentAndIsFinishedLaterAfterIt)
     EXPECT_FALSE(set.note().empty());
     EXPECT_TRUE(journal_pending(jnl_));
   }
-  SaveSet next(jnl_, "next save");
-  EXPECT_EQ(next.opened(), StoreStatus::Ok) << next.cause();
-  EXPECT_EQ(read_text(a_), "aaaabbbbCCCC");
-  EXPECT_EQ(read_text(b_), "xxxxyyyyZZZZ");
+  next_set_finishes("aaaabbbbCCCC", "xxxxyyyyZZZZ");
+}
+
+// A file renamed into place is written, whatever the sync of its folder says after: that
+// failure is said beside it (a power cut may still bring back the old file), never as "not
+// written". A journal file whose name may not be on the disk is not kept for saves.
+TEST_F(SaveRecoveryTest, AFileRenamedIntoPlaceIsWrittenWhenOnlyItsFolderSyncFails) {
+  put(a_, "aaaa");
+  const test::FailSyncs eio([&](int fd) { return fs::is_directory(test::fd_path(fd)); });
+  std::error_code why;
+  EXPECT_TRUE(write_file_atomic(a_, text("AAAA"), why));
+  EXPECT_EQ(why, std::errc::io_error);
+  EXPECT_EQ(read_text(a_), "AAAA");
+  EXPECT_TRUE(write_file_via(a_, root_ / "sys" / "A.bak", text("BBBB"), &why));
+  EXPECT_EQ(why, std::errc::io_error);
+  EXPECT_EQ(read_text(a_), "BBBB");
+  EXPECT_FALSE(fs::exists(root_ / "sys" / "A.bak"));
+  make_journal_file(jnl_);
+  EXPECT_FALSE(fs::exists(jnl_));
+}
+
+// Syncs of `path` fail with EIO: every one, or only the first.
+std::function<bool(int)> failing(const fs::path& path, bool every, int& failed) {
+  return [path, every, &failed](int fd) {
+    if (test::fd_path(fd) != path.string() || (!every && failed > 0)) return false;
+    ++failed;
+    return true;
+  };
+}
+
+// A record of A written in place and B rewritten whole (a record deleted), in one set.
+StoreStatus save_a_and_b(const fs::path& jnl, const fs::path& a, const fs::path& b, std::string& note) {
+  SaveSet set(jnl, "test save");
+  StoreStatus st = set.opened();
+  if (st == StoreStatus::Ok) st = RecordStore(a, 4).write(3, text("CCCC"));
+  if (st == StoreStatus::Ok) st = RecordStore(b, 4).remove(1);
+  if (st == StoreStatus::Ok) st = set.commit();
+  note = st == StoreStatus::Ok ? set.note() : set.cause();
+  return st;
+}
+
+// The first save of a folder makes its journal file by a rename: renamed, the save has
+// happened, whatever the sync of sys says after. While sys cannot be synced the journal may
+// not be on the disk, so no library is written yet: the save is said saved with that note and
+// the next set applies it. Should the sync fail only once, the save is done at once.
+TEST_F(SaveRecoveryTest, TheFirstSaveOfAFolderIsSavedOnceItsJournalIsRenamedIntoPlace) {
+  for (const bool every : {true, false}) {
+    SCOPED_TRACE(every ? "every sync of sys fails" : "the first sync of sys fails");
+    put(a_, "aaaabbbb");
+    put(b_, "xxxxyyyy");
+    fs::remove(jnl_);
+    int failed = 0;
+    std::string note;
+    {
+      const test::FailSyncs eio(failing(root_ / "sys", every, failed));
+      EXPECT_EQ(save_a_and_b(jnl_, a_, b_, note), StoreStatus::Ok) << note;
+    }
+    EXPECT_GT(failed, 0);
+    if (every) {
+      EXPECT_NE(note.find("断电"), std::string::npos) << note;
+      EXPECT_EQ(read_text(a_), "aaaabbbb");
+      EXPECT_TRUE(journal_pending(jnl_));
+    } else {
+      EXPECT_EQ(note, "");
+      EXPECT_EQ(read_text(a_), "aaaabbbbCCCC");
+      EXPECT_FALSE(journal_pending(jnl_));
+    }
+    next_set_finishes("aaaabbbbCCCC", "yyyy");
+  }
+}
+
+// A journal whose sync fails is no save once it is emptied again on the disk: the save failed
+// and nothing of it is left. When the emptying cannot be made sure of either, the whole
+// journal may be on the disk and be applied at the next start: the save is said saved (with
+// a note), no library is written until the journal is synced, and the next set applies it.
+TEST_F(SaveRecoveryTest, AJournalWhoseSyncFailsIsASaveUnlessItIsEmptiedAgain) {
+  for (const bool every : {false, true}) {
+    SCOPED_TRACE(every ? "every sync of the journal fails" : "the journal's first sync fails");
+    put(a_, "aaaabbbb");
+    put(b_, "xxxxyyyy");
+    make_journal_file(jnl_);
+    int failed = 0;
+    std::string said;
+    StoreStatus st = StoreStatus::Ok;
+    {
+      const test::FailSyncs eio(failing(jnl_, every, failed));
+      st = save_a_and_b(jnl_, a_, b_, said);
+    }
+    EXPECT_EQ(read_text(a_), "aaaabbbb");
+    EXPECT_EQ(read_text(b_), "xxxxyyyy");
+    if (!every) {
+      EXPECT_EQ(st, StoreStatus::IoError);
+      EXPECT_NE(said.find("未能写入（磁盘读写出错）"), std::string::npos) << said;
+      EXPECT_FALSE(journal_pending(jnl_));
+      for (const auto& d : fs::directory_iterator(root_ / "data")) EXPECT_FALSE(is_set_temp(d.path().filename().string()));
+      continue;
+    }
+    EXPECT_EQ(st, StoreStatus::Ok) << said;
+    EXPECT_NE(said.find("断电"), std::string::npos) << said;
+    EXPECT_TRUE(journal_pending(jnl_));
+    next_set_finishes("aaaabbbbCCCC", "yyyy");
+  }
+}
+
+// A library that cannot be written (immutable, append-only) is found before the save's moment:
+// the save is refused saying so, nothing is left pending, and the saves after go on.
+TEST_F(SaveRecoveryTest, ALibraryThatCannotBeWrittenIsRefusedBeforeTheMoment) {
+  const struct {
+    const char* name;
+    int flag;
+    const char* said;
+  } flags[] = {{"immutable", FS_IMMUTABLE_FL, "被设为不可更改"}, {"append-only", FS_APPEND_FL, "被设为只能追加"}};
+  const struct {
+    const char* name;
+    std::function<StoreStatus(RecordStore&)> change;
+  } changes[] = {
+      {"a record replaced in place", [](RecordStore& s) { return s.write(2, text("BBBB")); }},
+      {"a record deleted (the library rewritten whole)", [](RecordStore& s) { return s.remove(1); }},
+  };
+  for (const auto& f : flags)
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(f.name) + ", " + c.name);
+      put(a_, "aaaabbbbcccc");
+      if (!set_flag(a_, f.flag, true)) GTEST_SKIP() << "this file system or user cannot set " << f.name;
+      SaveSet set(jnl_, "test save");
+      RecordStore store(a_, 4);
+      const StoreStatus changed = c.change(store);
+      const StoreStatus committed = set.commit();
+      ASSERT_TRUE(set_flag(a_, f.flag, false));
+      EXPECT_EQ(changed, StoreStatus::Ok);
+      EXPECT_EQ(committed, StoreStatus::IoError);
+      EXPECT_NE(set.cause().find(f.said), std::string::npos) << set.cause();
+      EXPECT_EQ(read_text(a_), "aaaabbbbcccc");
+      EXPECT_FALSE(journal_pending(jnl_));
+      EXPECT_EQ(RecordStore(a_, 4).write(2, text("BBBB")), StoreStatus::Ok);
+      EXPECT_EQ(read_text(a_), "aaaaBBBBcccc");
+    }
+}
+
+// A save whose journal would be larger than a recovery reads is refused before its moment,
+// rather than reported saved and then never applied.
+TEST_F(SaveRecoveryTest, ASaveWhoseJournalWouldBeTooLargeIsRefusedBeforeTheMoment) {
+  const std::size_t record = static_cast<std::size_t>(kMaxJournalBytes) + 1;  // appended in place, all in the journal
+  put(a_, std::string(record, 'a'));
+  SaveSet set(jnl_, "large save");
+  ASSERT_EQ(RecordStore(a_, record).write(2, Bytes(record, 'b')), StoreStatus::Ok);
+  EXPECT_EQ(set.commit(), StoreStatus::IoError);
+  EXPECT_NE(set.cause().find("64 MB"), std::string::npos) << set.cause();
+  EXPECT_EQ(fs::file_size(a_), record);
   EXPECT_FALSE(journal_pending(jnl_));
 }
 
-// A folder sync that fails is a failure: a whole file written through a rename is not said to
-// be written, and a journal file whose name may not be on the disk is not kept for saves.
-TEST_F(SaveRecoveryTest, AFailedFolderSyncIsAFailure) {
-  const test::FailSyncs eio([&](int fd) { return fs::is_directory(test::fd_path(fd)); });
-  EXPECT_FALSE(write_file_atomic(root_ / "sys" / "C.dat", text("cccc")));
+// The removal of a library's file reaches the disk: its folder is synced after it. Removed, the
+// file is gone whatever that sync says; a failed sync is told through note().
+TEST_F(SaveRecoveryTest, ALibraryFileRemovedIsFollowedByASyncOfItsFolder) {
+  for (const bool sync_fails : {false, true}) {
+    SCOPED_TRACE(sync_fails ? "the sync fails" : "the sync is made");
+    put(a_, "");
+    std::vector<std::string> synced;
+    RecordStore store(a_, 4);
+    {
+      const test::ObserveSyncs observe([&](int fd, bool) { synced.push_back(test::fd_path(fd)); });
+      const test::FailSyncs eio([&](int) { return sync_fails; });
+      EXPECT_EQ(store.remove_file(), StoreStatus::Ok);
+    }
+    EXPECT_FALSE(fs::exists(a_));
+    EXPECT_EQ(synced, sync_fails ? std::vector<std::string>{} : std::vector<std::string>{(root_ / "sys").string()});
+    EXPECT_EQ(store.note().empty(), !sync_fails) << store.note();
+    if (sync_fails) {
+      EXPECT_NE(store.note().find("磁盘读写出错"), std::string::npos) << store.note();
+    }
+  }
+}
+
+// A first save cut before its journal's rename leaves the journal's temporary file in sys; it
+// goes at the next start with the other stale files (that save had not reached its moment).
+TEST_F(SaveRecoveryTest, AJournalsTemporaryFileLeftByACutFirstSaveGoesAtStart) {
+  const fs::path stale = root_ / "sys" / "save.jnl.tmp0123456789abcdef", users = root_ / "sys" / "save.jnl.tmpBackup";
+  put(a_, "aaaabbbb");
+  put(stale, std::string(encode_redo_journal("cut first save", {redo_entry(a_, "sys/A.dat", {{8, "CCCC"}}, 12)}).size(), 'j'));
+  put(users, "the user's");
+  EXPECT_EQ(recover_interrupted_save(jnl_).outcome, InterruptedSave::Outcome::Nothing);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(users));
+  EXPECT_TRUE(fs::exists(jnl_));
+  EXPECT_EQ(read_text(a_), "aaaabbbb");
+}
+
+// The recovery writes a library with other names as a save writes it, whole, as a new file: a
+// backup made by hard links ("cp -al") while a save was pending keeps what it held.
+TEST_F(SaveRecoveryTest, TheRecoveryWritesAHardLinkedLibraryAsANewFile) {
+  put(a_, "aaaabbbbcccc");
+  const SaveJournal::Entry e = redo_entry(a_, "sys/A.dat", {{4, "BBBB"}, {12, "DDDD"}}, 16);
+  ASSERT_TRUE(write_file_atomic(jnl_, redo_journal({e})));
+  const fs::path backup = dir_ / "outside" / "A.dat";
+  fs::create_hard_link(a_, backup);
+  const InterruptedSave r = recover_interrupted_save(jnl_);
+  EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Completed) << r.message();
+  EXPECT_EQ(read_text(a_), "aaaaBBBBccccDDDD");
+  EXPECT_EQ(read_text(backup), "aaaabbbbcccc");
+  EXPECT_EQ(fs::hard_link_count(a_), 1u);
+  for (const auto& d : fs::directory_iterator(root_ / "sys")) EXPECT_FALSE(is_set_temp(d.path().filename().string()));
+  EXPECT_FALSE(journal_pending(jnl_));
+}
+
+// A journal applied whole whose folder could not be synced after its rename is kept, and said
+// as what it is: its libraries hold the save already.
+TEST_F(SaveRecoveryTest, AKeptJournalWhoseLibrariesAreNewIsSaidSo) {
+  put(b_, "xxxx");
+  test::plant_committed_save(root_, "data/B.dat", text("ZZZZ"));
+  InterruptedSave r;
+  {
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == (root_ / "data").string(); });
+    r = recover_interrupted_save(jnl_);
+  }
+  EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Kept) << r.message();
+  EXPECT_TRUE(r.applied);
+  EXPECT_NE(r.message().find("已在本次启动时写入库中"), std::string::npos) << r.message();
+  EXPECT_EQ(r.message().find("未能完成"), std::string::npos) << r.message();
+  EXPECT_EQ(read_text(b_), "ZZZZ");
+  EXPECT_TRUE(journal_pending(jnl_));
+  EXPECT_EQ(recover_interrupted_save(jnl_).outcome, InterruptedSave::Outcome::Completed);
+  EXPECT_FALSE(journal_pending(jnl_));
+}
+
+// What a save is told when a pending journal stops it says what is the matter, never "an
+// interrupted save" for one that was not: this run's own save that could not be written into
+// its library yet, a file that is no journal (a FIFO); a later build's journal is said to need
+// that build.
+TEST_F(SaveRecoveryTest, ARefusedSaveSaysWhatStopsIt) {
+  put(a_, "aaaabbbb");
+  put(b_, "xxxxyyyy");
   make_journal_file(jnl_);
-  EXPECT_FALSE(fs::exists(jnl_));
+  {
+    const test::FailSyncs eio([](int fd) { return ends_with(test::fd_path(fd), "/A.dat"); });
+    std::string note;
+    ASSERT_EQ(save_a_and_b(jnl_, a_, b_, note), StoreStatus::Ok);
+    SaveSet refused(jnl_, "another save");
+    EXPECT_EQ(refused.opened(), StoreStatus::IoError);
+    EXPECT_NE(refused.cause().find("之前的一次保存（test save）已记下，但还未能写入库中"), std::string::npos) << refused.cause();
+    EXPECT_EQ(refused.cause().find("中断"), std::string::npos) << refused.cause();
+  }
+  ASSERT_EQ(SaveSet(jnl_, "finishes it").opened(), StoreStatus::Ok);
+  fs::remove(jnl_);
+  ASSERT_EQ(::mkfifo(jnl_.c_str(), 0644), 0);
+  {
+    SaveSet refused(jnl_, "a save");
+    EXPECT_EQ(refused.opened(), StoreStatus::IoError);
+    EXPECT_NE(refused.cause().find("不是本程序能完成的保存"), std::string::npos) << refused.cause();
+    EXPECT_EQ(refused.cause().find("中断"), std::string::npos) << refused.cause();
+  }
+  fs::remove(jnl_);
+  std::vector<std::uint8_t> newer = encode_redo_journal("a later build's save", {});
+  newer[6] = '5';
+  ASSERT_TRUE(write_file_atomic(jnl_, newer));
+  const InterruptedSave r = recover_interrupted_save(jnl_);
+  EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Kept);
+  EXPECT_NE(r.message().find("只有写入它的较新版本的工作台能完成它"), std::string::npos) << r.message();
+  EXPECT_EQ(r.message().find("下次启动或再次保存时将再次完成"), std::string::npos) << r.message();
+}
+
+// A journal that reads back whole (its hash holds) but is not ours is not torn: it is set
+// aside, every library as it was, and said so. One that does not read back whole was cut by a
+// power cut during its own write, before any library was written: undone, and moved aside.
+TEST_F(SaveRecoveryTest, AWholeJournalThatIsNotOursIsSetAsideAndATornOneUndone) {
+  put(a_, "aaaabbbb");
+  const Content good = redo_journal({redo_entry(a_, "sys/A.dat", {{8, "CCCC"}}, 12)});
+  // The journal changed by `change` (its hash dropped first), sealed again with its hash.
+  const auto sealed = [&](const std::function<void(Content&)>& change) {
+    Content c(good.begin(), good.end() - 8);
+    change(c);
+    const std::uint64_t h = journal_hash(c);
+    for (int i = 0; i < 8; ++i) c.push_back(static_cast<std::uint8_t>(h >> (8 * i)));
+    return c;
+  };
+  constexpr std::size_t kKind = 8 + 1 + 8 + 9 + 8;  // magic, state, "test save", entry count
+  const struct {
+    const char* name;
+    Content journal;
+    InterruptedSave::Outcome outcome;
+  } cases[] = {
+      {"another magic", sealed([](Content& c) { c[0] = 'X'; }), InterruptedSave::Outcome::SetAside},
+      {"a state other than C", sealed([](Content& c) { c[8] = 'P'; }), InterruptedSave::Outcome::SetAside},
+      {"an unknown kind of entry", sealed([](Content& c) { c[kKind] = 9; }), InterruptedSave::Outcome::SetAside},
+      {"bytes left over before the hash", sealed([](Content& c) { c.insert(c.end(), 3, 'x'); }),
+       InterruptedSave::Outcome::SetAside},
+      {"a field running past the hash", sealed([](Content& c) { c[kKind - 8] = 2; }), InterruptedSave::Outcome::SetAside},
+      {"torn: its hash does not hold", [&] {
+         Content c = good;
+         c[kKind + 20] ^= 1;
+         return c;
+       }(), InterruptedSave::Outcome::Undone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_file_atomic(jnl_, c.journal));
+    const InterruptedSave r = recover_interrupted_save(jnl_);
+    EXPECT_EQ(r.outcome, c.outcome) << r.message();
+    EXPECT_NE(r.message().find(c.outcome == InterruptedSave::Outcome::SetAside ? "保持原样" : "没有存入"),
+              std::string::npos)
+        << r.message();
+    EXPECT_FALSE(r.set_aside_folder.empty());
+    EXPECT_EQ(read_text(r.set_aside_folder / kSaveJournalName), std::string(c.journal.begin(), c.journal.end()));
+    EXPECT_EQ(read_text(a_), "aaaabbbb");
+    EXPECT_FALSE(journal_pending(jnl_));
+    fs::remove_all(r.set_aside_folder);
+  }
 }
 
 // Every library write goes through a set: the deletion of a library's last record happens at

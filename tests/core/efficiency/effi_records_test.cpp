@@ -347,7 +347,8 @@ TEST(EffiRecords, ADeletionIsRefusedPastAnInterruptedSaveThatCannotBeFinished) {
   EXPECT_FALSE(delete_effi_record(lib.effi(), lib.tp.prog, "1", lib.msg).deleted);
   EXPECT_EQ(file_bytes(lib.effi()), before);
   ASSERT_EQ(lib.msg.shown.size(), 2u);
-  EXPECT_NE(lib.msg.shown[1].text.find("上次中断的保存未能完成"), std::string::npos) << lib.msg.shown[1].text;
+  EXPECT_NE(lib.msg.shown[1].text.find("不完整（它的写入在完成之前中断），不能保存"), std::string::npos)
+      << lib.msg.shown[1].text;
 }
 
 TEST(EffiRecords, DeleteRefusals) {

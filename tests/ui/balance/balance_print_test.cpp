@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
 #include "core/balance/phfx_record.h"
 #include "core/common/record_store.h"
+#include "core/common/sync_recorder.h"
 #include "core/printing/print_state.h"
 #include "core/samples/synthetic_tests.h"
 #include "printing/print_test_helpers.h"
@@ -177,6 +179,55 @@ TEST(BalancePrintWindow, CurrentTestAndDeletingFromTheList) {
   std::size_t n = 9;
   ASSERT_EQ(RecordStore(f.prog.sys() / "phfx.dat", kPhfxRecordSize).count(n), StoreStatus::Ok);
   EXPECT_EQ(n, 0u);
+}
+
+// The list's right button lists the library again after its deletion, done or not. Deleted
+// but its folder not synced: said deleted, with what a power cut may undo, never "not
+// deleted". Not deleted: listed again all the same (here another program had appended a
+// record meanwhile).
+TEST(BalancePrintWindow, TheListIsMadeAgainAfterADeletionDoneOrNot) {
+  Fixture f;
+  const fs::path lib = f.prog.sys() / "phfx.dat";
+  library(lib, 3);
+  f.open();
+  f.w->Cmd_Prnt_Click();
+  BalancePrint* bp = f.w->print_window();
+  bp->Option2->setChecked(true);
+  bp->Option2_Click();
+  ASSERT_EQ(bp->Grid1->rows(), 4);
+  const auto count = [&] {
+    std::size_t n = 0;
+    EXPECT_EQ(RecordStore(lib, kPhfxRecordSize).count(n), StoreStatus::Ok);
+    return n;
+  };
+  {
+    const std::string sys = fs::canonical(f.prog.sys()).string();
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys; });
+    bp->Grid1->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 2), true);
+    f.fakes.messages.answers = {MsgAnswer::Yes};
+    bp->Grid1_MouseDown(Qt::RightButton);
+  }
+  EXPECT_EQ(count(), 1u);
+  EXPECT_EQ(f.fakes.messages.shown.back().text.rfind("记录已删除", 0), 0u) << f.fakes.messages.shown.back().text;
+  EXPECT_NE(f.fakes.messages.shown.back().text.find("断电"), std::string::npos);
+  EXPECT_EQ(bp->Grid1->rows(), 2);
+
+  // Not deleted: the library's folder cannot be written (a temporary file cannot be made there).
+  std::vector<std::uint8_t> appended;
+  ASSERT_TRUE(read_file(lib, appended));
+  appended.insert(appended.end(), appended.begin(), appended.begin() + static_cast<std::ptrdiff_t>(kPhfxRecordSize));
+  ASSERT_TRUE(write_file_atomic(lib, appended));
+  {
+    const fs::path sys = fs::canonical(f.prog.sys());
+    const test::FailWriteOpens refused([&](const std::string& path) { return fs::path(path).parent_path() == sys; }, ENOSPC);
+    bp->Grid1->clearSelection();
+    bp->Grid1->set_row(1);
+    f.fakes.messages.answers = {MsgAnswer::Yes};
+    bp->Grid1_MouseDown(Qt::RightButton);
+  }
+  EXPECT_EQ(f.fakes.messages.shown.back().text.rfind("记录未能删除", 0), 0u) << f.fakes.messages.shown.back().text;
+  EXPECT_EQ(count(), 2u);
+  EXPECT_EQ(bp->Grid1->rows(), 3);
 }
 
 // The current test with boxes the checks refuse: the print window says why in front of

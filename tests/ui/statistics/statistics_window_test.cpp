@@ -14,6 +14,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/record_store.h"
+#include "core/common/sync_recorder.h"
 #include "core/records/gt_ym_record.h"
 #include "core/printing/print_state.h"
 #include "core/statistics/effi_stat_export.h"
@@ -160,6 +161,26 @@ TEST_F(StatisticsWindow, FilterThenRightClickDeletesExactlyTheShownRecords) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.messages.shown.size() > asked; }, 30000));
   EXPECT_EQ(fakes.messages.shown.back().text, "确实要删除 1号记录吗?");
   EXPECT_EQ(wells_in(lib).size(), 3u);
+}
+
+// A deletion whose library's folder cannot be synced after it is said deleted, with what a
+// power cut may undo, never "not deleted"; the table is made again from the library as it is.
+TEST_F(StatisticsWindow, ADeletionNotSyncedIsSaidDeletedAndTheTableMadeAgain) {
+  open();
+  ASSERT_EQ(w->Grid1->rows(), 7);
+  {
+    const std::string sys = std::filesystem::canonical(folder.sys()).string();
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys; });
+    w->Grid1->setRangeSelected(QTableWidgetSelectionRange(2, stat_col::kNumber, 2, kStatColCount - 1), true);
+    w->Grid1->set_row(2);
+    fakes.messages.answers = {MsgAnswer::Yes};
+    w->Grid1_MouseDown(2);
+  }
+  EXPECT_EQ(wells_in(lib), (std::vector<std::string>{"北1-1", "北2-333", "北2-4444", "北3-55555"}));
+  EXPECT_EQ(fakes.messages.shown.back().text.rfind("记录已删除", 0), 0u) << fakes.messages.shown.back().text;
+  EXPECT_NE(fakes.messages.shown.back().text.find("断电"), std::string::npos);
+  ASSERT_EQ(w->Grid1->rows(), 6);
+  EXPECT_EQ(cell(2, stat_col::kWell), qs("北2-333"));
 }
 
 TEST_F(StatisticsWindow, OpenButtonCancelledEmptyAndTruncatedFiles) {

@@ -105,10 +105,10 @@ void show_read_failure(MessageService& messages, StoreStatus s, const KeyFile& f
   show_failure(messages, s, path, what);
 }
 
-// A list that finds no record leaves no file behind.
+// A list that finds no record leaves no file behind (removed as every empty library is, its
+// folder synced after).
 void remove_empty(const fs::path& path, const KeyFile& f) {
-  std::error_code ec;
-  if (f.exists && f.whole && f.empty()) fs::remove(path, ec);
+  if (f.exists && f.whole && f.empty()) std::ignore = RecordStore(path, kRodDesignRecordSize).remove_file();
 }
 
 void refuse_box(MessageService& messages, const std::string& caption) {

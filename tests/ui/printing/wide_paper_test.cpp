@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -27,23 +25,8 @@ namespace wb {
 namespace {
 
 constexpr double kPointsPerMm = 72 / 25.4;
-constexpr int kDpi = 72;
 
-// The sheets of a PDF as pdftoppm renders them (grey, 72 dpi: one pixel a point).
-std::vector<QImage> sheets(const QString& pdf) {
-  QTemporaryDir dir;
-  QProcess p;
-  p.start(QStringLiteral("pdftoppm"),
-          {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-gray"), pdf, dir.filePath(QStringLiteral("s"))});
-  EXPECT_TRUE(p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-      << "pdftoppm " << pdf.toStdString() << ": " << p.readAllStandardError().toStdString();
-  std::vector<QImage> out;
-  for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("s-*.pgm")}, QDir::Files, QDir::Name))
-    out.push_back(QImage(dir.filePath(f)).convertToFormat(QImage::Format_Grayscale8));
-  return out;
-}
-
-// The right-most and lowest inked pixel of a sheet (-1 when it is blank).
+// The right-most and lowest inked pixel of a grey sheet (-1 when it is blank).
 QPoint ink_extent(const QImage& sheet) {
   QPoint far(-1, -1);
   for (int y = 0; y < sheet.height(); ++y)
@@ -174,7 +157,7 @@ TEST(WidePaper, EverySheetIsThePageItsPrintoutIsLaidOutFor) {
     }
     // Five millimetres along the right and bottom edges stay white.
     const int band = static_cast<int>(5 * kPointsPerMm);
-    const std::vector<QImage> pages = sheets(pdf);
+    const std::vector<QImage> pages = test::rendered_sheets(pdf, 72);  // a pixel a point
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(c.sheets));
     for (const QImage& page : pages) {
       const QPoint far = ink_extent(page);

@@ -32,6 +32,15 @@ std::optional<QPageSize> page_size_for_code(std::int16_t code) {
   }
 }
 
+QPageLayout::Orientation page_orientation_for(std::int16_t code, std::int16_t orientation) {
+  const std::optional<PaperSize> sheet = paper_size_mm(code, orientation);
+  const std::optional<QPageSize> size = page_size_for_code(code);
+  if (!sheet || !size) return orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+  const QSizeF defined = size->size(QPageSize::Millimeter);
+  const bool turned = (sheet->width_mm > sheet->height_mm) != (defined.width() > defined.height());
+  return turned ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 int resolution_for_quality(std::int16_t quality) {
   switch (quality) {
     case kQualityDraft: return 75;
@@ -143,7 +152,7 @@ void SessionPrinterCanvas::apply_settings() {
   const PrinterSettings& s = current_printer();
   QPageLayout layout = printer_->pageLayout();
   if (auto size = page_size_for_code(s.paper_code)) layout.setPageSize(*size, one_file_ ? QMarginsF() : layout.minimumMargins());
-  layout.setOrientation(s.orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  layout.setOrientation(page_orientation_for(s.paper_code, s.orientation));
   if (one_file_) layout.setMargins(QMarginsF(0, 0, 0, 0));
   printer_->setPageLayout(layout);  // a printer that refuses keeps its layout
 }

@@ -28,6 +28,10 @@ namespace wb {
 // Page size of a paper code (8 A3, 9 A4, 12 B4 250 x 354 mm, 13 B5 182 x 257 mm, 39 US
 // fan-fold); empty for another code.
 std::optional<QPageSize> page_size_for_code(std::int16_t code);
+// The orientation of the page layout that gives a paper code the sheet paper_size_mm names for
+// `orientation` (1 portrait, 2 landscape). Qt's fan-fold size is wider than high already, so
+// its sheet is Qt's portrait under either orientation.
+QPageLayout::Orientation page_orientation_for(std::int16_t code, std::int16_t orientation);
 // Resolution used for a print quality (-4 high … -1 draft), dots per inch.
 int resolution_for_quality(std::int16_t quality);
 

@@ -14,7 +14,11 @@ std::optional<PaperSize> paper_size_mm(std::int16_t code, std::int16_t orientati
     case kPaperA4: s = {210.0, 297.0}; break;
     case kPaperB4: s = {250.0, 354.0}; break;
     case kPaperB5: s = {182.0, 257.0}; break;
-    case kPaperFanfoldUS: s = {14.875 * 25.4, 11.0 * 25.4}; break;  // 377.825 x 279.4
+    // Continuous paper, 14 7/8 in across the tractor and 11 in from fold to fold: 377.825 x
+    // 279.4 mm. It goes through the printer one way only, so its sheet is that wide one in
+    // either orientation (the level report sets landscape, the card sheet portrait, and both
+    // are laid out for that sheet).
+    case kPaperFanfoldUS: return PaperSize{14.875 * 25.4, 11.0 * 25.4};
     default: return std::nullopt;
   }
   if (orientation == kLandscape) std::swap(s.width_mm, s.height_mm);

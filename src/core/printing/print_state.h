@@ -54,8 +54,8 @@ struct PaperSize {
 };
 
 // The sheet of a paper code as the printer lays it out: portrait is the size as the code
-// defines it (fan-fold is 377.8 mm wide and 279.4 mm high), landscape swaps the sides.
-// Empty for a code the system does not use.
+// defines it, landscape swaps the sides; fan-fold is 377.8 mm wide and 279.4 mm high in
+// either orientation. Empty for a code the system does not use.
 std::optional<PaperSize> paper_size_mm(std::int16_t code, std::int16_t orientation);
 
 // The paper code of one of the dialog's four paper texts; empty for any other text.

@@ -86,8 +86,8 @@ struct BatchPlan {
 
 // The layout of a batch: paper and orientation for cards, and every block in order.
 // Cards: "A4" (paper item 0) prints A4 portrait; fan-fold (item 1) prints on paper 39,
-// portrait when "横向" is selected and landscape otherwise (the page wider than high is
-// the one the four columns need); another paper text places no block. A single marked
+// portrait when "横向" is selected and landscape otherwise (its sheet is the wide one the
+// four columns need either way); another paper text places no block. A single marked
 // card is repeated `copies` times; otherwise each marked record once.
 BatchPlan plan_marked_print(const BatchRequest& req);
 

@@ -157,10 +157,11 @@ TEST(PaperSizes, CodesAndOrientation) {
     std::int16_t code, orientation;
     double w, h;
   };
-  // Fan-fold: 14 7/8 in = 377.825 mm wide, 11 in = 279.4 mm high as the code defines it.
+  // Fan-fold: 14 7/8 in = 377.825 mm wide, 11 in = 279.4 mm high in either orientation (the
+  // level report sets landscape, the card sheet portrait, both for the wide sheet).
   const Case cases[] = {{8, 1, 297, 420},  {9, 1, 210, 297},         {9, 2, 297, 210},
                         {12, 1, 250, 354}, {13, 1, 182, 257},        {39, 1, 377.825, 279.4},
-                        {39, 2, 279.4, 377.825}};
+                        {39, 2, 377.825, 279.4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.orientation));
     auto s = paper_size_mm(c.code, c.orientation);

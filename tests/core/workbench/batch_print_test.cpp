@@ -74,11 +74,10 @@ TEST_F(BatchPrint, FanfoldOrientationIsTheReverseOfTheDialogs) {
   struct Case {
     bool option1;
     std::int16_t orientation;
-    double width_mm;
   };
-  // "横向" gives the wide page the four columns need; "纵向" the tall one, 279.4 mm wide,
-  // on which the fourth column (X = 268 mm, reaching 74.55 mm further) does not fit.
-  const Case cases[] = {{true, 1, 377.825}, {false, 2, 279.4}};
+  // "横向" sets portrait and "纵向" landscape; either way the sheet is the wide one that the
+  // fourth column (X = 268 mm, reaching 74.55 mm further) needs.
+  const Case cases[] = {{true, 1}, {false, 2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.option1);
     RecordingCanvas c(377.825, 279.4, true);
@@ -87,7 +86,8 @@ TEST_F(BatchPrint, FanfoldOrientationIsTheReverseOfTheDialogs) {
     EXPECT_EQ(settings.orientation, k.orientation);
     auto size = settings.page_mm();
     ASSERT_TRUE(size);
-    EXPECT_NEAR(size->width_mm, k.width_mm, 1e-9);
+    EXPECT_NEAR(size->width_mm, 377.825, 1e-9);
+    EXPECT_NEAR(size->height_mm, 279.4, 1e-9);
   }
 }
 

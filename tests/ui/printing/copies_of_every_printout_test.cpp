@@ -4,13 +4,10 @@
 // The sheets are compared as pdftoppm renders them.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -32,26 +29,11 @@ namespace {
 
 using test::Workbench;
 
-// The sheets of a PDF as pdftoppm renders them (grey, 36 dpi).
-std::vector<QImage> sheets(const QString& pdf) {
-  QTemporaryDir dir;
-  QProcess p;
-  p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-gray"), pdf,
-                                       dir.filePath(QStringLiteral("s"))});
-  EXPECT_TRUE(p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-      << "pdftoppm " << pdf.toStdString() << ": " << p.readAllStandardError().toStdString();
-  std::vector<QImage> out;
-  const QStringList files = QDir(dir.path()).entryList({QStringLiteral("s-*.pgm")}, QDir::Files, QDir::Name);
-  for (const QString& f : files) out.push_back(QImage(dir.filePath(f)));
-  return out;
-}
-
-// Whether a sheet carries anything but white.
+// Whether a (grey) sheet carries anything but white.
 bool inked(const QImage& sheet) {
-  const QImage g = sheet.convertToFormat(QImage::Format_Grayscale8);
-  for (int y = 0; y < g.height(); ++y)
-    for (int x = 0; x < g.width(); ++x)
-      if (g.constScanLine(y)[x] < 128) return true;
+  for (int y = 0; y < sheet.height(); ++y)
+    for (int x = 0; x < sheet.width(); ++x)
+      if (sheet.constScanLine(y)[x] < 128) return true;
   return false;
 }
 
@@ -218,7 +200,7 @@ TEST_P(EveryPrintout, TwoCopiesAreTwiceTheSinglePrint) {
         QFile::remove(copy);
         QFile::copy(pdf, copy);
       }
-      return sheets(pdf);
+      return test::rendered_sheets(pdf, 36);
     };
     const std::vector<QImage> single = print(1);
     const std::vector<QImage> two = print(2);

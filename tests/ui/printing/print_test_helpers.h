@@ -2,10 +2,17 @@
 // for it, and reading a printed PDF back.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "platform/print_dialog.h"
 #include "platform/system_printer.h"
@@ -40,6 +47,20 @@ inline QList<QSizeF> pdf_media_boxes(const QString& path) {
     auto m = it.next();
     out.push_back(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
   }
+  return out;
+}
+
+// The sheets of a PDF as pdftoppm renders them, in grey at `dpi` dots per inch.
+inline std::vector<QImage> rendered_sheets(const QString& pdf, int dpi) {
+  QTemporaryDir dir;
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), pdf, dir.filePath(QStringLiteral("s"))});
+  EXPECT_TRUE(p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      << "pdftoppm " << pdf.toStdString() << ": " << p.readAllStandardError().toStdString();
+  std::vector<QImage> out;
+  for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("s-*.pgm")}, QDir::Files, QDir::Name))
+    out.push_back(QImage(dir.filePath(f)).convertToFormat(QImage::Format_Grayscale8));
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "core/balance/phfx_record.h"
 #include "core/common/file_read.h"
 #include "core/common/record_keys.h"
+#include "core/common/key_match.h"
 #include "core/common/record_store.h"
 #include "core/common/save_recovery.h"
 #include "core/design/workbench/design_records.h"
@@ -164,8 +165,8 @@ const std::vector<ReadPath>& read_paths() {
       {"sys/DlPh.dat", "power balance summary", false,
        [](const ProgramFolder&, const fs::path& p) {
          std::size_t found = 0;
-         return status_only(RecordStore(p, kDlPhRecordSize).find([](const Bytes&) { return true; }, found) !=
-                            StoreStatus::Ok);
+         return status_only(RecordStore(p, kDlPhRecordSize).find(KeyMatch({{KeyField{0, 4}, "W1"}}, KeyTrim::Blanks),
+                                                                  found) != StoreStatus::Ok);
        }},
       {"sys/save.jnl", "interrupted save at start", true,
        [](const ProgramFolder&, const fs::path& p) {

@@ -69,6 +69,7 @@
 #include "core/records/gt_ym_record.h"
 #include "core/workbench/dlph_summary.h"
 #include "core/workbench/test_libraries.h"
+#include "../core/common/finish_save.h"
 
 namespace fs = std::filesystem;
 using wb::Bytes;
@@ -298,7 +299,7 @@ int drive_card(int kills, const fs::path& dir, unsigned seed) {
   for (int k = 0; k < kills; ++k) {
     if (const int rc = run_and_kill(dir, "card", rng, 60000, false, k); rc != 0) return rc;
     // The next open: a record write cut short is rolled back or forward first.
-    if (wb::finish_interrupted_save(prog.sys() / wb::kSaveJournalName) != wb::StoreStatus::Ok) {
+    if (wb::test::finish_interrupted_save(prog.sys() / wb::kSaveJournalName) != wb::StoreStatus::Ok) {
       std::fprintf(stderr, "kill %d: the interrupted save could not be finished or undone\n", k);
       return 1;
     }
@@ -581,7 +582,7 @@ int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, cons
       for (std::string line; std::getline(in, line);) refused += line == "R";
     }
     // The next open of the libraries.
-    if (wb::finish_interrupted_save(live.sys() / wb::kSaveJournalName) != wb::StoreStatus::Ok) {
+    if (wb::test::finish_interrupted_save(live.sys() / wb::kSaveJournalName) != wb::StoreStatus::Ok) {
       std::fprintf(stderr, "kill %d: the interrupted save could not be finished or undone\n", k);
       return 1;
     }

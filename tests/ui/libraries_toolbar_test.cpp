@@ -10,6 +10,8 @@
 #include <QTest>
 #include <fstream>
 
+#include "core/common/save_journal.h"
+#include "core/common/save_recovery.h"
 #include "core/common/trim.h"
 #include "core/printing/excel_plan.h"
 #include "core/samples/synthetic_tests.h"
@@ -224,6 +226,8 @@ TEST(LibrariesToolbar, TheGridIsListedAgainAfterADeletionDoneOrNot) {
   prog.create_folders();
   card_library(prog, 4);
   const fs::path lib = library_path(prog, LibraryKind::Card);
+  // As at the program's start: the folder has its empty journal file.
+  ASSERT_EQ(recover_interrupted_save(prog.sys() / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
   RodEngMapDisplay w(prog);
   w.Image1_Click(4);
   ASSERT_EQ(w.Grid1->rows(), 5);
@@ -234,8 +238,10 @@ TEST(LibrariesToolbar, TheGridIsListedAgainAfterADeletionDoneOrNot) {
     return out;
   };
   {
+    // The temporary file's folder is synced before the journal; the syncs after it fail.
     const std::string sys = fs::canonical(prog.sys()).string();
-    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys; });
+    int seen = 0;
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys && ++seen > 1; });
     w.Grid1->set_row(2);
     fakes.messages.answers = {MsgAnswer::Yes};
     w.sc_num_Click();
@@ -243,7 +249,8 @@ TEST(LibrariesToolbar, TheGridIsListedAgainAfterADeletionDoneOrNot) {
   EXPECT_EQ(wells(), (std::vector<std::string>{"W1", "W3", "W4"}));
   ASSERT_EQ(fakes.messages.shown.size(), 2u);
   EXPECT_EQ(fakes.messages.shown[1].text.rfind("记录已删除", 0), 0u) << fakes.messages.shown[1].text;
-  EXPECT_NE(fakes.messages.shown[1].text.find("断电"), std::string::npos) << fakes.messages.shown[1].text;
+  EXPECT_NE(fakes.messages.shown[1].text.find("下次保存或启动本程序时将完成"), std::string::npos)
+      << fakes.messages.shown[1].text;
   ASSERT_EQ(w.Grid1->rows(), 4);
   EXPECT_EQ(w.Grid1->text(2, 1), QStringLiteral("W3              "));
   w.Grid1->set_row(2);
@@ -252,15 +259,18 @@ TEST(LibrariesToolbar, TheGridIsListedAgainAfterADeletionDoneOrNot) {
   EXPECT_EQ(fakes.messages.shown.back().text, "确实要删除功图数据主库的 2号记录吗?\n井号：W3\n测试日期：200401011233");
   EXPECT_EQ(wells(), (std::vector<std::string>{"W1", "W3", "W4"}));
 
-  // Not deleted: the backup's name is taken by a folder that is not empty.
-  fs::create_directories(prog.sys() / library_info(LibraryKind::Card).backup_name / "x");
+  // Not deleted: no file can be made in the library's folder (a full disk).
   auto appended = bytes_of(lib);
   appended.insert(appended.end(), appended.begin(), appended.begin() + 512);
   test::put_bytes(lib, appended);
   w.Grid1->set_row(1);
   fakes.messages.answers = {MsgAnswer::Yes};
   const std::size_t before = fakes.messages.shown.size();
-  w.sc_num_Click();
+  {
+    const fs::path sys = fs::canonical(prog.sys());
+    const test::FailWriteOpens full([&](const std::string& path) { return fs::path(path).parent_path() == sys; }, ENOSPC);
+    w.sc_num_Click();
+  }
   ASSERT_EQ(fakes.messages.shown.size(), before + 2);
   EXPECT_EQ(fakes.messages.shown.back().text.rfind("记录未能删除", 0), 0u) << fakes.messages.shown.back().text;
   EXPECT_EQ(wells(), (std::vector<std::string>{"W1", "W3", "W4", "W1"}));

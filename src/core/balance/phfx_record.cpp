@@ -294,7 +294,8 @@ StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t firs
     if (why) said = records_deleted_unsynced_text(path_text(lib), file_error_text(why.value()));
     return StoreStatus::Ok;
   }, nullptr, {}, &said);
-  if (note) *note = said;
+  // A set's note speaks of a save: said of the deletion it made.
+  if (note) *note = out == StoreStatus::Ok && !said.empty() && !said.starts_with("记录已删除") ? records_deleted_note_text(said) : said;
   return out;
 }
 

@@ -57,6 +57,10 @@ inline std::string records_deleted_unsynced_text(const std::string& path, const 
   return "记录已删除，但库所在的文件夹未能写到磁盘上" + cause_note(cause) + "：断电后 " + path + " 可能恢复为删除之前的记录。";
 }
 
+// Records deleted through a save set whose commit reached its moment but left the rest of it
+// to the next set or start (`note`, SaveSet::note): deleted for good, the journal holds it.
+inline std::string records_deleted_note_text(const std::string& note) { return "记录已删除：" + note; }
+
 // A library chosen in a library box outside the program folder's sys and data folders (title
 // kNoticeTitle): its records can be looked at, but a save that writes it together with other
 // libraries is refused (save_set.h, joins_save_sets).

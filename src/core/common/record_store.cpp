@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool g_whole_file_writes = false;
-constexpr std::size_t kScanBytes = std::size_t{1} << 20;  // the most a record scan reads at once
 
 }  // namespace
 
@@ -107,32 +106,6 @@ StoreStatus RecordStore::read_all(std::vector<Bytes>& out) const {
   return StoreStatus::Ok;
 }
 
-// Reads the records through one buffer of at most 1 MB (one record when a record is longer),
-// never the whole file.
-StoreStatus RecordStore::find(const Match& match, std::size_t& found) const {
-  found = 0;
-  std::size_t n = 0;
-  StoreStatus st = count(n);
-  if (st != StoreStatus::Ok || n == 0) return st;
-  const std::size_t per_read = std::max<std::size_t>(1, kScanBytes / len_);
-  std::vector<std::uint8_t> block;
-  Bytes rec;
-  for (std::size_t first = 0; first < n; first += per_read) {
-    const std::size_t k = std::min(per_read, n - first);
-    block.resize(k * len_);
-    if ((st = read_at(static_cast<std::uint64_t>(first) * len_, block)) != StoreStatus::Ok) return st;
-    for (std::size_t i = 0; i < k; ++i) {
-      rec.assign(block.begin() + static_cast<std::ptrdiff_t>(i * len_),
-                 block.begin() + static_cast<std::ptrdiff_t>((i + 1) * len_));
-      if (match(rec)) {
-        found = first + i + 1;
-        return StoreStatus::Ok;
-      }
-    }
-  }
-  return StoreStatus::Ok;
-}
-
 // A find is a listing of the library's keys (kept_record_keys: read once between the file's
 // changes, followed through this program's saves) and a match over them, so a save that asks
 // a library several times (the overwrite question, the limit check, the write) and the list
@@ -171,40 +144,25 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   // library too); a library with no journal is rewritten whole. The record's place is checked
   // inside the set, against the library as the set holds it.
   const bool joins = SaveSet::current() != nullptr;
-  bool stale = false;
+  stale_ = false;
   const StoreStatus st = write_as_save(
       path_, "“" + path_.filename().string() + "”的一条记录",
       [&] {
+        // `r` picked before a save left unfinished landed: an append would write over its record.
+        if (picked_before(joins)) return StoreStatus::IoError;
         SaveSet* set = SaveSet::current();
-        // A set of its own that had to finish a save left unfinished: `r` was picked before
-        // that save landed (an append would write over its record), so nothing is written.
-        if (!joins && set && set->finished_pending()) {
-          stale = true;
-          return StoreStatus::IoError;
-        }
         std::size_t n = 0;
         if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
         if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
         return set ? set->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec) : write_whole(r, rec);
       },
       &refusal_, {}, &note_);
-  if (stale) refusal_ = kUnfinishedSaveLandedText;
+  if (stale_) refusal_ = kUnfinishedSaveLandedText;
   return st;
 }
 
 StoreStatus RecordStore::as_save(const std::function<StoreStatus()>& body) {
   return write_as_save(path_, "“" + path_.filename().string() + "”的一条记录", body, &refusal_, {}, &note_);
-}
-
-StoreStatus RecordStore::save_replace(const Match& match, const Bytes& rec, std::size_t& result) {
-  result = 0;
-  if (rec.size() != len_) return StoreStatus::IoError;
-  // The look-up and the write in one set, after any save left unfinished has landed.
-  return as_save([&] {
-    std::size_t found = 0;
-    const StoreStatus st = find(match, found);
-    return st == StoreStatus::Ok ? replace_found(found, rec, result) : st;
-  });
 }
 
 StoreStatus RecordStore::save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result) {
@@ -228,9 +186,12 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
 }
 
 StoreStatus RecordStore::remove(std::size_t r) {
-  return write_as_save(
+  const bool joins = SaveSet::current() != nullptr;
+  stale_ = false;
+  return deleted(write_as_save(
       path_, records_deletion_what(path_),
       [&] {
+        if (picked_before(joins)) return StoreStatus::IoError;
         std::vector<std::uint8_t> content;
         StoreStatus st = load_without(r, content);
         if (st != StoreStatus::Ok) return st;
@@ -241,13 +202,16 @@ StoreStatus RecordStore::remove(std::size_t r) {
         remove_stale_temp_files(path_);
         return remove_file();
       },
-      &refusal_, {}, &note_);
+      &refusal_, {}, &note_));
 }
 
 StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
-  return write_as_save(
+  const bool joins = SaveSet::current() != nullptr;
+  stale_ = false;
+  return deleted(write_as_save(
       path_, records_deletion_what(path_),
       [&] {
+        if (picked_before(joins)) return StoreStatus::IoError;
         std::vector<std::uint8_t> content;
         if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
         if (!writable_or_missing(path_)) return StoreStatus::IoError;
@@ -263,7 +227,22 @@ StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
         if (ec) note_ = records_deleted_unsynced_text(path_text(path_), file_error_text(ec.value()));
         return StoreStatus::Ok;
       },
-      &refusal_, {}, &note_);
+      &refusal_, {}, &note_));
+}
+
+StoreStatus RecordStore::deleted(StoreStatus st) {
+  // A set's note speaks of a save: said of the deletion it made.
+  if (st == StoreStatus::Ok && !note_.empty() && !note_.starts_with("记录已删除")) note_ = records_deleted_note_text(note_);
+  if (stale_) refusal_ = kUnfinishedSaveLandedText;
+  return st;
+}
+
+bool RecordStore::picked_before(bool joins) {
+  // A set of its own that had to finish a save left unfinished: the record number was picked
+  // before that save landed (it may now name another record), so nothing is written.
+  const SaveSet* set = SaveSet::current();
+  stale_ = !joins && set && set->finished_pending();
+  return stale_;
 }
 
 StoreStatus RecordStore::remove_file() {

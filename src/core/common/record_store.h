@@ -36,8 +36,6 @@ class KeyMatch;
 
 class RecordStore {
  public:
-  using Match = std::function<bool(const Bytes&)>;
-
   RecordStore(std::filesystem::path path, std::size_t record_length);
 
   const std::filesystem::path& path() const { return path_; }
@@ -49,9 +47,8 @@ class RecordStore {
   // Reads record r (1-based). IoError when r is outside 1..count.
   StoreStatus read(std::size_t r, Bytes& out) const;
   StoreStatus read_all(std::vector<Bytes>& out) const;
-  // First record (1-based) for which match() holds; 0 when none.
-  StoreStatus find(const Match& match, std::size_t& found) const;
-  // The same for a key compared as stored (key_match.h): a match over the library's kept keys
+  // First record (1-based) of the key compared as stored (key_match.h); 0 when none. A match
+  // over the library's kept keys
   // (kept_record_keys, record_keys.h), which are read once between the file's changes and
   // follow this program's saves; within an open SaveSet, over them as the set changes them.
   StoreStatus find(const KeyMatch& key, std::size_t& found) const;
@@ -60,7 +57,6 @@ class RecordStore {
   StoreStatus write(std::size_t r, const Bytes& rec);
   // Replace: overwrites the first matching record and sets `result` to 0, otherwise
   // appends and sets `result` to the new record's number.
-  StoreStatus save_replace(const Match& match, const Bytes& rec, std::size_t& result);
   StoreStatus save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result);
   // Removes record r; the records after it move down by one. An r outside 1..count
   // rewrites the library unchanged. When the last record goes, the file is removed (at the
@@ -94,6 +90,12 @@ class RecordStore {
 
  private:
   StoreStatus load(std::vector<std::uint8_t>& content) const;
+  // `st` of a deletion, its note said as of a deletion, its refusal that of picked_before.
+  StoreStatus deleted(StoreStatus st);
+  // Whether the set the store's write or deletion runs in is its own (`joins` false) and had to
+  // finish a save left unfinished first: the record number was picked before that. Kept in
+  // stale_ for the refusal.
+  bool picked_before(bool joins);
   // The library as load() gives it, without record r (from 1); a number outside 1..count
   // leaves it whole.
   StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
@@ -108,6 +110,7 @@ class RecordStore {
   std::size_t len_;
   std::string refusal_;
   std::string note_;
+  bool stale_ = false;
 };
 
 }  // namespace wb

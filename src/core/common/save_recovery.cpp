@@ -359,17 +359,6 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
   return StoreStatus::Ok;
 }
 
-StoreStatus finish_interrupted_save(const fs::path& journal) {
-  const WriterLock lock(folder_of(journal));
-  if (!lock.held()) return StoreStatus::IoError;
-  SaveJournal read;
-  std::string cause;
-  const SaveFolders at = held_save_folders(lock, journal);
-  const StoreStatus st = finish_save_locked(at, read, cause, nullptr);
-  remove_stale_set_temps(at);
-  return st;
-}
-
 std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
                                  const fs::path& journal) {
   if (belongs && read.readable)

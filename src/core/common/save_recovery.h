@@ -39,12 +39,8 @@ namespace wb {
 
 class WriterLock;
 
-// Completes or undoes a multi-file save a kill interrupted. Ok when there was none or it was
-// rolled forward or back; IoError when it could not be (nothing changed then) or when the
-// folder's writer lock is not held (another process holds it, or it cannot be taken).
-StoreStatus finish_interrupted_save(const std::filesystem::path& journal);
-
-// The same with the writer lock already held (by the caller's save set). `read` gets what the
+// Completes or undoes a save a kill interrupted, with the writer lock already held (by the
+// caller's save set, or at start). `read` gets what the
 // journal said; Ok with `cause` empty, or IoError with `cause` saying why and nothing changed
 // by the step that failed.
 // `belongs` (when given) is set when the journal is this folder's and was refused only because
@@ -86,7 +82,8 @@ void remove_stale_set_temps(const SaveFolders& at);
 // The folders of the program folder of `journal` as `lock` (held) holds them.
 SaveFolders held_save_folders(const WriterLock& lock, const std::filesystem::path& journal);
 
-// At program start: as finish_interrupted_save, but a save that cannot be completed is set
+// At program start: as finish_save_locked under the program's lock, but a save that cannot be
+// completed is set
 // aside so that later saves can go on: the journal and every ".wbsave-" file of sys and data
 // move into a new folder "save.jnl.unfinished-<date>-<time>" in sys (the next free name; a
 // temporary file of data becomes "data-wbsave-…"); nothing is deleted and every library stays

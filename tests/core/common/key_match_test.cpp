@@ -193,11 +193,18 @@ class KeyFindTest : public test::JournalFolderTest {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     for (const Field& r : recs) out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
   }
-  // The old find: every record decoded.
-  static RecordStore::Match old_match(const std::string& well, const std::string& test, KeyTrim trim) {
-    return [=](const Bytes& b) {
-      return old_key_text(std::span(b).subspan(4, 8), trim) == well && old_key_text(std::span(b).subspan(30, 6), trim) == test;
-    };
+  // The old find: every record read and its key decoded; the first that matches (1-based), 0
+  // when none.
+  static StoreStatus old_find(const RecordStore& store, const std::string& well, const std::string& test, KeyTrim trim,
+                              std::size_t& found) {
+    found = 0;
+    std::vector<Bytes> all;
+    const StoreStatus st = store.read_all(all);
+    for (std::size_t i = 0; st == StoreStatus::Ok && i < all.size() && !found; ++i)
+      if (old_key_text(std::span(all[i]).subspan(4, 8), trim) == well &&
+          old_key_text(std::span(all[i]).subspan(30, 6), trim) == test)
+        found = i + 1;
+    return st;
   }
   static KeyMatch new_match(const std::string& well, const std::string& test, KeyTrim trim) {
     return KeyMatch({{{4, 8}, well}, {{30, 6}, test}}, trim);
@@ -220,7 +227,7 @@ TEST_F(KeyFindTest, FindsTheRecordTheOldFindFound) {
       for (const std::string t : {"0101", "0102", "0103"}) {
         std::size_t by_bytes = 99, decoded = 99;
         ASSERT_EQ(store.find(new_match(w, t, trim), by_bytes), StoreStatus::Ok);
-        ASSERT_EQ(store.find(old_match(w, t, trim), decoded), StoreStatus::Ok);
+        ASSERT_EQ(old_find(store, w, t, trim, decoded), StoreStatus::Ok);
         EXPECT_EQ(by_bytes, decoded) << "\"" << w << "\" " << t << " trim " << static_cast<int>(trim);
       }
 }
@@ -238,7 +245,7 @@ TEST_F(KeyFindTest, EmptyMissingAndDamagedLibrariesAnswerAsBefore) {
   std::ofstream(a_, std::ios::binary | std::ios::app) << "half";
   std::size_t old = 0;
   EXPECT_EQ(RecordStore(a_, kLen).find(key, found), StoreStatus::Damaged);
-  EXPECT_EQ(RecordStore(a_, kLen).find(old_match("A", "0101", KeyTrim::Blanks), old), StoreStatus::Damaged);
+  EXPECT_EQ(old_find(RecordStore(a_, kLen), "A", "0101", KeyTrim::Blanks, old), StoreStatus::Damaged);
   EXPECT_EQ(found, old);
   EXPECT_EQ(RecordStore(root_ / "sys", kLen).find(key, found), StoreStatus::IoError);  // a folder
 }

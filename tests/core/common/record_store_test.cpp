@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/key_match.h"
 #include "core/common/record_store.h"
 #include "core/common/trim.h"
 
@@ -26,11 +27,8 @@ Bytes rec(const std::string& s) {
 std::string text(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 // Key match after trimming blanks and NULs, as the test libraries compare keys.
-RecordStore::Match key(const std::string& name, const std::string& date) {
-  return [=](const Bytes& r) {
-    std::string s = text(r);
-    return Trim_Blank_Nul(s.substr(0, 4)) == Trim_Blank_Nul(name) && Trim_Blank_Nul(s.substr(4, 4)) == Trim_Blank_Nul(date);
-  };
+KeyMatch key(const std::string& name, const std::string& date) {
+  return KeyMatch({{KeyField{0, 4}, Trim_Blank_Nul(name)}, {KeyField{4, 4}, Trim_Blank_Nul(date)}}, KeyTrim::BlanksAndNuls);
 }
 
 class RecordStoreTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common/paths.h"
+#include "core/common/key_match.h"
 #include "core/common/record_store.h"
 #include "core/common/save_journal.h"
 #include "core/common/save_recovery.h"
@@ -19,6 +20,7 @@
 #include "core/level/dym_record.h"
 #include "core/level/level_library.h"
 #include "journal_folder.h"
+#include "finish_save.h"
 
 namespace wb {
 namespace {
@@ -128,7 +130,7 @@ TEST_F(RecordWriteTest, AKillAtEachStepIsRolledBackOrForwardOrRefused) {
     ASSERT_TRUE(write_file_atomic(a_, text(blocks(c.a_now))));
     ASSERT_TRUE(write_file_atomic(
         jnl_, journal_of(c.state, {in_place("sys/A.dat", blocks(c.a_old), blocks(c.a_new), offsets, 4 * kBlock)})));
-    EXPECT_EQ(finish_interrupted_save(jnl_), c.rolls ? StoreStatus::Ok : StoreStatus::IoError);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), c.rolls ? StoreStatus::Ok : StoreStatus::IoError);
     EXPECT_EQ(read(a_), blocks(c.a_after));
     EXPECT_EQ(save_pending(jnl_), !c.rolls);
     if (!c.rolls) {
@@ -212,7 +214,7 @@ TEST_F(RecordWriteTest, AnEarlierBuildsJournalIsJudgedByWhatAPowerCutCannotChang
       EXPECT_EQ(read(a_), c.undone);
       continue;
     }
-    EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::IoError);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::IoError);
     EXPECT_EQ(read(a_), lib);
     const InterruptedSave r = recover_interrupted_save(jnl_);
     EXPECT_EQ(r.outcome, InterruptedSave::Outcome::SetAside);
@@ -259,7 +261,7 @@ TEST_F(RecordWriteTest, ASaveOfAFileInPlaceAndAFileRewrittenWholeRollsAsOne) {
     }
     ASSERT_TRUE(write_file_atomic(jnl_, journal_of(state, {in_place("sys/A.dat", a_old, a_new, {4 * kBlock}, 4 * kBlock),
                                                           whole("data/B.dat", ta, "BB")})));
-    EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::Ok);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::Ok);
     EXPECT_EQ(read(a_), state == 'P' ? a_old : a_new);
     EXPECT_EQ(read(b_), state == 'P' ? "bbbb" : "BB");
     EXPECT_FALSE(fs::exists(root_ / ta));
@@ -274,12 +276,12 @@ TEST_F(RecordWriteTest, AFolderCopiedWithARecordWritePendingFinishesItsOwn) {
       jnl_, journal_of('P', {in_place("sys/A.dat", old_lib, blocks("aaaaBBBBcccc"), {4 * kBlock}, 4 * kBlock)})));
   const fs::path copy = dir_ / "copy";
   fs::copy(root_, copy, fs::copy_options::recursive);
-  EXPECT_EQ(finish_interrupted_save(copy / "sys" / kSaveJournalName), StoreStatus::Ok);
+  EXPECT_EQ(test::finish_interrupted_save(copy / "sys" / kSaveJournalName), StoreStatus::Ok);
   EXPECT_EQ(read(copy / "sys" / "A.dat"), old_lib);
   // Recovering the copy touches only the copy: the first folder keeps its half-written record
   // until its own journal is finished.
   EXPECT_EQ(read(a_), torn);
-  EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::Ok);
+  EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::Ok);
   EXPECT_EQ(read(a_), old_lib);
 }
 
@@ -370,7 +372,7 @@ TEST_F(RecordWriteTest, AHostileRecordJournalIsRefusedWholeAndSetAside) {
     const std::vector<std::string> outside_before = snapshot(out);
     const std::string b_before = read(b_);
 
-    EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::IoError);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::IoError);
     const InterruptedSave r = recover_interrupted_save(jnl_);
     // One that does not read back whole was never on the disk whole, so its save wrote
     // nothing: undone; moved aside all the same. One that does (its hash holds) is not ours.
@@ -398,12 +400,12 @@ TEST_F(RecordWriteTest, ASetReadsItsPatchesBackAndWritesOnlyAtCommit) {
     ASSERT_EQ(a.write(4, text("EEEE")), StoreStatus::Ok);
     ASSERT_EQ(a.write(3, text("CCCC")), StoreStatus::Ok);  // joins both patches beside it
     std::size_t r = 0;
-    ASSERT_EQ(b.save_replace([](const Bytes& x) { return x == text("dddd"); }, text("DDDD"), r), StoreStatus::Ok);
+    ASSERT_EQ(b.save_replace(KeyMatch({{KeyField{0, 4}, "dddd"}}, KeyTrim::Blanks), text("DDDD"), r), StoreStatus::Ok);
     EXPECT_EQ(r, 0u);
     std::size_t n = 0, found = 0;
     ASSERT_EQ(a.count(n), StoreStatus::Ok);
     EXPECT_EQ(n, 4u);
-    ASSERT_EQ(a.find([](const Bytes& x) { return x == text("EEEE"); }, found), StoreStatus::Ok);
+    ASSERT_EQ(a.find(KeyMatch({{KeyField{0, 4}, "EEEE"}}, KeyTrim::Blanks), found), StoreStatus::Ok);
     EXPECT_EQ(found, 4u);
     std::vector<Bytes> all;
     ASSERT_EQ(a.read_all(all), StoreStatus::Ok);
@@ -490,7 +492,8 @@ TEST_F(RecordWriteTest, RecordLevelAndWholeFileSavesStoreTheSameBytes) {
         ASSERT_EQ(b.write(1, text("cccc")), StoreStatus::Ok);
         ASSERT_EQ(dy.write(2, encode_dym(dym(9, 1, 1.0f))), StoreStatus::Ok);
         std::size_t r = 0;
-        ASSERT_EQ(dy.save_replace([](const Bytes&) { return false; }, encode_dym(dym(8, 1, 2.0f)), r), StoreStatus::Ok);
+        ASSERT_EQ(dy.save_replace(KeyMatch({{KeyField{0, 4}, "none"}}, KeyTrim::Blanks), encode_dym(dym(8, 1, 2.0f)), r),
+                  StoreStatus::Ok);
         ASSERT_EQ(set.commit(), StoreStatus::Ok);
       },
       [&](const ProgramFolder& p) {

@@ -179,6 +179,30 @@ TEST(SaveHandles, ASaveCountsAfterAPendingSaveHasLanded) {
   EXPECT_EQ(content(lib), "WWWWXXXXYYYYZZZZVVVV");
 }
 
+// A deletion by record number made while a save is pending (its journal on the disk, its
+// library not yet written: a program killed at the moment): the deletion's own set lands the
+// pending save first, so the number the window picked may name another record now; nothing is
+// deleted and the refusal says why. Asked again, the number is the library's as it is.
+TEST(SaveHandles, ADeletionPickedBeforeAPendingSaveLandedDeletesNothing) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
+  put(lib, "aaaabbbbcccc");
+  {
+    LockProbe probe(root);
+    ASSERT_EQ(probe.line(), "held");
+    ASSERT_EQ(probe.ask("pX"), "journaled");
+    probe.kill();
+  }
+  RunningProgram program(root);
+  ASSERT_TRUE(program.lock.held());
+  RecordStore store(lib, 4);
+  EXPECT_EQ(store.remove(2), StoreStatus::IoError);
+  EXPECT_EQ(store.refusal(), kUnfinishedSaveLandedText);
+  EXPECT_EQ(content(lib), "aaaabbbbccccXXXX");
+  EXPECT_EQ(store.remove(2), StoreStatus::Ok);
+  EXPECT_EQ(content(lib), "aaaaccccXXXX");
+}
+
 // Another program copies a library of the same size over this one's, keeping its time (cp -p
 // after touch -r): the keys this program kept of it are not taken for the new content, so a
 // save finds what is there now and writes over nothing of the other program's.

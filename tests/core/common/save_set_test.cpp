@@ -20,6 +20,7 @@
 #include "core/common/save_set.h"
 #include "journal_folder.h"
 #include "lock_probe.h"
+#include "finish_save.h"
 
 namespace wb {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(SaveSetTest, WritesEveryFileAtCommitAndLeavesNothingBehind) {
     RecordStore a(a_, 4), b(b_, 4);
     ASSERT_EQ(a.write(1, text("AAAA")), StoreStatus::Ok);
     std::size_t r = 0;
-    ASSERT_EQ(b.save_replace([](const Bytes&) { return false; }, text("BBBB"), r), StoreStatus::Ok);
+    ASSERT_EQ(b.save_replace(KeyMatch({{KeyField{0, 4}, "BBBB"}}, KeyTrim::Blanks), text("BBBB"), r), StoreStatus::Ok);
     EXPECT_EQ(r, 2u);
     // Inside the set the libraries read as written; on disk nothing has changed yet.
     std::size_t n = 0;
@@ -237,7 +238,7 @@ TEST_F(SaveSetTest, AnInterruptedSaveIsFinishedOrUndoneOrReported) {
     in.entries = {{"sys/A.dat", "sys/.wbsave-00000000000000aa", "AAAA"}, {"data/B.dat", "data/.wbsave-00000000000000bb", "BBBB"}};
     ASSERT_TRUE(write_file_atomic(jnl_, in.encode()));
 
-    EXPECT_EQ(finish_interrupted_save(jnl_), c.rolls ? StoreStatus::Ok : StoreStatus::IoError);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), c.rolls ? StoreStatus::Ok : StoreStatus::IoError);
     EXPECT_EQ(read(a_), c.a_after);
     EXPECT_EQ(read(b_), c.b_after);
     EXPECT_EQ(save_pending(jnl_), !c.rolls);  // a roll that failed is tried again at the next open
@@ -262,12 +263,12 @@ TEST_F(SaveSetTest, AnIntentFileThatDoesNotReadBackWholeIsReported) {
   Content bytes = in.encode();
   for (const Content& bad : {Content(bytes.begin(), bytes.end() - 3), text("something else")}) {
     ASSERT_TRUE(write_file_atomic(jnl_, bad));
-    EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::IoError);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::IoError);
     EXPECT_TRUE(save_pending(jnl_));
     EXPECT_EQ(read(a_), "aaaa");
   }
   fs::remove(jnl_);
-  EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::Ok);  // none: nothing to do
+  EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::Ok);  // none: nothing to do
 }
 
 
@@ -341,7 +342,7 @@ TEST_F(SaveSetTest, AHostileIntentFileIsRefusedWholeAndSetAside) {
     const std::vector<std::string> outside_before = snapshot(out);
     const std::string b_before = read(b_);
 
-    EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::IoError);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::IoError);
     {
       SaveSet set(jnl_);  // nothing is saved past it
       EXPECT_EQ(set.opened(), StoreStatus::IoError);
@@ -416,12 +417,12 @@ TEST_F(SaveSetTest, AFolderMovedOrCopiedWithASavePendingFinishesItsOwnSave) {
   fs::rename(root_, moved);
   fs::create_directories(root_ / "sys");
   ASSERT_TRUE(write_file_atomic(a_, text("lib!")));  // a new folder where the old one stood
-  EXPECT_EQ(finish_interrupted_save(copy / "sys" / kSaveJournalName), StoreStatus::Ok);
+  EXPECT_EQ(test::finish_interrupted_save(copy / "sys" / kSaveJournalName), StoreStatus::Ok);
   EXPECT_EQ(read(copy / "sys" / "A.dat"), "AAAA");
   EXPECT_EQ(read(copy / "data" / "B.dat"), "BBBB");
   EXPECT_EQ(read(a_), "lib!");  // the copy's save stays in the copy
   EXPECT_EQ(read(moved / "sys" / "A.dat"), "aaaa");
-  EXPECT_EQ(finish_interrupted_save(moved / "sys" / kSaveJournalName), StoreStatus::Ok);
+  EXPECT_EQ(test::finish_interrupted_save(moved / "sys" / kSaveJournalName), StoreStatus::Ok);
   EXPECT_EQ(read(moved / "sys" / "A.dat"), "AAAA");
   EXPECT_EQ(read(moved / "data" / "B.dat"), "BBBB");
 }
@@ -433,7 +434,7 @@ TEST_F(SaveSetTest, AnOlderIntentFileWithAbsoluteNamesInTheFolderIsStillFinished
   in.entries = {{a_.string(), (root_ / "sys" / ".wbsave-00000000000000aa").string(), "AAAA"},
                 {b_.string(), (root_ / "data" / ".wbsave-00000000000000bb").string(), "bbbb"}};
   ASSERT_TRUE(write_file_atomic(jnl_, in.encode()));
-  EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::Ok);
+  EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::Ok);
   EXPECT_EQ(read(a_), "AAAA");
   EXPECT_FALSE(save_pending(jnl_));
 }
@@ -479,7 +480,7 @@ TEST_F(SaveSetTest, AnotherProcessHoldingTheFolderIsNeitherRolledBackNorSavedOve
   {
     const WriterLock mine(root_ / "sys");
     EXPECT_EQ(mine.state(), WriterLock::State::Busy);
-    EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::IoError);
+    EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::IoError);
     SaveSet set(jnl_);
     EXPECT_EQ(set.opened(), StoreStatus::IoError);
     EXPECT_NE(set.cause().find("另一个工作台"), std::string::npos);
@@ -497,7 +498,7 @@ TEST_F(SaveSetTest, AnotherProcessHoldingTheFolderIsNeitherRolledBackNorSavedOve
   // Once it has ended, the folder is this process's and the prepared save is undone.
   const WriterLock mine(root_ / "sys");
   EXPECT_TRUE(mine.held());
-  EXPECT_EQ(finish_interrupted_save(jnl_), StoreStatus::Ok);
+  EXPECT_EQ(test::finish_interrupted_save(jnl_), StoreStatus::Ok);
   EXPECT_FALSE(fs::exists(temp));
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }

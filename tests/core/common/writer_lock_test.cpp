@@ -25,6 +25,7 @@
 #include "core/efficiency/effi_records.h"
 #include "core/workbench/test_libraries.h"
 #include "lock_probe.h"
+#include "../common/finish_save.h"
 
 namespace wb {
 namespace {
@@ -175,7 +176,7 @@ TEST(WriterLock, AtStartALockThatCannotBeTakenIsSaidWithItsPathAndCause) {
   EXPECT_NE(text.find("本程序将退出"), std::string::npos) << text;
   const InterruptedSave r = recover_interrupted_save(tp.prog.sys() / kSaveJournalName);
   EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Nothing);  // no save pending: nothing to say
-  EXPECT_EQ(finish_interrupted_save(tp.prog.sys() / kSaveJournalName), StoreStatus::IoError);
+  EXPECT_EQ(test::finish_interrupted_save(tp.prog.sys() / kSaveJournalName), StoreStatus::IoError);
   EXPECT_TRUE(fs::is_symlink(lock));
   EXPECT_EQ(content(target), "");
 }

@@ -201,15 +201,18 @@ TEST(BalancePrintWindow, TheListIsMadeAgainAfterADeletionDoneOrNot) {
     return n;
   };
   {
+    // The temporary file's folder is synced before the journal; the syncs after it fail.
     const std::string sys = fs::canonical(f.prog.sys()).string();
-    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys; });
+    int seen = 0;
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys && ++seen > 1; });
     bp->Grid1->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 2), true);
     f.fakes.messages.answers = {MsgAnswer::Yes};
     bp->Grid1_MouseDown(Qt::RightButton);
   }
   EXPECT_EQ(count(), 1u);
   EXPECT_EQ(f.fakes.messages.shown.back().text.rfind("记录已删除", 0), 0u) << f.fakes.messages.shown.back().text;
-  EXPECT_NE(f.fakes.messages.shown.back().text.find("断电"), std::string::npos);
+  EXPECT_NE(f.fakes.messages.shown.back().text.find("下次保存或启动本程序时将完成"), std::string::npos)
+      << f.fakes.messages.shown.back().text;
   EXPECT_EQ(bp->Grid1->rows(), 2);
 
   // Not deleted: the library's folder cannot be written (a temporary file cannot be made there).

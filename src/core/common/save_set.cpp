@@ -491,8 +491,9 @@ StoreStatus SaveSet::commit() {
     if (!write_new_file(temp, f->content, exists, &why))
       return undo(path_text(folder_of(f->path) / temp.filename()) + " 未能写入" + file_error_suffix(why.value()));
     temps.push_back(temp);
-    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == folder_of(temp); }))
-      temp_folders.emplace_back(folder_of(temp), folder_of(f->path));
+    const fs::path held = folder_of(temp);
+    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == held; }))
+      temp_folders.emplace_back(held, folder_of(f->path));
   }
   std::error_code cause;
   for (const auto& [held, shown] : temp_folders)

@@ -12,6 +12,8 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -26,15 +28,15 @@ const QColor kFixedColour(212, 208, 200);  // the fixed rows' and columns' face
 // The width of a UTF-8 text as the sum of its characters' advances, from a table of the
 // ASCII ones and a cache of the others: close to what laying the text out gives, at a
 // fraction of its cost, to find the few texts of a column worth measuring exactly and the
-// texts too wide for their cell.
+// texts too wide for their cell. Advances are summed in 1/64 px (the unit fonts give them
+// in), as whole numbers: a table's cells are hundreds of thousands of characters.
 class TextWidths {
  public:
   explicit TextWidths(const QFont& font) : fm_(font) {
-    for (int ch = 0; ch < 128; ++ch)
-      ascii_[static_cast<std::size_t>(ch)] = ch >= 32 ? fm_.horizontalAdvance(QChar(ch)) : 0;
+    for (int ch = 0; ch < 128; ++ch) ascii_[static_cast<std::size_t>(ch)] = ch >= 32 ? units(QString(QChar(ch))) : 0;
   }
   double of(std::string_view s) {
-    double w = 0;
+    std::int64_t w = 0;
     for (std::size_t i = 0; i < s.size();) {
       const auto b = static_cast<unsigned char>(s[i]);
       if (b < 0x80) {
@@ -49,33 +51,36 @@ class TextWidths {
       w += other(cp);
       i += len;
     }
-    return w;
+    return static_cast<double>(w) / 64.0;
   }
 
  private:
+  std::int32_t units(const QString& text) const {
+    return static_cast<std::int32_t>(std::lround(fm_.horizontalAdvance(text) * 64.0));
+  }
   // The advance of a character beyond ASCII, measured at its first use. The basic plane's
   // are kept in pages of 256 made as they are needed (a table of Chinese texts touches a few
   // dozen), the rest in a map.
-  double other(char32_t cp) {
+  std::int32_t other(char32_t cp) {
     if (cp <= 0xFFFF) {
       auto& page = pages_[cp >> 8];
       if (!page) {
-        page = std::make_unique<std::array<float, 256>>();
-        page->fill(-1.0f);
+        page = std::make_unique<std::array<std::int32_t, 256>>();
+        page->fill(-1);
       }
-      float& a = (*page)[cp & 0xFF];
-      if (a < 0) a = static_cast<float>(fm_.horizontalAdvance(QString::fromUcs4(&cp, 1)));
+      std::int32_t& a = (*page)[cp & 0xFF];
+      if (a < 0) a = units(QString::fromUcs4(&cp, 1));
       return a;
     }
     auto it = others_.find(cp);
-    if (it == others_.end()) it = others_.emplace(cp, fm_.horizontalAdvance(QString::fromUcs4(&cp, 1))).first;
+    if (it == others_.end()) it = others_.emplace(cp, units(QString::fromUcs4(&cp, 1))).first;
     return it->second;
   }
 
   QFontMetricsF fm_;
-  std::array<double, 128> ascii_{};
-  std::array<std::unique_ptr<std::array<float, 256>>, 256> pages_;
-  std::unordered_map<char32_t, double> others_;
+  std::array<std::int32_t, 128> ascii_{};
+  std::array<std::unique_ptr<std::array<std::int32_t, 256>>, 256> pages_;
+  std::unordered_map<char32_t, std::int32_t> others_;
 };
 
 }  // namespace

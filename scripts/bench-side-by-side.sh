@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Wall-time medians of two builds' benchmarks side by side, as one Markdown table.
-# usage: scripts/bench-side-by-side.sh NEW_BENCH OLD_BENCH [FILTER] [REPETITIONS] [pinned [CPU] | unpinned]
-#   e.g. scripts/bench-side-by-side.sh build-rel/bench/wb_bench ../old/build/bench/wb_bench '_32767' 9 pinned
-# Each case runs in its own process, the two builds one after the other (which goes first alternates),
-# so both see the same machine load. "pinned" runs both on one CPU (default: the last one this
-# process may use). A case only one build has shows "—", one that failed "error". Times are real
-# (wall) time, in ms.
+# Wall-time medians of two builds' benchmarks side by side: one Markdown table for each
+# benchmark program, wb_bench (core) and wb_ui_bench (the windows, on the offscreen platform).
+# usage: scripts/bench-side-by-side.sh NEW_BUILD OLD_BUILD [FILTER] [REPETITIONS] [pinned [CPU] | unpinned]
+#   e.g. scripts/bench-side-by-side.sh build ../old/build '_32767' 9 pinned
+# NEW_BUILD and OLD_BUILD are build folders (their bench/wb_bench and bench/ui/wb_ui_bench are
+# run). Each case runs in its own process, the two builds one after the other (which goes
+# first alternates), so both see the same machine load. "pinned" runs both on one CPU
+# (default: the last one this process may use). A case only one build has shows "—", one that
+# failed "error". Times are real (wall) time, in ms.
 set -euo pipefail
-[ $# -ge 2 ] || { sed -n 3,4p "$0" >&2; exit 2; }
-new=$1 old=$2 filter=${3:-.} reps=${4:-9} mode=${5:-unpinned}
+[ $# -ge 2 ] || { sed -n 4,5p "$0" >&2; exit 2; }
+new_build=$1 old_build=$2 filter=${3:-.} reps=${4:-9} mode=${5:-unpinned}
 pin=()
 case $mode in
   pinned) cpu=${6:-$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')}
@@ -16,14 +18,20 @@ case $mode in
   unpinned) ;;
   *) echo "mode is pinned or unpinned, not '$mode'" >&2; exit 2 ;;
 esac
+programs=(bench/wb_bench bench/ui/wb_ui_bench)
+for b in "$new_build" "$old_build"; do
+  for p in "${programs[@]}"; do
+    [ -x "$b/$p" ] || { echo "no $b/$p: build the benchmark targets (wb_bench wb_ui_bench) first" >&2; exit 2; }
+  done
+done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# The window benchmarks open their windows on the offscreen platform's 1920 x 1200 screen,
+# whatever display this shell has.
+export QT_QPA_PLATFORM=offscreen
 
 # Case names without the "/real_time" Google Benchmark adds, so both builds' names match.
 names() { "$1" --benchmark_list_tests --benchmark_filter="$filter" 2>/dev/null | sed 's#/real_time##'; }
-names "$new" >"$out/new.names"; names "$old" >"$out/old.names"
-mapfile -t cases < <(cat "$out/new.names" "$out/old.names" | awk '!seen[$0]++')
-[ ${#cases[@]} -gt 0 ] || { echo "no case matches '$filter'" >&2; exit 1; }
 
 run() {  # run SIDE BIN CASE_INDEX: one case, its repetitions summarised in a JSON file
   local c=${cases[$3]}
@@ -32,15 +40,9 @@ run() {  # run SIDE BIN CASE_INDEX: one case, its repetitions summarised in a JS
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$out/$1-$3.json" >"$out/log" 2>&1 || { cat "$out/log" >&2; exit 1; }
 }
-for i in "${!cases[@]}"; do
-  echo "[$((i + 1))/${#cases[@]}] ${cases[$i]}" >&2
-  if (( i % 2 )); then run old "$old" "$i"; run new "$new" "$i"
-  else run new "$new" "$i"; run old "$old" "$i"; fi
-done
 
-echo "Wall-time medians, $reps repetitions, ${mode}${cpu:+ (CPU $cpu)}; new: $new, old: $old"
-echo
-python3 - "$out" "${cases[@]}" <<'EOF'
+table() {  # the cases run so far, one row each
+  python3 - "$out" "${cases[@]}" <<'EOF'
 import json, math, os, statistics, sys
 out, cases = sys.argv[1], sys.argv[2:]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -66,3 +68,24 @@ for i, case in enumerate(cases):
     ratio = f"{n / o:.2f}" if timed and o > 0 else "—"
     print(f"| {case} | {fmt(n)} | {fmt(o)} | {ratio} |")
 EOF
+}
+
+echo "Wall-time medians, $reps repetitions, ${mode}${cpu:+ (CPU $cpu)}; new: $new_build, old: $old_build"
+for p in "${programs[@]}"; do
+  rm -f "$out"/*.json
+  names "$new_build/$p" >"$out/new.names"; names "$old_build/$p" >"$out/old.names"
+  mapfile -t cases < <(cat "$out/new.names" "$out/old.names" | awk '!seen[$0]++')
+  echo
+  echo "### ${p##*/}"
+  echo
+  if [ ${#cases[@]} -eq 0 ]; then
+    echo "no case matches '$filter'"
+    continue
+  fi
+  for i in "${!cases[@]}"; do
+    echo "[${p##*/} $((i + 1))/${#cases[@]}] ${cases[$i]}" >&2
+    if (( i % 2 )); then run old "$old_build/$p" "$i"; run new "$new_build/$p" "$i"
+    else run new "$new_build/$p" "$i"; run old "$old_build/$p" "$i"; fi
+  done
+  table
+done

@@ -1,14 +1,18 @@
 // What the user waits on when a big library fills a grid, at 10 000 records and at the
-// libraries' limit of 32 767 records (each library written once per run and reused), each measured until the grid has been painted once (grab() paints
-// it offscreen): the main window's card library listed by its button, the statistics window
-// opened on the efficiency library, its reload and a filter. Each case reports the process's
-// resident memory as counters (rss_MB now, max_rss_MB the peak so far); run one case alone to
-// read the memory a case needs.
+// libraries' limit of 32 767 records (each library written once per run and reused): the main
+// window's card library listed by its button (until the grid has been painted once, grab()
+// painting it offscreen), and the statistics window opened on the efficiency library, its
+// reload and a filter, each until the window has painted what the command changed (the
+// event loop run once, as the screen would). The statistics cases say how many cells of the
+// table each painted (cells, per iteration). Each case reports the process's resident memory
+// as counters (rss_MB now, max_rss_MB the peak so far); run one case alone to read the
+// memory a case needs.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <cstdio>
@@ -89,6 +93,37 @@ void paint(wb::Grid* g) {
   benchmark::DoNotOptimize(p.cacheKey());
 }
 
+// Counts the cells a grid paints: laid over the grid's own cell painter, which it calls for
+// every cell (the views that keep the fixed rows and columns in view paint through it too).
+class CellCounter : public QAbstractItemDelegate {
+ public:
+  explicit CellCounter(wb::Grid* grid) : QAbstractItemDelegate(grid), inner_(grid->itemDelegate()) {
+    grid->setItemDelegate(this);
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    ++painted;
+    inner_->paint(p, o, i);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override { return inner_->sizeHint(o, i); }
+  mutable long painted = 0;
+
+ private:
+  QAbstractItemDelegate* inner_;
+};
+
+// The statistics window's paint of what a command changed: the event loop run once, as it
+// runs after every command. A case whose command painted no cell of the table is an error.
+void paint_changes(benchmark::State& state, const CellCounter& cells, long& painted) {
+  const long before = cells.painted;
+  QCoreApplication::processEvents();
+  if (cells.painted == before) state.SkipWithError("the table was not painted");
+  painted += cells.painted - before;
+}
+
+void report_cells(benchmark::State& state, long painted) {
+  state.counters["cells"] = benchmark::Counter(static_cast<double>(painted), benchmark::Counter::kAvgIterations);
+}
+
 // A program folder with a card library and an efficiency library of n records each (the
 // efficiency records over n/10 wells in 8 blocks, as the core's statistics benchmark has).
 struct BigLibraries {
@@ -141,6 +176,8 @@ void BM_LibraryGridFill_32767(benchmark::State& state) { LibraryGridFill(state, 
 BENCHMARK(BM_LibraryGridFill_10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibraryGridFill_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The efficiency window's "效率统计": the window made, the library tabulated, the window shown
+// and painted.
 void StatisticsOpen(benchmark::State& state, int kRecords) {
   wb::test::ScopedFakeServices fakes;
   BigLibraries& libs = libraries(kRecords);
@@ -149,16 +186,19 @@ void StatisticsOpen(benchmark::State& state, int kRecords) {
     return;
   }
   int rows = 0;
+  long painted = 0;
   for (auto _ : state) {
-    auto* w = new wb::SysEffiAssemble(libs.prog);
-    w->show();
-    paint(w->Grid1);
+    wb::SysEffiAssemble* w = wb::show_sys_effi_assemble(libs.prog);
+    const CellCounter* cells = new CellCounter(w->Grid1);
+    paint_changes(state, *cells, painted);
     rows = w->Grid1->rows();
     state.PauseTiming();
     report_memory(state);
     delete w;
+    QCoreApplication::processEvents();
     state.ResumeTiming();
   }
+  report_cells(state, painted);
   if (rows != kRecords + 2) state.SkipWithError("the library was not tabulated");
 }
 void BM_StatisticsWindowOpen_10000(benchmark::State& state) { StatisticsOpen(state, 10000); }
@@ -197,52 +237,60 @@ void BM_StatisticsOpen_32767(benchmark::State& state) { StatisticsOpen(state, st
 BENCHMARK(BM_StatisticsWindowOpen_10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatisticsOpen_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The load step again (as after a deletion), until painted.
 void StatisticsReload(benchmark::State& state, int kRecords) {
   wb::test::ScopedFakeServices fakes;
   BigLibraries& libs = libraries(kRecords);
-  wb::SysEffiAssemble w(libs.prog);
-  w.show();
-  paint(w.Grid1);
+  wb::SysEffiAssemble* w = wb::show_sys_effi_assemble(libs.prog);
+  const CellCounter* cells = new CellCounter(w->Grid1);
+  QCoreApplication::processEvents();
+  long painted = 0;
   for (auto _ : state) {
-    w.Form_Load();
-    paint(w.Grid1);
+    w->Form_Load();
+    paint_changes(state, *cells, painted);
   }
-  if (w.Grid1->rows() != kRecords + 2) state.SkipWithError("the library was not tabulated");
+  report_cells(state, painted);
+  if (w->Grid1->rows() != kRecords + 2) state.SkipWithError("the library was not tabulated");
   report_memory(state);
+  delete w;
 }
 void BM_StatisticsReload_10000(benchmark::State& state) { StatisticsReload(state, 10000); }
 void BM_StatisticsReload_32767(benchmark::State& state) { StatisticsReload(state, static_cast<int>(wb::kMaxLibraryRecords)); }
 BENCHMARK(BM_StatisticsReload_10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatisticsReload_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// "单元号" = "采油3队": an eighth of the library (1 250 rows of 10 000).
+// "执行统计" with "单元号" = "采油3队": an eighth of the library (1 250 rows of 10 000), until
+// painted.
 void StatisticsFilter(benchmark::State& state, int kRecords) {
   wb::test::ScopedFakeServices fakes;
   BigLibraries& libs = libraries(kRecords);
-  wb::SysEffiAssemble w(libs.prog);
-  w.show();
-  paint(w.Grid1);
-  const int field = w.Combo1->findText(QStringLiteral("单元号"));
-  if (field < 0) {
-    state.SkipWithError("no field 单元号");
+  wb::SysEffiAssemble* w = wb::show_sys_effi_assemble(libs.prog);
+  const CellCounter* cells = new CellCounter(w->Grid1);
+  QCoreApplication::processEvents();
+  const int field = w->Combo1->findText(QStringLiteral("单元号"));
+  if (field >= 0) {
+    w->Combo1->setCurrentIndex(field);
+    w->Combo1_Click();
+  }
+  const int value = w->Combo2->findText(QStringLiteral("采油3队"));
+  if (field < 0 || value < 0) {
+    state.SkipWithError("no field 单元号 with the value 采油3队");
+    delete w;
     return;
   }
-  w.Combo1->setCurrentIndex(field);
-  w.Combo1_Click();
-  const int value = w.Combo2->findText(QStringLiteral("采油3队"));
-  if (value < 0) {
-    state.SkipWithError("no value 采油3队");
-    return;
-  }
-  w.Combo2->setCurrentIndex(value);
-  w.Combo2_Click();
+  w->Combo2->setCurrentIndex(value);
+  w->Combo2_Click();
+  QCoreApplication::processEvents();
+  long painted = 0;
   for (auto _ : state) {
-    w.Command3_Click();
-    paint(w.Grid1);
+    w->Command3_Click();
+    paint_changes(state, *cells, painted);
   }
+  report_cells(state, painted);
   // Records 3, 11, 19, … are the block's.
-  if (w.Grid1->rows() != (kRecords + 5) / 8 + 2) state.SkipWithError("the filter did not run");
+  if (w->Grid1->rows() != (kRecords + 5) / 8 + 2) state.SkipWithError("the filter did not run");
   report_memory(state);
+  delete w;
 }
 void BM_StatisticsFilter_10000(benchmark::State& state) { StatisticsFilter(state, 10000); }
 void BM_StatisticsFilter_32767(benchmark::State& state) { StatisticsFilter(state, static_cast<int>(wb::kMaxLibraryRecords)); }

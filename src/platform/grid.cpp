@@ -1,13 +1,20 @@
 #include "platform/grid.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/qt_text.h"
@@ -17,6 +24,64 @@ namespace wb {
 namespace {
 
 const QColor kFixedColour(212, 208, 200);  // the fixed rows' and columns' face
+
+// The width of a UTF-8 text as the sum of its characters' advances, from a table of the
+// ASCII ones and a cache of the others: close to what laying the text out gives, at a
+// fraction of its cost, to find the few texts of a column worth measuring exactly and the
+// texts too wide for their cell. Advances are summed in 1/64 px (the unit fonts give them
+// in), as whole numbers: a table's cells are hundreds of thousands of characters.
+class TextWidths {
+ public:
+  explicit TextWidths(const QFont& font) : fm_(font) {
+    for (int ch = 0; ch < 128; ++ch) ascii_[static_cast<std::size_t>(ch)] = ch >= 32 ? units(QString(QChar(ch))) : 0;
+  }
+  double of(std::string_view s) {
+    std::int64_t w = 0;
+    for (std::size_t i = 0; i < s.size();) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80) {
+        w += ascii_[b];
+        ++i;
+        continue;
+      }
+      const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      char32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
+      for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      w += other(cp);
+      i += len;
+    }
+    return static_cast<double>(w) / 64.0;
+  }
+
+ private:
+  std::int32_t units(const QString& text) const {
+    return static_cast<std::int32_t>(std::lround(fm_.horizontalAdvance(text) * 64.0));
+  }
+  // The advance of a character beyond ASCII, measured at its first use. The basic plane's
+  // are kept in pages of 256 made as they are needed (a table of Chinese texts touches a few
+  // dozen), the rest in a map.
+  std::int32_t other(char32_t cp) {
+    if (cp <= 0xFFFF) {
+      auto& page = pages_[cp >> 8];
+      if (!page) {
+        page = std::make_unique<std::array<std::int32_t, 256>>();
+        page->fill(-1);
+      }
+      std::int32_t& a = (*page)[cp & 0xFF];
+      if (a < 0) a = units(QString::fromUcs4(&cp, 1));
+      return a;
+    }
+    auto it = others_.find(cp);
+    if (it == others_.end()) it = others_.emplace(cp, units(QString::fromUcs4(&cp, 1))).first;
+    return it->second;
+  }
+
+  QFontMetricsF fm_;
+  std::array<std::int32_t, 128> ascii_{};
+  std::array<std::unique_ptr<std::array<std::int32_t, 256>>, 256> pages_;
+  std::unordered_map<char32_t, std::int32_t> others_;
+};
 
 }  // namespace
 
@@ -55,6 +120,8 @@ class GridModel : public QAbstractTableModel {
     if (!index.isValid()) return Qt::NoItemFlags;
     return is_fixed(index.row(), index.column()) ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   }
+
+  bool is_fixed(int r, int c) const { return r < fixed_rows_ || c < fixed_cols_; }
 
   std::string_view cell(int r, int c) const {
     if (r < 0 || r >= rows_ || c < 0) return {};
@@ -127,8 +194,10 @@ class GridModel : public QAbstractTableModel {
 
   // Rows first .. first + count - 1 become the block's rows (the rows above keep their
   // texts, the rows below go): row i of the block has the texts cell(i, c) for c below the
-  // column count. The whole table is written into a fresh block at once.
-  void set_rows_text(int first, int count, const Grid::CellText& text) {
+  // column count, each asked for once; seen(c, text) is called with every non-empty one. The
+  // whole table is written into a fresh block at once.
+  template <class Seen>
+  void set_rows_text(int first, int count, const Grid::CellText& text, Seen&& seen) {
     set_rows(first + count);
     std::vector<char> fresh;
     std::size_t kept = 0;
@@ -143,15 +212,19 @@ class GridModel : public QAbstractTableModel {
       row.at = at;
     }
     const auto nc = static_cast<std::size_t>(cols_);
+    std::vector<std::string_view> cells(nc);
     for (int i = 0; i < count; ++i) {
       const std::size_t at = fresh.size();
       std::size_t last = 0;  // cells up to the last non-empty one
-      for (std::size_t c = 0; c < nc; ++c)
-        if (!text(static_cast<std::size_t>(i), c).empty()) last = c + 1;
+      for (std::size_t c = 0; c < nc; ++c) {
+        cells[c] = text(static_cast<std::size_t>(i), c);
+        if (cells[c].empty()) continue;
+        last = c + 1;
+        seen(c, cells[c]);
+      }
       for (std::size_t c = 0; c < last; ++c) {
-        const std::string_view t = text(static_cast<std::size_t>(i), c);
-        write_length(fresh, t.size());
-        fresh.insert(fresh.end(), t.begin(), t.end());
+        write_length(fresh, cells[c].size());
+        fresh.insert(fresh.end(), cells[c].begin(), cells[c].end());
       }
       spans_[static_cast<std::size_t>(first + i)] = Span{at, static_cast<std::uint32_t>(fresh.size() - at)};
     }
@@ -233,7 +306,6 @@ class GridModel : public QAbstractTableModel {
     garbage_ = 0;
   }
 
-  bool is_fixed(int r, int c) const { return r < fixed_rows_ || c < fixed_cols_; }
   std::vector<Span> spans_;  // one per row
   std::vector<char> text_;
   std::size_t garbage_ = 0;  // bytes of text_ no row refers to
@@ -241,6 +313,62 @@ class GridModel : public QAbstractTableModel {
   int cols_ = 0;
   int fixed_rows_ = 1;
   int fixed_cols_ = 0;
+};
+
+// Paints a grid cell as one line of plain text: its background (the selection, or the face of
+// a fixed cell), its text at the baseline, placed as the styled item painter places it (the
+// style's focus margin in from the left, centred in height), and the focus frame of the
+// current cell. A text wider than its cell is cut short with "…". The styled painter asks the
+// model for seven roles and lays each text out as rich text; a table of a few hundred cells
+// shown after every load or filter paints in a fraction of that time this way.
+class GridCellPainter : public QStyledItemDelegate {
+ public:
+  GridCellPainter(const GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QStyle::State state = option.state;
+    QPalette::ColorGroup cg = state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (cg == QPalette::Normal && !(state & QStyle::State_Active)) cg = QPalette::Inactive;
+    const bool selected = state & QStyle::State_Selected;
+    const QRect r = option.rect;
+    if (selected)
+      p->fillRect(r, option.palette.brush(cg, QPalette::Highlight));
+    else if (model_->is_fixed(index.row(), index.column()))
+      p->fillRect(r, kFixedColour);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const std::string_view t = model_->cell(index.row(), index.column());
+    if (!t.empty()) {
+      const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+      const QRect box = r.adjusted(margin, 0, -margin, 0);
+      const QFontMetrics& fm = option.fontMetrics;
+      const int baseline = box.top() + (box.height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+      if (!widths_ || widths_font_ != option.font) {
+        widths_ = std::make_unique<TextWidths>(option.font);
+        widths_font_ = option.font;
+      }
+      QString text = qs(t);
+      // The estimate is close enough: a text a pixel or two wider stays within the margins.
+      if (widths_->of(t) > box.width()) text = fm.elidedText(text, option.textElideMode, box.width());
+      if (p->font() != option.font) p->setFont(option.font);
+      p->setPen(option.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
+      p->drawText(QPoint(box.left(), baseline), text);
+    }
+    if (state & QStyle::State_HasFocus) {
+      QStyleOptionFocusRect o;
+      o.QStyleOption::operator=(option);
+      o.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, option.widget);
+      o.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+      const QPalette::ColorGroup fg = state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+      o.backgroundColor = option.palette.color(fg, selected ? QPalette::Highlight : QPalette::Window);
+      style->drawPrimitive(QStyle::PE_FrameFocusRect, &o, p, option.widget);
+    }
+  }
+
+ private:
+  const GridModel* model_;
+  // The advances of the font the cells were last painted in.
+  mutable std::unique_ptr<TextWidths> widths_;
+  mutable QFont widths_font_;
 };
 
 // Draws a cell of a frozen view with the grid's own delegate, and with the focus frame the
@@ -321,6 +449,7 @@ class GridFrozenView : public QTableView {
 
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
   setModel(model_);
+  setItemDelegate(new GridCellPainter(model_, this));
   horizontalHeader()->hide();
   verticalHeader()->hide();
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -540,45 +669,6 @@ void Grid::set_text(int r, int c, const QString& t) {
   widen(c, fontMetrics().horizontalAdvance(t) + 8);
 }
 
-namespace {
-
-// The width of a UTF-8 text as the sum of its characters' advances, from a table of the
-// ASCII ones and a cache of the others: close to what laying the text out gives, at a
-// fraction of its cost, to find the few texts of a column worth measuring exactly.
-class TextWidths {
- public:
-  explicit TextWidths(const QFont& font) : fm_(font) {
-    for (int ch = 0; ch < 128; ++ch)
-      ascii_[static_cast<std::size_t>(ch)] = ch >= 32 ? fm_.horizontalAdvance(QChar(ch)) : 0;
-  }
-  double of(std::string_view s) {
-    double w = 0;
-    for (std::size_t i = 0; i < s.size();) {
-      const auto b = static_cast<unsigned char>(s[i]);
-      if (b < 0x80) {
-        w += ascii_[b];
-        ++i;
-        continue;
-      }
-      const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      char32_t cp = len == 1 ? b : b & (0x3F >> (len - 1));
-      for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-      auto it = others_.find(cp);
-      if (it == others_.end()) it = others_.emplace(cp, fm_.horizontalAdvance(QString::fromUcs4(&cp, 1))).first;
-      w += it->second;
-      i += len;
-    }
-    return w;
-  }
-
- private:
-  QFontMetricsF fm_;
-  std::array<double, 128> ascii_{};
-  std::unordered_map<char32_t, double> others_;
-};
-
-}  // namespace
 
 void Grid::set_rows_text(int first_row, std::vector<std::vector<std::string>> block) {
   set_rows_text(first_row, block.size(), [&block](std::size_t r, std::size_t c) -> std::string_view {
@@ -590,21 +680,18 @@ void Grid::set_rows_text(int first_row, std::vector<std::vector<std::string>> bl
 void Grid::set_rows_text(int first_row, std::size_t count, const CellText& text) {
   first_row = std::clamp(first_row, 0, rows());
   const std::size_t nc = static_cast<std::size_t>(cols());
-  // Each column needs its widest text's width, as set_text measures it. The estimates pick
-  // the candidates, the widest few of them are measured exactly.
+  // Each column needs its widest text's width, as set_text measures it. The estimates, made
+  // as the texts are copied, pick the candidates; the widest few of them are measured exactly.
   TextWidths widths(font());
   std::vector<double> widest(nc, 0.0);
   std::vector<std::vector<std::pair<double, std::string_view>>> candidates(nc);
   constexpr double kSlack = 3.0;  // px an estimate may be off by
-  for (std::size_t r = 0; r < count; ++r)
-    for (std::size_t c = 0; c < nc; ++c) {
-      const std::string_view t = text(r, c);
-      if (t.empty()) continue;
-      const double w = widths.of(t);
-      if (w + kSlack < widest[c]) continue;
-      widest[c] = std::max(widest[c], w);
-      candidates[c].emplace_back(w, t);
-    }
+  model_->set_rows_text(first_row, static_cast<int>(count), text, [&](std::size_t c, std::string_view t) {
+    const double w = widths.of(t);
+    if (w + kSlack < widest[c]) return;
+    widest[c] = std::max(widest[c], w);
+    candidates[c].emplace_back(w, t);
+  });
   const QFontMetrics fm = fontMetrics();
   std::vector<int> need(nc, 0);
   for (std::size_t c = 0; c < nc; ++c) {
@@ -616,7 +703,6 @@ void Grid::set_rows_text(int first_row, std::size_t count, const CellText& text)
                       [](const auto& x, const auto& y) { return x.first > y.first; });
     for (std::size_t k = 0; k < n; ++k) need[c] = std::max(need[c], fm.horizontalAdvance(qs(cand[k].second)) + 8);
   }
-  model_->set_rows_text(first_row, static_cast<int>(count), text);
   after_resize();
   for (std::size_t c = 0; c < nc; ++c) widen(static_cast<int>(c), need[c]);
 }

@@ -102,4 +102,9 @@ void centre_on_screen(QWidget* window) {
   window->move(std::max(frame.left(), avail.left()), std::max(frame.top(), avail.top()));
 }
 
+void open_on_screen(QWidget* window) {
+  fit_to_screen(window);
+  centre_on_screen(window);
+}
+
 }  // namespace wb

@@ -27,4 +27,10 @@ bool fit_to_screen(QWidget* window);
 // placement leaves part of it off the screen.
 void centre_on_screen(QWidget* window);
 
+// The two above, for a window a window manager would place with part of its frame off a
+// laptop screen (its cascade puts the top of a second window some way down): fitted, then
+// placed, frame included, in the middle of the available area. Call at the end of the
+// constructor, once the window's size is set.
+void open_on_screen(QWidget* window);
+
 }  // namespace wb

@@ -111,13 +111,17 @@ TEST(WindowLayout, EveryWindowFitsTheScreen) {
 
 // The windows a window manager would place partly off a small screen open placed, their frame
 // included, on the available area; the statistics window as wide as its table where the screen
-// has room, else as wide as the screen.
+// has room, else as wide as the screen, and as tall as it was laid out (5970 twips).
 TEST(WindowLayout, WindowsOpenPlacedOnTheScreen) {
   Workbench b;
-  b.main->Image1_Click(11);
+  for (int button : {1, 9, 11, 14}) b.main->Image1_Click(button);
   SysEffiAssemble* stats = show_sys_effi_assemble(b.prog);
-  const std::pair<QWidget*, const char*> windows[] = {{b.main->analysis_window(AnalysisWindow::Level), "level"},
-                                                      {stats, "statistics"}};
+  const std::pair<QWidget*, const char*> windows[] = {
+      {b.main->analysis_window(AnalysisWindow::Balance), "counterbalance"},
+      {b.main->analysis_window(AnalysisWindow::Efficiency), "efficiency"},
+      {b.main->analysis_window(AnalysisWindow::Level), "level"},
+      {b.main->analysis_window(AnalysisWindow::Diagnosis), "diagnosis"},
+      {stats, "statistics"}};
   const QRect screen = available();
   for (const auto& [w, name] : windows) {
     SCOPED_TRACE(name);
@@ -132,7 +136,7 @@ TEST(WindowLayout, WindowsOpenPlacedOnTheScreen) {
   const int last = grid->cols() - 1;
   const bool whole_table = grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
   EXPECT_TRUE(whole_table || stats->width() + kWindowFrameAllowance.width() == screen.width()) << stats->width();
-  EXPECT_GT(stats->height(), screen.height() / 2);
+  EXPECT_EQ(stats->height(), 5970 / 15);
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) w->hide();
 }

@@ -94,7 +94,7 @@ BalanceAnalysis::BalanceAnalysis(MainWindowLink& main, const ProgramFolder& fold
     : QWidget(parent, Qt::Window), main_(main), folder_(folder) {
   setWindowTitle(QStringLiteral("抽油机井平衡分析专家系统"));
   build();
-  fit_to_screen(this);
+  open_on_screen(this);
 }
 
 BalanceAnalysis::~BalanceAnalysis() {

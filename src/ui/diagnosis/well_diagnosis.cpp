@@ -182,7 +182,7 @@ WellDiagnosis::WellDiagnosis(const ProgramFolder& folder, QWidget* parent) : QWi
   setWindowTitle(qs(kCaption));
   build_ui();
   resize(kClientWidth, kClientHeight);
-  fit_to_screen(this);
+  open_on_screen(this);
   // Load step: the default files, the path boxes checked (a valid record file lists its wells).
   DiagnosisIo d = io();
   diagnosis_load(st, folder_, d);
@@ -574,8 +574,13 @@ void WellDiagnosis::Cmd_View_Click(PathBox which) {
   if (chosen.empty()) return;
   if (target->text() == qs(chosen)) return;  // no change, no check
   target->setText(qs(chosen));
-  path_edited(which);
-  path_finished(which);  // the choice ends the typing
+  // The change and the end of the typing (the choice ends it) in one round of the boxes: the
+  // well list of a record file is mirrored once.
+  sync_from_widgets();
+  DiagnosisIo d = io();
+  std::ignore = path_box_change(st, which, d);  // what is no library is said by the end of the typing
+  path_box_finished(st, which, d);
+  after_core();
 }
 
 void WellDiagnosis::Cmd_ReLoad_BaseData_Click() {

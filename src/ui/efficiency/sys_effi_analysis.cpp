@@ -94,7 +94,7 @@ SysEffiAnalysis::SysEffiAnalysis(MainWindowLink& main, QWidget* parent) : QWidge
   setAttribute(Qt::WA_DeleteOnClose);
   build_ui();
   Form_Load();
-  fit_to_screen(this);
+  open_on_screen(this);
 }
 
 QLineEdit* SysEffiAnalysis::make_box(int i, QWidget* parent) {

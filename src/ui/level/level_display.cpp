@@ -67,10 +67,7 @@ LevelDisplay::LevelDisplay(const ProgramFolder& folder, QWidget* parent) : QWidg
   setWindowTitle(QStringLiteral("动液面显示系统"));
   build();
   Form_Load();
-  fit_to_screen(this);
-  // Placed with its frame inside the screen: at 1366 x 768 a window manager's cascade would
-  // push the bottom of its 720 px off the screen.
-  centre_on_screen(this);
+  open_on_screen(this);
 }
 
 void LevelDisplay::build() {

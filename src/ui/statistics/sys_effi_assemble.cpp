@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QFontMetrics>
 #include <tuple>
@@ -108,11 +107,12 @@ SysEffiAssemble::SysEffiAssemble(ProgramFolder prog, QWidget* parent)
 }
 
 void SysEffiAssemble::open_fitted() {
-  // As wide as the whole table where the screen has room, as tall as the screen's available
-  // area, and placed with its frame inside it; the grid follows the window (Form_Resize).
+  // As wide as the whole table where the screen has room, as tall as it was laid out, and
+  // placed with its frame inside the screen; the grid follows the window (Form_Resize). A
+  // taller window would only paint more rows of the table at every load and filter.
   int table = 2 * Grid1->frameWidth() + Grid1->verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < Grid1->cols(); ++c) table += Grid1->columnWidth(c);
-  resize(std::max(width(), table + tw(kGridWidthMarginTw)), std::max(height(), screen()->availableGeometry().height()));
+  resize(std::max(width(), table + tw(kGridWidthMarginTw)), height());
   centre_on_screen(this);  // caps the size to the available area
 }
 

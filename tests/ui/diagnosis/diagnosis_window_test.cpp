@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "core/common/gbk.h"
+#include "core/diagnosis/bgt_record.h"
 #include "core/samples/synthetic_tests.h"
 #include "printing/print_test_helpers.h"
 #include "ui/diagnosis/diagnosis_boxes.h"
@@ -306,6 +308,58 @@ TEST_F(DiagnosisWindow, RightClickSavesTheChart) {
   EXPECT_TRUE(fs::exists(bmp));
   w.Picture1_MouseDown(Qt::LeftButton);
   EXPECT_EQ(fakes.files.asked.size(), 1u);
+}
+
+
+// A combo box list that counts how often its texts are read.
+class CountedReads : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) ++reads;
+    return QStandardItemModel::data(index, role);
+  }
+  mutable int reads = 0;
+};
+
+// A record file chosen with its button lists its wells; the choice is the box's change and the
+// end of its typing at once, so the boxes are gone through once and the list of wells is read
+// back once. A folder chosen is said once and the box keeps the file in use.
+TEST_F(DiagnosisWindow, ChosenRecordFileListsItsWellsOnce) {
+  constexpr int kWells = 40;
+  const fs::path other = prog.sys() / "other.dat";
+  {
+    std::ofstream out(other, std::ios::binary);
+    BgtRecord r;
+    for (int i = 0; i < 2 * kWells; ++i) {
+      r.well_name = "北" + std::to_string(i % kWells) + "-井";
+      r.test_date = "2024" + std::to_string(100000 + i);
+      const Bytes b = r.encode();
+      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+  }
+  WellDiagnosis& w = window();
+  auto* wells = new CountedReads(&w);
+  w.Comb_WellName->setModel(wells);
+  fakes.files.answers = {path_text(other)};
+  w.Cmd_View_Click(PathBox::Records);
+  ASSERT_EQ(w.Comb_WellName->count(), kWells);
+  EXPECT_EQ(w.Text3->text().toStdString(), path_text(other));
+  EXPECT_TRUE(fakes.messages.shown.empty());
+
+  // The same file chosen again: the list stays, read back once.
+  w.Text3->clear();
+  wells->reads = 0;
+  fakes.files.answers = {path_text(other)};
+  w.Cmd_View_Click(PathBox::Records);
+  EXPECT_EQ(w.Comb_WellName->count(), kWells);
+  EXPECT_LE(wells->reads, kWells);
+
+  fakes.files.answers = {path_text(prog.sys())};
+  w.Cmd_View_Click(PathBox::Records);
+  EXPECT_EQ(fakes.messages.shown.size(), 1u);
+  EXPECT_EQ(w.Text3->text().toStdString(), path_text(other));
+  EXPECT_EQ(w.Comb_WellName->count(), kWells);
 }
 
 }  // namespace

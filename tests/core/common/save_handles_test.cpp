@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../workbench/temp_program_folder.h"
+#include "journal_folder.h"
 #include "core/common/key_match.h"
 #include "core/common/record_store.h"
 #include "core/common/save_journal.h"
@@ -31,11 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::LockProbe;
 
-std::string content(const fs::path& p) {
-  std::vector<std::uint8_t> c;
-  if (!read_file(p, c)) return "(none)";
-  return std::string(c.begin(), c.end());
-}
+std::string content(const fs::path& p) { return test::read_text(p); }
 
 void put(const fs::path& p, const std::string& s) {
   ASSERT_TRUE(write_file_atomic(p, std::vector<std::uint8_t>(s.begin(), s.end())));
@@ -56,6 +53,16 @@ int run(const std::string& command) {
 }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A second program saves the record of each of `saved` (a letter each) into sys/A.dat, then is
+// killed once the journal of the record `pending` is on the disk, before it wrote the library.
+void leave_pending_save(const fs::path& root, const std::string& saved, char pending) {
+  LockProbe probe(root);
+  ASSERT_EQ(probe.line(), "held");
+  for (const char letter : saved) ASSERT_EQ(probe.save(letter), "saved");
+  ASSERT_EQ(probe.ask(std::string("p") + pending), "journaled");
+  probe.kill();
+}
 
 // The program's own lock, held for its life as the program holds it from its start.
 struct RunningProgram {
@@ -152,14 +159,7 @@ TEST(SaveHandles, ASaveCountsAfterAPendingSaveHasLanded) {
   test::TempProgram tp;
   const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
   put(lib, "WWWW");
-  {
-    LockProbe probe(root);
-    ASSERT_EQ(probe.line(), "held");
-    ASSERT_EQ(probe.save('X'), "saved");
-    ASSERT_EQ(probe.save('Y'), "saved");
-    ASSERT_EQ(probe.ask("pZ"), "journaled");
-    probe.kill();
-  }
+  leave_pending_save(root, "XY", 'Z');
   ASSERT_EQ(content(lib), "WWWWXXXXYYYY");  // Z is in the journal alone
   ASSERT_TRUE(save_pending(root / "sys" / kSaveJournalName));
   RunningProgram program(root);
@@ -187,12 +187,7 @@ TEST(SaveHandles, ADeletionPickedBeforeAPendingSaveLandedDeletesNothing) {
   test::TempProgram tp;
   const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
   put(lib, "aaaabbbbcccc");
-  {
-    LockProbe probe(root);
-    ASSERT_EQ(probe.line(), "held");
-    ASSERT_EQ(probe.ask("pX"), "journaled");
-    probe.kill();
-  }
+  leave_pending_save(root, "", 'X');
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
   RecordStore store(lib, 4);

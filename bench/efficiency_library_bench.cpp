@@ -11,7 +11,7 @@
 
 #include "bench_libraries.h"
 #include "core/common/dlph_record.h"
-#include "core/common/kept_keys.h"
+#include "core/common/record_keys.h"
 #include "core/efficiency/effi_records.h"
 #include "core/efficiency/effi_report.h"
 

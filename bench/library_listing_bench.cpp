@@ -4,13 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/durable_file.h"
 #include "core/common/gbk.h"
 #include "core/common/record_store.h"
 #include "core/common/test_records.h"
@@ -59,28 +57,6 @@ BENCHMARK(BM_TestLibraryGrid_10000Records)
     ->Arg(wb::kSgtRecordSize)
     ->Arg(wb::kDntRecordSize)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The grid after each change of the library (a save, another program's write), card records:
-// every listing reads the keys again and makes the rows' texts again. The argument is the
-// number of records.
-void BM_TestLibraryGrid_Changed(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const fs::path path = bench_path("wb_bench_grid_changed_");
-  if (!write_keyed_library(path, wb::kSgtRecordSize, static_cast<int>(n))) {
-    state.SkipWithError("cannot write the library");
-    return;
-  }
-  std::shared_ptr<const wb::GridListing> listing;
-  for (auto _ : state) {
-    wb::count_library_write();  // the kept keys no longer the file's
-    if (wb::grid_listing(path, wb::kSgtRecordSize, listing) != wb::LibStatus::Ok || listing->size() != n) {
-      state.SkipWithError("cannot list the library");
-      break;
-    }
-  }
-  fs::remove(path);
-}
-BENCHMARK(BM_TestLibraryGrid_Changed)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The counterbalance window's well list and one well's tests.
 void BM_BalanceWellLists_10000Records(benchmark::State& state) {

@@ -21,7 +21,7 @@
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/dlph_record.h"
-#include "core/common/kept_keys.h"
+#include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
 #include "core/common/save_set.h"
 #include "core/design/workbench/design_records.h"

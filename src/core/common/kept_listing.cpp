@@ -1,6 +1,5 @@
 #include "core/common/kept_listing.h"
 
-#include "core/common/key_texts.h"
 #include "core/common/record_limit.h"
 
 namespace wb {

@@ -5,13 +5,12 @@
 #include <tuple>
 #include <utility>
 
-#include "core/common/kept_keys.h"
 #include "core/common/key_match.h"
-#include "core/common/key_texts.h"
 #include "core/common/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
 #include "core/common/record_fields.h"
+#include "core/common/record_keys.h"
 
 namespace wb {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/common/key_match.h"
-#include "core/common/kept_keys.h"
+#include "core/common/record_keys.h"
 #include "core/common/record_store.h"
 #include "core/common/save_journal.h"
 #include "core/common/save_recovery.h"

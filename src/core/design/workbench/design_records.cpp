@@ -6,13 +6,12 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "core/common/kept_keys.h"
 #include "core/common/key_match.h"
-#include "core/common/key_texts.h"
 #include "core/common/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
 #include "core/common/record_browser.h"
+#include "core/common/record_keys.h"
 #include "core/common/record_limit.h"
 #include "core/common/record_store.h"
 #include "core/common/save_set.h"

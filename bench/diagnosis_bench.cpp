@@ -12,7 +12,7 @@
 
 #include "core/common/canvas.h"
 #include "core/common/fourier.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/diagnosis/refresh.h"
 #include "core/samples/synthetic_tests.h"

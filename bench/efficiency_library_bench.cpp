@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_libraries.h"
-#include "core/common/dlph_record.h"
-#include "core/common/record_keys.h"
+#include "core/records/dlph_record.h"
+#include "core/storage/record_keys.h"
 #include "core/efficiency/effi_records.h"
 #include "core/efficiency/effi_report.h"
 

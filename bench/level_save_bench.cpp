@@ -13,10 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/common/layout_keys.h"
-#include "core/common/record_keys.h"
-#include "core/common/record_limit.h"
-#include "core/common/record_store.h"
+#include "core/storage/layout_keys.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
 #include "core/level/dym_record.h"
 #include "core/level/level_file.h"
 #include "core/level/level_library.h"

@@ -10,7 +10,7 @@
 
 #include "core/balance/phfx_record.h"
 #include "core/common/gbk.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/test_records.h"
 #include "core/workbench/test_libraries.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/efficiency/effi_report.h"
 #include "fuzz_support.h"
 #include "library_checks.h"

@@ -11,11 +11,11 @@
 #include <tuple>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
 #include "core/efficiency/effi_records.h"
 #include "core/level/dym_record.h"
 #include "core/level/level_file.h"

@@ -17,9 +17,9 @@
 #include <iterator>
 #include <string>
 
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
-#include "core/common/save_recovery.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
 #include "fuzz_support.h"
 
 namespace {

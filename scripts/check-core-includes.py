@@ -2,7 +2,10 @@
 """Fails when the folders of src/core include each other in a cycle.
 
 A folder is a direct child of src/core (design/engine and design/workbench count as two).
-An edge A -> B means a file in A includes a header in B. Prints the graph with --graph."""
+An edge A -> B means a file in A includes a header in B. Prints the graph with --graph.
+
+Besides having no cycle, the two lowest floors keep their order: common (what every subsystem
+shares) includes no other core folder, and storage (libraries, saves, the journal) only common."""
 import os, re, sys
 from collections import defaultdict
 
@@ -58,9 +61,13 @@ if __name__ == "__main__":
         for a in sorted(edges):
             print(f"{a} -> {', '.join(sorted(edges[a]))}")
     found = cycles(edges)
+    floors = {"common": set(), "storage": {"common"}}
+    wrong = [(a, b) for a, allowed in floors.items() for b in sorted(edges.get(a, ())) if b not in allowed]
+    for a, b in wrong:
+        print(f"{a} may not include {b}: {a} sits below it", file=sys.stderr)
     for comp in found:
         print("include cycle between core folders: " + ", ".join(comp), file=sys.stderr)
         for a in comp:
             for b in sorted(edges[a] & set(comp)):
                 print(f"  {a} -> {b}", file=sys.stderr)
-    sys.exit(1 if found else 0)
+    sys.exit(1 if found or wrong else 0)

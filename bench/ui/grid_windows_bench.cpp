@@ -23,7 +23,7 @@
 #include <utility>
 
 #include "core/common/paths.h"
-#include "core/common/record_limit.h"
+#include "core/storage/record_limit.h"
 #include "core/records/gt_ym_checks.h"
 #include "core/records/gt_ym_record.h"
 #include <map>

@@ -23,9 +23,9 @@
 
 #include "core/balance/phfx_record.h"
 #include "core/common/gbk.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/paths.h"
-#include "core/common/record_limit.h"
+#include "core/storage/record_limit.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/bgt_record.h"
 #include "core/diagnosis/diagnosis_records.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/records/cyj_mode_catalog.h"
 #include "core/records/gt_ym_record.h"
 #include "core/balance/balance_params.h"

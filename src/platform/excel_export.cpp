@@ -12,7 +12,7 @@
 #include <xlsxwriter.h>
 
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace wb {
 

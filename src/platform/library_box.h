@@ -1,4 +1,4 @@
-// Library boxes (the "数据文件" box and its like, core/common/record_browser.h): what a window
+// Library boxes (the "数据文件" box and its like, core/storage/record_browser.h): what a window
 // does when the typing in one ends.
 #pragma once
 

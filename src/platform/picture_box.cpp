@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace wb {
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/file_identity.h"
+#include "core/storage/file_identity.h"
 #include "core/common/listing_texts.h"
-#include "core/common/record_keys.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/record_store.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/efficiency/effi_records.h"

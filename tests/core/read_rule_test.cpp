@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/file_read.h"
-#include "core/common/record_keys.h"
-#include "core/common/key_match.h"
-#include "core/common/record_store.h"
-#include "core/common/save_recovery.h"
+#include "core/storage/file_read.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/key_match.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_recovery.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/diagnosis/refresh.h"

@@ -53,11 +53,11 @@
 
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_record.h"
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
-#include "core/common/save_recovery.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
 #include "core/common/trim.h"
-#include "core/common/writer_lock.h"
+#include "core/storage/writer_lock.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diag_box.h"
 #include "core/diagnosis/diagnosis_records.h"
@@ -69,7 +69,7 @@
 #include "core/records/gt_ym_record.h"
 #include "core/workbench/dlph_summary.h"
 #include "core/workbench/test_libraries.h"
-#include "../core/common/finish_save.h"
+#include "../core/storage/finish_save.h"
 
 namespace fs = std::filesystem;
 using wb::Bytes;

@@ -1,5 +1,5 @@
 // wb_lock_probe: a second program on a program folder, for the writer lock's tests
-// (tests/core/common/lock_probe.h). It takes the folder's writer lock as the program does at
+// (tests/core/storage/lock_probe.h). It takes the folder's writer lock as the program does at
 // start and says on its output what it got:
 //   "held" — then each line of its input is a save: its first letter X appends the record
 //            "XXXX" to sys/A.dat through a save set, answered "saved" or "refused <cause>";
@@ -20,11 +20,11 @@
 #include <iostream>
 #include <string>
 
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
-#include "core/common/save_recovery.h"
-#include "core/common/save_set.h"
-#include "core/common/writer_lock.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
+#include "core/storage/save_set.h"
+#include "core/storage/writer_lock.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <random>
 
-#include "core/common/record_browser.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_store.h"
 #include "core/records/gt_ym_checks.h"
 #include "core/records/gt_ym_record.h"
 #include "core/statistics/effi_stat_export.h"

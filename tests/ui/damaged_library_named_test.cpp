@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/dlph_record.h"
-#include "core/common/record_browser.h"
-#include "core/common/record_store.h"
+#include "core/records/dlph_record.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_store.h"
 #include "core/efficiency/well_base_record.h"
 #include "core/level/dym_record.h"
 #include "core/level/level_analysis.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/records/gt_ym_record.h"
 #include "platform/grid.h"
 #include "ui/statistics/sys_effi_assemble.h"

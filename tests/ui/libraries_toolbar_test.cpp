@@ -10,12 +10,12 @@
 #include <QTest>
 #include <fstream>
 
-#include "core/common/save_journal.h"
-#include "core/common/save_recovery.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
 #include "core/common/trim.h"
 #include "core/printing/excel_plan.h"
 #include "core/samples/synthetic_tests.h"
-#include "core/common/sync_recorder.h"
+#include "core/storage/sync_recorder.h"
 #include "core/workbench/test_libraries.h"
 #include "ui/workbench/rod_eng_map_display.h"
 #include "ui_fakes.h"

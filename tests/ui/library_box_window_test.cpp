@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/record_store.h"
-#include "core/common/store_status.h"
+#include "core/storage/record_store.h"
+#include "core/storage/store_status.h"
 #include "core/diagnosis/bgt_record.h"
 #include "core/records/gt_ym_record.h"
 #include "core/records/stat_columns.h"

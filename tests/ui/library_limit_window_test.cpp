@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "core/common/dlph_record.h"
-#include "core/common/record_limit.h"
+#include "core/records/dlph_record.h"
+#include "core/storage/record_limit.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/efficiency/well_base_record.h"

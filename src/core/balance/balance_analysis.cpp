@@ -5,7 +5,7 @@
 #include "core/balance/electric_fit.h"
 #include "core/common/fourier.h"
 #include "core/common/gbk.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/pi.h"
 
 namespace wb {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/messages.h"
-#include "core/common/record_limit.h"
-#include "core/common/save_journal.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_set.h"
 #include "core/common/trim.h"
 #include "core/efficiency/well_base_record.h"
 

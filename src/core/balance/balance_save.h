@@ -12,7 +12,7 @@
 #include "core/balance/balance_analysis.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/paths.h"
-#include "core/common/save_set.h"
+#include "core/storage/save_set.h"
 #include "core/common/services.h"
 
 namespace wb {

@@ -6,10 +6,10 @@
 
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
-#include "core/common/record_limit.h"
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_set.h"
 #include "core/common/trim.h"
 
 namespace wb {

@@ -1,7 +1,7 @@
 // The counterbalance window's "历史数据查询" frame over its library (sys/phfx.dat or the file the
 // "数据文件" box names): the library box, the well and test lists, the record the "记录" box
 // (Text7) names, ←, → and ×, and the deletion of listed records from the print selection.
-// Numbers, steps and questions follow the keyed-library browser (core/common/record_browser.h);
+// Numbers, steps and questions follow the keyed-library browser (core/storage/record_browser.h);
 // the window only wires its controls to these and shows what they return. The order it follows:
 //   data-file box changed:  check_phfx_library_box; Accepted: Phfx_File := the path, clear the
 //                           well list, add phfx_wells_to_add.
@@ -24,7 +24,7 @@
 
 #include "core/balance/phfx_record.h"
 #include "core/common/paths.h"
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/common/services.h"
 
 namespace wb {

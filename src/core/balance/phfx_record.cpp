@@ -5,19 +5,19 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/file_errors.h"
 #include "core/common/fourier.h"
-#include "core/common/kept_listing.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/kept_listing.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/common/record_fields.h"
-#include "core/common/record_keys.h"
+#include "core/storage/record_keys.h"
 #include "core/common/record_layout.h"
-#include "core/common/record_limit.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/save_set.h"
 #include "core/common/trim.h"
 
 namespace wb {

@@ -21,10 +21,10 @@
 
 #include "core/balance/balance_analysis.h"
 #include "core/common/bytes.h"
-#include "core/common/key_match.h"
+#include "core/storage/key_match.h"
 #include "core/common/listing_texts.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace wb {
 

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "core/common/gbk.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/diagnosis/bgt_record.h"
 

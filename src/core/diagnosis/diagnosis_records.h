@@ -23,7 +23,7 @@
 #include "core/common/canvas.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/common/services.h"
 #include "core/diagnosis/diagnosis_state.h"
 
@@ -54,7 +54,7 @@ void diagnosis_load(DiagnosisState& st, const ProgramFolder& prog, DiagnosisIo& 
 
 // A change of the path boxes Text3 (record file), Text4 (efficiency file), Text8 (card
 // library): a library (an existing file of whole records within the record limit,
-// core/common/record_browser.h) becomes the path in use; anything else changes nothing and
+// core/storage/record_browser.h) becomes the path in use; anything else changes nothing and
 // is said when the typing ends (path_box_finished). An efficiency file taken with refused
 // records or damaged fields is named in one message (gt_ym_findings_text). True when the
 // path was taken.

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/periodic_spline.h"
 #include "core/common/physical.h"
 #include "core/common/pi.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/common/fourier.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/number_text.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/test_records.h"
 #include "core/common/trim.h"
 #include "core/common/wiring.h"

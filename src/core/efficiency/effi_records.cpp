@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "core/charts/data_type.h"
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
-#include "core/common/kept_listing.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/kept_listing.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/common/record_fields.h"
-#include "core/common/record_keys.h"
-#include "core/common/record_limit.h"
-#include "core/common/save_journal.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_set.h"
 #include "core/common/test_records.h"
 #include "core/common/trim.h"
 #include "core/efficiency/sys_effi_state.h"
@@ -101,7 +101,7 @@ std::vector<RoomCheck> effi_rooms(const fs::path& Effi_File, const ProgramFolder
 }
 
 // True, after saying which library and that nothing was saved, when a library of the save
-// cannot take its record (core/common/record_limit.h).
+// cannot take its record (core/storage/record_limit.h).
 bool refused_by_limit(const fs::path& Effi_File, const ProgramFolder& prog, const EffiBoxTexts& Text1, bool well_base,
                       MessageService& msg) {
   const std::optional<std::string> refusal = limit_refusal(effi_rooms(Effi_File, prog, Text1, well_base));

@@ -33,12 +33,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/listing_texts.h"
 #include "core/common/paths.h"
-#include "core/common/record_browser.h"
-#include "core/common/record_store.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_set.h"
 #include "core/common/services.h"
 #include "core/efficiency/sys_effi_state.h"
 #include "core/efficiency/well_base_record.h"
@@ -67,7 +67,7 @@ struct [[nodiscard]] EffiSaveResult {
 // library that is damaged or cannot be written is reported in a message box and left as
 // it was; the summary is still updated. Both records reach the disk together (see SaveSet).
 // A new key in either library at the record limit, or either file beyond it
-// (core/common/record_limit.h), is refused first with a message naming it: nothing is written.
+// (core/storage/record_limit.h), is refused first with a message naming it: nothing is written.
 EffiSaveResult Save_Effi_Data(const std::filesystem::path& Effi_File, const ProgramFolder& prog,
                               const EffiBoxTexts& Text1, DlPhRecord& DlPh_Rec, MessageService& msg);
 

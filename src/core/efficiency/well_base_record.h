@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "core/common/bytes.h"
-#include "core/common/key_match.h"
+#include "core/storage/key_match.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/refusal.h"
 #include "core/common/services.h"
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "core/common/number_text.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace wb {
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/number_text.h"
 #include "core/common/paths.h"
 #include "core/common/pi.h"

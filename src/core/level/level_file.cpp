@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/gbk.h"
 #include "core/common/messages.h"
 #include "core/common/record_layout.h"

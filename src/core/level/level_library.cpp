@@ -5,12 +5,12 @@
 #include <tuple>
 #include <utility>
 
-#include "core/common/key_match.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/key_match.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
 #include "core/common/record_fields.h"
-#include "core/common/record_keys.h"
+#include "core/storage/record_keys.h"
 
 namespace wb {
 

@@ -15,8 +15,8 @@
 
 #include "core/common/listing_texts.h"
 #include "core/common/paths.h"
-#include "core/common/record_limit.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
 #include "core/level/dym_record.h"
 
 namespace wb {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/level/level_file.h"
 
 namespace wb {

@@ -1,6 +1,6 @@
 #include "core/printing/card_print_page.h"
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/records/record_checks.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include "core/common/fourier.h"
 #include "core/common/number_text.h"
 #include "core/common/stroke.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 
 namespace wb {

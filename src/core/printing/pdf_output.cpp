@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/common/durable_file.h"
+#include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
 
 namespace wb {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/common/gbk.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 
 namespace wb {

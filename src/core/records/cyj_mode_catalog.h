@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace wb {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/common/record_keys.h"
+#include "core/storage/record_keys.h"
 #include "core/records/effi_box.h"
 #include "core/records/gt_ym_record.h"
 #include "core/records/stat_columns.h"

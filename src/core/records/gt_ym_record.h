@@ -18,7 +18,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace wb {
 

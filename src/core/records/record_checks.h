@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/test_records.h"
 
 namespace wb {

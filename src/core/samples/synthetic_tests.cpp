@@ -8,7 +8,7 @@
 
 #include "core/common/fourier.h"
 #include "core/common/gbk.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/number_text.h"
 #include "core/common/physical.h"
 #include "core/common/stroke.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/records/gt_ym_record.h"
 #include "core/common/messages.h"
 

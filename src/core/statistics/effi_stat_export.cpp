@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/common/gbk.h"
-#include "core/common/durable_file.h"
+#include "core/storage/durable_file.h"
 
 namespace wb {
 

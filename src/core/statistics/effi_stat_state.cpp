@@ -5,8 +5,8 @@
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_set.h"
 
 namespace wb {
 

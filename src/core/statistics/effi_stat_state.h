@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/common/file_identity.h"
+#include "core/storage/file_identity.h"
 #include "core/statistics/effi_stat_delete.h"
 #include "core/statistics/effi_stat_table.h"
 

@@ -9,12 +9,12 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/gbk.h"
 #include "core/common/number_text.h"
 #include "core/common/parallel.h"
-#include "core/common/record_limit.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/records/gt_ym_fields.h"
 

@@ -158,7 +158,7 @@ struct StatGrid {
   int data_rows() const { return row_count() > 2 ? row_count() - 2 : 0; }
 };
 
-// OverLimit: a file of more records than the record limit (core/common/record_limit.h),
+// OverLimit: a file of more records than the record limit (core/storage/record_limit.h),
 // refused whole and named (over_limit_text) rather than tabulated.
 enum class [[nodiscard]] StatFileStatus { Ok, Empty, Damaged, IoError, OverLimit };
 // The library's rows: parses every record of an efficiency file's bytes. Ok for a whole

@@ -5,9 +5,9 @@
 
 #include "core/charts/data_type.h"
 #include "core/charts/energy_panel.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/record_fields.h"
-#include "core/common/record_limit.h"
+#include "core/storage/record_limit.h"
 #include "core/common/trim.h"
 
 namespace wb {

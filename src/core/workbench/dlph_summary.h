@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/workbench/test_state.h"
 
 namespace wb {

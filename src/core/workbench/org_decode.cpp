@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
 #include "core/common/trim.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/common/bytes.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/wiring.h"
 #include "core/common/refusal.h"
 #include "core/workbench/test_state.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/fourier.h"
 #include "core/common/gbk.h"
 #include "core/common/number_text.h"

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "core/common/file_errors.h"
-#include "core/common/file_read.h"
-#include "core/common/record_store.h"
+#include "core/storage/file_read.h"
+#include "core/storage/record_store.h"
 
 namespace wb {
 

@@ -6,18 +6,18 @@
 #include <set>
 #include <system_error>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/file_errors.h"
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/gbk.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/common/record_fields.h"
-#include "core/common/record_keys.h"
-#include "core/common/record_limit.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/workbench/workbench_messages.h"
 

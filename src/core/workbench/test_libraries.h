@@ -68,7 +68,7 @@ struct GridRow {
 
 // Load_Grid_Dat_sgt / _Pow / _Wav: the rows of the library at `fil_nam`. An empty library
 // file is deleted (no rows); a missing one has no rows; one of more records than the limit
-// (core/common/record_limit.h) is refused whole.
+// (core/storage/record_limit.h) is refused whole.
 LibStatus Load_Grid_Dat(const std::filesystem::path& fil_nam, std::size_t record_length, std::vector<GridRow>& rows);
 // The same rows packed (numbered by the caller from 1), kept while the library is unchanged
 // (kept_record_keys): the grid filled again lists from them. Never null.

@@ -7,7 +7,7 @@
 #include <exception>
 #include <tuple>
 
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/common/trim.h"
 #include "core/diagnosis/advice_export.h"
 #include "core/diagnosis/diagnosis_report.h"

@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "core/common/paths.h"
-#include "core/common/record_browser.h"
-#include "core/common/store_status.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/store_status.h"
 #include "core/common/stroke.h"
 #include "core/records/cyj_mode_lists.h"
 #include "core/efficiency/effi_calc.h"

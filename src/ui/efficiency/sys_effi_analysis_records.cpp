@@ -6,7 +6,7 @@
 #include <QSignalBlocker>
 #include <tuple>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/number_text.h"
 #include "core/common/paths.h"
 #include "core/efficiency/effi_curves.h"

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/listing_texts.h"
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
-#include "core/common/record_browser.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/save_set.h"
 #include "core/level/dym_record.h"
 #include "core/level/echo_display.h"
 #include "core/level/level_file.h"

@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/common/record_browser.h"
-#include "core/common/record_limit.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
 #include "core/records/gt_ym_record.h"
 #include "core/printing/print_state.h"
 #include "core/statistics/effi_stat_export.h"

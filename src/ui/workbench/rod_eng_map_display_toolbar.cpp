@@ -5,7 +5,7 @@
 #include <exception>
 #include <tuple>
 
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/stroke.h"
 #include "core/common/trim.h"
 #include "core/workbench/batch_print.h"

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "../common/journal_folder.h"
+#include "../storage/journal_folder.h"
 #include "../efficiency/effi_test_util.h"
 #include "../workbench/temp_program_folder.h"
 #include "core/balance/balance_save.h"
 #include "core/common/messages.h"
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
 #include "core/workbench/dlph_summary.h"
 
 namespace wb {

@@ -9,8 +9,8 @@
 
 #include "../efficiency/effi_test_util.h"
 #include "core/common/messages.h"
-#include "core/common/record_browser.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "../workbench/temp_program_folder.h"
 #include "phfx_test_library.h"

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../common/journal_folder.h"
+#include "../storage/journal_folder.h"
 #include "core/balance/phfx_browser.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/bytes.h"
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
 #include "phfx_test_library.h"
 
 namespace wb {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace wb::test {
 

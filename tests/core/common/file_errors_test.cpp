@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "core/common/file_read.h"
+#include "core/storage/file_read.h"
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
-#include "core/common/save_set.h"
-#include "journal_folder.h"
-#include "sync_recorder.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_set.h"
+#include "../storage/journal_folder.h"
+#include "../storage/sync_recorder.h"
 
 namespace wb {
 namespace {

@@ -21,7 +21,7 @@
 #include "../workbench/temp_program_folder.h"
 #include "core/balance/balance_params.h"
 #include "core/balance/phfx_record.h"
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/test_records.h"
 #include "core/design/engine/rod_design_record.h"
 #include "core/diagnosis/bgt_record.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/record_layout.h"
 #include "core/common/test_records.h"
 #include "core/design/engine/rod_design_record.h"

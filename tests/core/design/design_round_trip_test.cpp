@@ -5,7 +5,7 @@
 
 #include <tuple>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/design/engine/rod_design_engine.h"
 #include "core/design/workbench/design_record_commands.h"
 #include "core/design/workbench/fzq_table.h"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/design/workbench/design_record_boxes.h"
 #include "core/design/workbench/design_records.h"
 #include "design_records_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/common/gbk.h"
-#include "core/common/record_browser.h"
-#include "core/common/record_limit.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_limit.h"
 #include "core/common/test_records.h"
 #include "core/common/trim.h"
 #include "core/diagnosis/diagnosis_records.h"

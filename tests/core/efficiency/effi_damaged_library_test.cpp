@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../workbench/temp_program_folder.h"
-#include "core/common/dlph_record.h"
-#include "core/common/record_browser.h"
-#include "core/common/store_status.h"
+#include "core/records/dlph_record.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/store_status.h"
 #include "core/efficiency/effi_hand_over.h"
 #include "core/efficiency/effi_records.h"
 #include "core/records/gt_ym_checks.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../workbench/temp_program_folder.h"
-#include "core/common/dlph_record.h"
+#include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
-#include "core/common/record_browser.h"
-#include "core/common/save_journal.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/save_journal.h"
 #include "core/common/trim.h"
 #include "core/efficiency/effi_records.h"
 #include "effi_test_util.h"

@@ -11,7 +11,7 @@
 #include "../workbench/temp_program_folder.h"
 #include "core/common/fourier.h"
 #include "core/common/gbk.h"
-#include "core/common/record_browser.h"
+#include "core/storage/record_browser.h"
 #include "core/common/trim.h"
 #include "core/efficiency/well_base_record.h"
 #include "effi_test_util.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/common/fourier.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/electric/harmonics.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/common/durable_file.h"
+#include "core/storage/durable_file.h"
 #include "core/common/paths.h"
 
 namespace wb {

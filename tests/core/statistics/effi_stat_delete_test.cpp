@@ -3,10 +3,10 @@
 // range beyond the rows and a damaged file remove nothing.
 #include <gtest/gtest.h>
 
-#include "../common/journal_folder.h"
+#include "../storage/journal_folder.h"
 #include "../workbench/temp_program_folder.h"
-#include "core/common/record_store.h"
-#include "core/common/save_journal.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
 #include "core/statistics/effi_stat_state.h"
 #include "stat_test_util.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/common/record_limit.h"
+#include "core/storage/record_limit.h"
 
 #include "temp_program_folder.h"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "core/common/record_limit.h"
+#include "core/storage/record_limit.h"
 #include "core/workbench/test_libraries.h"
 #include "temp_program_folder.h"
 

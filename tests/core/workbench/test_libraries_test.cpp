@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include "core/common/paths.h"
-#include "core/common/record_browser.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_store.h"
 #include "temp_program_folder.h"
 
 using namespace wb;

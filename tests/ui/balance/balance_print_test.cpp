@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "core/balance/phfx_record.h"
-#include "core/common/record_store.h"
-#include "core/common/sync_recorder.h"
+#include "core/storage/record_store.h"
+#include "core/storage/sync_recorder.h"
 #include "core/printing/print_state.h"
 #include "core/samples/synthetic_tests.h"
 #include "printing/print_test_helpers.h"

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <map>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/design/engine/rod_design_record.h"
 #include "core/design/engine/survey_file.h"

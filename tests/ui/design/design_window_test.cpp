@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/design/engine/rod_design_record.h"
 #include "core/design/engine/survey_file.h"
 #include "core/design/workbench/design_records.h"

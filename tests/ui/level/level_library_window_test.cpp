@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/level/dym_record.h"
 #include "core/level/level_analysis.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <functional>
 
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/printing/print_test_util.h"
 #include "core/records/gt_ym_record.h"
 #include "design/design_outputs_fixture.h"

@@ -18,7 +18,7 @@
 #include <iterator>
 
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/registry.h"
 #include "core/printing/pdf_output.h"
 #include "print_test_helpers.h"

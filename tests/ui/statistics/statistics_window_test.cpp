@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "core/common/paths.h"
-#include "core/common/record_store.h"
-#include "core/common/sync_recorder.h"
+#include "core/storage/record_store.h"
+#include "core/storage/sync_recorder.h"
 #include "core/records/gt_ym_record.h"
 #include "core/printing/print_state.h"
 #include "core/statistics/effi_stat_export.h"

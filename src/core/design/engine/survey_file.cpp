@@ -7,7 +7,7 @@
 #include "core/common/gbk.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/design/engine/rod_design_engine.h"
 

@@ -6,15 +6,15 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "core/common/key_match.h"
-#include "core/common/layout_keys.h"
+#include "core/storage/key_match.h"
+#include "core/storage/layout_keys.h"
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
-#include "core/common/record_browser.h"
-#include "core/common/record_keys.h"
-#include "core/common/record_limit.h"
-#include "core/common/record_store.h"
-#include "core/common/save_set.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_set.h"
 #include "core/common/trim.h"
 #include "core/design/engine/design_number.h"
 #include "core/design/workbench/design_record_boxes.h"

@@ -6,7 +6,7 @@
 
 #include "core/common/gbk.h"
 #include "core/common/number_text.h"
-#include "core/common/record_store.h"
+#include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/design/workbench/well_file_names.h"
 

@@ -1,0 +1,245 @@
+#include "core/storage/durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "core/storage/file_read.h"
+
+namespace wb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<std::uint64_t> g_library_writes{0};
+
+// The writes in place of each file this process wrote so (device, inode).
+struct InPlaceWrites {
+  std::mutex lock;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> count;
+};
+InPlaceWrites& in_place_writes() {
+  static InPlaceWrites w;
+  return w;
+}
+
+constexpr std::size_t kTempTailBytes = 4 + 16;  // ".tmp" and 16 hexadecimal digits
+
+// The prefix of the temporary files of a file named `base`: "<name>.tmp" while that leaves
+// room for the random tail, else ".<64-bit hash of the name>.tmp", so a name of up to 255
+// bytes still gets a temporary name the file system accepts.
+std::string temp_prefix(const std::string& base) {
+  if (base.size() + kTempTailBytes <= kMaxNameBytes) return base + ".tmp";
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : base) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return "." + std::string(hex) + ".tmp";
+}
+
+// Temporary files of `path` are its prefix followed by 16 hexadecimal digits (or by decimal
+// digits, from older saves). Nothing else is taken for one: a library the user keeps in a
+// folder of their own may lie beside files of theirs such as "x.dat.tmpBackup".
+bool is_temp_of(const std::string& name, const std::string& base) {
+  const std::string prefix = temp_prefix(base);
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  const auto tail = name.begin() + static_cast<std::ptrdiff_t>(prefix.size());
+  const bool hex16 = name.size() - prefix.size() == 16 &&
+                     std::all_of(tail, name.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+  return hex16 || std::all_of(tail, name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+}  // namespace
+
+fs::path temp_file_name(const fs::path& path) {
+  return path.parent_path() / (temp_prefix(path.filename().string()) + random_hex16());
+}
+
+namespace {
+
+bool write_all(int fd, const std::vector<std::uint8_t>& content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // nothing more taken: the disk is full
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Renamed, the file is in place: from then on it is what the folder shows, and a failure is
+// no longer said (the caller would tell the user "not written" of a file that is there). The
+// folder's sync, which keeps the new name over a power cut, is then only reported: true with
+// `why` set to its cause, so that the caller can say the change is made but may not be on
+// the disk yet.
+bool rename_into_place(const fs::path& tmp, const fs::path& path, std::error_code* why = nullptr) {
+  std::error_code ec;
+  count_library_write();
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    if (why) *why = ec;
+    fs::remove(tmp, ec);
+    return false;
+  }
+  std::error_code synced;
+  if (!sync_folder(folder_of(path), &synced) && why) *why = synced ? synced : std::make_error_code(std::errc::io_error);
+  return true;
+}
+
+}  // namespace
+
+bool read_file(const fs::path& path, std::vector<std::uint8_t>& content) {
+  return ReadableFile(path).read_all(content);
+}
+
+bool writable_or_missing(const fs::path& p) {
+  std::error_code ec;
+  auto st = fs::status(p, ec);
+  if (ec || !fs::exists(st)) return true;
+  return (st.permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+
+std::uint64_t library_writes() { return g_library_writes.load(std::memory_order_relaxed); }
+
+void count_library_write() { g_library_writes.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode) {
+  const std::uint64_t all = library_writes();
+  InPlaceWrites& w = in_place_writes();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  const auto it = w.count.find({device, inode});
+  return all + (it == w.count.end() ? 0 : it->second);
+}
+
+void count_library_write(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    count_library_write();  // the file unknown: every file's count moves
+    return;
+  }
+  InPlaceWrites& w = in_place_writes();
+  const std::lock_guard<std::mutex> hold(w.lock);
+  ++w.count[{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}];
+}
+
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+std::string random_hex16() {
+  std::random_device rd;
+  const std::uint64_t bits = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+  return hex;
+}
+
+void remove_stale_temp_files(const fs::path& path) {
+  std::error_code ec;
+  const std::string base = path.filename().string();
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder_of(path), ec), end; !ec && it != end; it.increment(ec))
+    if (is_temp_of(it->path().filename().string(), base)) stale.push_back(it->path());
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
+bool write_new_file(const fs::path& tmp, const std::vector<std::uint8_t>& content, bool& exists,
+                    std::error_code* why) {
+  exists = false;
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    exists = errno == EEXIST;
+    if (why) *why = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  bool ok = write_all(fd, content);
+  ok = ok && ::fsync(fd) == 0;
+  const int failed_with = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    if (why) *why = std::error_code(failed_with ? failed_with : errno, std::generic_category());
+    std::error_code ec;
+    fs::remove(tmp, ec);
+  }
+  return ok;
+}
+
+bool sync_folder(const fs::path& folder, std::error_code* why) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (why) *why = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  // EINVAL: a file system that cannot sync folders (it keeps names durable by itself).
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  if (!ok && why) *why = std::error_code(errno, std::generic_category());
+  ::close(fd);
+  return ok;
+}
+
+bool write_file_atomic(const fs::path& path, const std::vector<std::uint8_t>& content) {
+  std::error_code why;
+  return write_file_atomic(path, content, why);
+}
+
+bool write_file_atomic(const fs::path& path, const std::vector<std::uint8_t>& content, std::error_code& why) {
+  why.clear();
+  remove_stale_temp_files(path);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const fs::path tmp = temp_file_name(path);
+    bool exists = false;
+    if (write_new_file(tmp, content, exists, &why)) {
+      why.clear();  // an earlier attempt's name that was taken
+      return rename_into_place(tmp, path, &why);
+    }
+    if (!exists) return false;
+  }
+  why = std::make_error_code(std::errc::file_exists);
+  return false;
+}
+
+bool write_file_via(const fs::path& path, const fs::path& tmp, const std::vector<std::uint8_t>& content,
+                    std::error_code* why) {
+  if (why) why->clear();
+  bool exists = false;
+  if (!write_new_file(tmp, content, exists, why)) return false;
+  return rename_into_place(tmp, path, why);
+}
+
+bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool pwrite_all(int fd, std::uint64_t offset, const std::uint8_t* in, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::pwrite(fd, in + done, n - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;  // nothing more taken: the disk is full
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace wb

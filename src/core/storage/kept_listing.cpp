@@ -1,0 +1,30 @@
+#include "core/storage/kept_listing.h"
+
+#include "core/storage/record_limit.h"
+
+namespace wb {
+
+StoreStatus trimmed_key_listing(const std::filesystem::path& path, std::size_t record_length,
+                                const std::array<KeyField, 2>& fields, std::shared_ptr<const KeyListing>& out) {
+  static const auto kNone = std::make_shared<const KeyListing>();
+  out = kNone;
+  if (file_records_over_limit(path, record_length)) return StoreStatus::IoError;
+  KeptKeys kept;
+  const StoreStatus st = kept_record_keys(path, record_length, fields, kept);
+  if (st != StoreStatus::Ok) return st;
+  out = kept_beside<KeyListing>(kept, "trimmed listing", [&] {
+    const RecordKeys& keys = *kept;
+    auto made = std::make_shared<KeyListing>();
+    made->texts.reserve(keys.records, keys.key_length * keys.records);
+    KeyTexts texts;
+    for (std::size_t i = 0; i < keys.records; ++i) {
+      const auto key = keys.key(i);
+      made->texts.add(texts.trimmed(key.first(fields[0].length)));
+      made->texts.add(texts.trimmed(key.last(fields[1].length)));
+    }
+    return made;
+  });
+  return StoreStatus::Ok;
+}
+
+}  // namespace wb

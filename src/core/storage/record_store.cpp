@@ -1,0 +1,260 @@
+#include "core/storage/record_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <span>
+
+#include "core/storage/durable_file.h"
+#include "core/common/file_errors.h"
+#include "core/storage/file_read.h"
+#include "core/storage/key_match.h"
+#include "core/common/messages.h"
+#include "core/common/paths.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/save_set.h"
+
+namespace wb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool g_whole_file_writes = false;
+
+}  // namespace
+
+void RecordStore::set_whole_file_writes(bool on) { g_whole_file_writes = on; }
+
+RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
+
+bool RecordStore::exists() const {
+  if (SaveSet* set = SaveSet::current()) return set->exists(path_);
+  std::error_code ec;
+  return fs::is_regular_file(path_, ec);
+}
+
+StoreStatus RecordStore::load(std::vector<std::uint8_t>& content) const {
+  content.clear();
+  if (SaveSet* set = SaveSet::current()) {
+    const StoreStatus st = set->content(path_, content);
+    if (st != StoreStatus::Ok) return st;
+    return len_ == 0 || content.size() % len_ != 0 ? StoreStatus::Damaged : StoreStatus::Ok;
+  }
+  std::error_code ec;
+  if (!fs::exists(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  if (!fs::is_regular_file(path_, ec)) return StoreStatus::IoError;
+  if (!read_file(path_, content)) return StoreStatus::IoError;
+  if (len_ == 0 || content.size() % len_ != 0) return StoreStatus::Damaged;
+  return StoreStatus::Ok;
+}
+
+StoreStatus RecordStore::read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) const {
+  if (SaveSet* set = SaveSet::current()) return set->read(path_, offset, out);
+  return ReadableFile(path_).read_at(offset, out) ? StoreStatus::Ok : StoreStatus::IoError;
+}
+
+StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& content) const {
+  const StoreStatus st = load(content);  // Ok: a whole number of records of len_ > 0 bytes
+  if (st == StoreStatus::Ok && r >= 1 && r <= content.size() / len_)
+    content.erase(content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len_),
+                  content.begin() + static_cast<std::ptrdiff_t>(r * len_));
+  return st;
+}
+
+StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
+  if (!writable_or_missing(path_)) return StoreStatus::IoError;
+  if (SaveSet* set = SaveSet::current()) return set->gather(path_, content);
+  return write_file_atomic(path_, content) ? StoreStatus::Ok : StoreStatus::IoError;
+}
+
+StoreStatus RecordStore::count(std::size_t& n) const {
+  n = 0;
+  if (SaveSet* set = SaveSet::current()) {
+    std::uint64_t size = 0;
+    if (const StoreStatus st = set->length(path_, size); st != StoreStatus::Ok) return st;
+    if (len_ == 0 || size % len_ != 0) return StoreStatus::Damaged;
+    n = static_cast<std::size_t>(size / len_);
+    return StoreStatus::Ok;
+  }
+  std::error_code ec;
+  if (!fs::exists(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  auto size = fs::file_size(path_, ec);
+  if (ec) return StoreStatus::IoError;
+  if (len_ == 0 || size % len_ != 0) return StoreStatus::Damaged;
+  n = static_cast<std::size_t>(size / len_);
+  return StoreStatus::Ok;
+}
+
+StoreStatus RecordStore::read(std::size_t r, Bytes& out) const {
+  std::size_t n = 0;
+  StoreStatus st = count(n);
+  if (st != StoreStatus::Ok) return st;
+  if (r < 1 || r > n) return StoreStatus::IoError;
+  out.assign(len_, 0);
+  return read_at(static_cast<std::uint64_t>(r - 1) * len_, out);
+}
+
+StoreStatus RecordStore::read_all(std::vector<Bytes>& out) const {
+  out.clear();
+  std::vector<std::uint8_t> content;
+  StoreStatus st = load(content);
+  if (st != StoreStatus::Ok) return st;
+  for (std::size_t off = 0; off + len_ <= content.size(); off += len_)
+    out.emplace_back(content.begin() + static_cast<std::ptrdiff_t>(off),
+                     content.begin() + static_cast<std::ptrdiff_t>(off + len_));
+  return StoreStatus::Ok;
+}
+
+// A find is a listing of the library's keys (kept_record_keys: read once between the file's
+// changes, followed through this program's saves) and a match over them, so a save that asks
+// a library several times (the overwrite question, the limit check, the write) and the list
+// after it read its keys once.
+StoreStatus RecordStore::find(const KeyMatch& key, std::size_t& found) const {
+  found = 0;
+  std::size_t n = 0;
+  StoreStatus st = count(n);
+  if (st != StoreStatus::Ok || n == 0 || key.end() > len_) return st;  // a key past the record: none holds it
+  KeptKeys keys;
+  // Within a set, the keys of the library the set holds open, with its changes.
+  if (SaveSet* set = SaveSet::current()) st = set->keys(path_, len_, key.fields(), keys);
+  else st = kept_record_keys(path_, len_, key.fields(), keys);
+  if (st == StoreStatus::Ok) found = key.first_in(*keys);
+  return st;
+}
+
+// The whole-file way of writing a record: what deletions still do, and what write() did before
+// it wrote one record (kept for the comparison of the bytes both leave).
+StoreStatus RecordStore::write_whole(std::size_t r, const Bytes& rec) {
+  std::vector<std::uint8_t> content;
+  StoreStatus st = load(content);
+  if (st != StoreStatus::Ok) return st;
+  std::size_t n = content.size() / len_;
+  if (r < 1 || r > n + 1) return StoreStatus::IoError;
+  if (r == n + 1) content.resize(content.size() + len_);
+  std::copy(rec.begin(), rec.end(), content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len_));
+  return store(content);
+}
+
+StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
+  if (rec.size() != len_) return StoreStatus::IoError;
+  if (g_whole_file_writes) return write_whole(r, rec);
+  // Through a set (the caller's, or one of its own: the record is never left torn, and the
+  // folder's lock and any save left unfinished are seen to first, the first record of a new
+  // library too); a library with no journal is rewritten whole. The record's place is checked
+  // inside the set, against the library as the set holds it.
+  const bool joins = SaveSet::current() != nullptr;
+  stale_ = false;
+  const StoreStatus st = write_as_save(
+      path_, "“" + path_.filename().string() + "”的一条记录",
+      [&] {
+        // `r` picked before a save left unfinished landed: an append would write over its record.
+        if (picked_before(joins)) return StoreStatus::IoError;
+        SaveSet* set = SaveSet::current();
+        std::size_t n = 0;
+        if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
+        if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
+        return set ? set->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec) : write_whole(r, rec);
+      },
+      &refusal_, {}, &note_);
+  if (stale_) refusal_ = kUnfinishedSaveLandedText;
+  return st;
+}
+
+StoreStatus RecordStore::as_save(const std::function<StoreStatus()>& body) {
+  return write_as_save(path_, "“" + path_.filename().string() + "”的一条记录", body, &refusal_, {}, &note_);
+}
+
+StoreStatus RecordStore::save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result) {
+  result = 0;
+  if (rec.size() != len_) return StoreStatus::IoError;
+  return as_save([&] {
+    std::size_t found = 0;
+    const StoreStatus st = find(key, found);
+    return st == StoreStatus::Ok ? replace_found(found, rec, result) : st;
+  });
+}
+
+StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std::size_t& result) {
+  std::size_t n = 0;
+  StoreStatus st = StoreStatus::Ok;
+  if (found) return g_whole_file_writes ? write_whole(found, rec) : write(found, rec);
+  if ((st = count(n)) != StoreStatus::Ok) return st;
+  st = g_whole_file_writes ? write_whole(n + 1, rec) : write(n + 1, rec);
+  if (st == StoreStatus::Ok) result = n + 1;
+  return st;
+}
+
+StoreStatus RecordStore::remove(std::size_t r) {
+  const bool joins = SaveSet::current() != nullptr;
+  stale_ = false;
+  return deleted(write_as_save(
+      path_, records_deletion_what(path_),
+      [&] {
+        if (picked_before(joins)) return StoreStatus::IoError;
+        std::vector<std::uint8_t> content;
+        StoreStatus st = load_without(r, content);
+        if (st != StoreStatus::Ok) return st;
+        if (!content.empty()) return store(content);
+        // The last record: the library goes, at the set's commit (its folder synced).
+        if (!writable_or_missing(path_)) return StoreStatus::IoError;
+        if (SaveSet* set = SaveSet::current()) return set->gather_removal(path_);
+        remove_stale_temp_files(path_);
+        return remove_file();
+      },
+      &refusal_, {}, &note_));
+}
+
+StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
+  const bool joins = SaveSet::current() != nullptr;
+  stale_ = false;
+  return deleted(write_as_save(
+      path_, records_deletion_what(path_),
+      [&] {
+        if (picked_before(joins)) return StoreStatus::IoError;
+        std::vector<std::uint8_t> content;
+        if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
+        if (!writable_or_missing(path_)) return StoreStatus::IoError;
+        // A backup left over from a deletion that stopped before its rename is no one's.
+        std::error_code ec;
+        fs::remove(backup, ec);
+        // Within a set the journal keeps the library whole: it is rewritten through the set
+        // like any deletion, an emptied library as a file of length 0.
+        if (SaveSet* set = SaveSet::current()) return set->gather(path_, std::move(content));
+        remove_stale_temp_files(path_);
+        if (!write_file_via(path_, backup, content, &ec)) return StoreStatus::IoError;
+        // Replaced: done, even where its folder's sync failed.
+        if (ec) note_ = records_deleted_unsynced_text(path_text(path_), file_error_text(ec.value()));
+        return StoreStatus::Ok;
+      },
+      &refusal_, {}, &note_));
+}
+
+StoreStatus RecordStore::deleted(StoreStatus st) {
+  // A set's note speaks of a save: said of the deletion it made.
+  if (st == StoreStatus::Ok && !note_.empty() && !note_.starts_with("记录已删除")) note_ = records_deleted_note_text(note_);
+  if (stale_) refusal_ = kUnfinishedSaveLandedText;
+  return st;
+}
+
+bool RecordStore::picked_before(bool joins) {
+  // A set of its own that had to finish a save left unfinished: the record number was picked
+  // before that save landed (it may now name another record), so nothing is written.
+  const SaveSet* set = SaveSet::current();
+  stale_ = !joins && set && set->finished_pending();
+  return stale_;
+}
+
+StoreStatus RecordStore::remove_file() {
+  std::error_code ec;
+  count_library_write();
+  note_.clear();
+  if (!fs::remove(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  // Its folder synced, so that a power cut does not bring the file back; removed, it is gone
+  // whatever the sync says.
+  if (!sync_folder(folder_of(path_), &ec))
+    note_ = records_deleted_unsynced_text(path_text(path_), file_error_text(ec.value() ? ec.value() : EIO));
+  return StoreStatus::Ok;
+}
+
+}  // namespace wb

@@ -1,0 +1,116 @@
+// Keyed record store: one file of fixed-length records numbered from 1, no header.
+// Record r occupies bytes (r-1)*L .. r*L-1. Keys (well name, test date) are compared by
+// the caller's match function, usually after Trim_Blank_Nul.
+//
+// Replacing or appending one record writes that record alone, in place (pwrite at its
+// offset, or at the end of the file to append), through the save journal (save_set.h,
+// save_journal.h): a kill or a power cut leaves the library as it was or as written, never
+// torn. Finding a key reads the key fields alone (record_keys.h), never the whole file.
+// write(), remove() and remove_via() each go through write_as_save (save_set.h): they join the
+// open SaveSet, or outside one open a set of their own (the writer lock held, a save left
+// unfinished applied first), the first record of a library that does not exist yet included;
+// refusal() then says why the set wrote nothing. A library not directly in the sys or data
+// folder of a program folder (a file the user chose elsewhere) has no journal to go through
+// and is rewritten whole.
+//
+// Deleting a record rewrites the whole file through the set (a temporary file beside it,
+// synced before the journal, renamed after it); deleting the last one deletes the file at the
+// set's commit, its folder synced. A file whose length is not a whole number of records is
+// reported as damaged and is never written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/common/bytes.h"
+#include "core/storage/durable_file.h"
+#include "core/storage/store_status.h"
+
+namespace wb {
+
+class KeyMatch;
+
+class RecordStore {
+ public:
+  RecordStore(std::filesystem::path path, std::size_t record_length);
+
+  const std::filesystem::path& path() const { return path_; }
+  std::size_t record_length() const { return len_; }
+  bool exists() const;
+
+  // Number of whole records; a missing file has 0. Damaged when the length is not whole.
+  StoreStatus count(std::size_t& n) const;
+  // Reads record r (1-based). IoError when r is outside 1..count.
+  StoreStatus read(std::size_t r, Bytes& out) const;
+  StoreStatus read_all(std::vector<Bytes>& out) const;
+  // First record (1-based) of the key compared as stored (key_match.h); 0 when none. A match
+  // over the library's kept keys
+  // (kept_record_keys, record_keys.h), which are read once between the file's changes and
+  // follow this program's saves; within an open SaveSet, over them as the set changes them.
+  StoreStatus find(const KeyMatch& key, std::size_t& found) const;
+
+  // Writes record r in 1..count+1 (count+1 appends): that record alone (see the top).
+  StoreStatus write(std::size_t r, const Bytes& rec);
+  // Replace: overwrites the first matching record and sets `result` to 0, otherwise
+  // appends and sets `result` to the new record's number.
+  StoreStatus save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result);
+  // Removes record r; the records after it move down by one. An r outside 1..count
+  // rewrites the library unchanged. When the last record goes, the file is removed (at the
+  // commit of the set it runs in).
+  StoreStatus remove(std::size_t r);
+  // As remove(), but the remaining records are first written whole into `backup` (a file
+  // in the same folder, replaced when left over from an interrupted deletion), which is
+  // then renamed over the library. An emptied library stays as a file of length 0.
+  StoreStatus remove_via(std::size_t r, const std::filesystem::path& backup);
+  // Deletes the file (a missing file is fine) and syncs its folder.
+  StoreStatus remove_file();
+  // After a write, remove(), remove_via() or remove_file() that did its change: what the caller
+  // says beside "done" when not all of it is sure to be on the disk (the sync of the library's
+  // folder failed, or its set's commit left the rest to the next set or start); empty when it
+  // is on the disk.
+  const std::string& note() const { return note_; }
+
+  // Runs `body`, the counts, look-ups and writes of one save of this library, in one set
+  // (write_as_save): what it counts and finds is what it writes, after any save left
+  // unfinished has landed. refusal() then says why the set wrote nothing.
+  StoreStatus as_save(const std::function<StoreStatus()>& body);
+
+  // Why the set of its own that the last write(), save_replace(), remove() or remove_via()
+  // outside any set opened wrote nothing (the folder's lock lost, a save left unfinished that
+  // cannot be applied yet), no final full stop; empty when it did not refuse.
+  const std::string& refusal() const { return refusal_; }
+
+  // For tests that compare the stored bytes of both ways: while on, write() and
+  // save_replace() rewrite the whole file as deletions do, instead of writing one record.
+  static void set_whole_file_writes(bool on);
+
+ private:
+  StoreStatus load(std::vector<std::uint8_t>& content) const;
+  // `st` of a deletion, its note said as of a deletion, its refusal that of picked_before.
+  StoreStatus deleted(StoreStatus st);
+  // Whether the set the store's write or deletion runs in is its own (`joins` false) and had to
+  // finish a save left unfinished first: the record number was picked before that. Kept in
+  // stale_ for the refusal.
+  bool picked_before(bool joins);
+  // The library as load() gives it, without record r (from 1); a number outside 1..count
+  // leaves it whole.
+  StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
+  StoreStatus store(const std::vector<std::uint8_t>& content);
+  StoreStatus write_whole(std::size_t r, const Bytes& rec);
+  // The rest of save_replace once the record of the key (0: none) is known.
+  StoreStatus replace_found(std::size_t found, const Bytes& rec, std::size_t& result);
+  // Bytes [offset, offset + out.size()) of the library as the open set sees it.
+  StoreStatus read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) const;
+
+  std::filesystem::path path_;
+  std::size_t len_;
+  std::string refusal_;
+  std::string note_;
+  bool stale_ = false;
+};
+
+}  // namespace wb

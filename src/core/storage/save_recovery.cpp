@@ -1,0 +1,465 @@
+#include "core/storage/save_recovery.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "core/storage/durable_file.h"
+#include "core/common/file_errors.h"
+#include "core/storage/file_read.h"
+#include "core/common/paths.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/writer_lock.h"
+
+namespace wb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether `p` is a file holding exactly the recorded content: Yes, No, or Unread (it could not
+// be read for an I/O error or the like, so nothing can be said of it yet).
+enum class Holds { Yes, No, Unread };
+Holds holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
+  const ReadableFile file(p, kAnySize, FollowLinks::No);
+  if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
+  if (file.size() != size) return Holds::No;
+  std::vector<std::uint8_t> c;
+  if (!file.read_all(c)) return Holds::Unread;
+  return journal_hash(c) == hash ? Holds::Yes : Holds::No;
+}
+
+// What a patched file holds against its entry: Foreign when it is not the file the save
+// patched; New when it holds the new length and the new bytes at every patch (an undo
+// journal's committed state needs that, as it holds no new bytes to write); Between otherwise.
+enum class InPlace { Foreign, Between, New };
+
+// Whether the open file is the one the save wrote in place, judged only by what the save did
+// not write and a power cut therefore cannot change: its length between the old and the new
+// one, and the identity bytes (the lengths and offsets too, for a redo journal). The bytes of
+// the ranges the save wrote are never judged: a power cut may leave any mix of old, new, zero
+// or other bytes there, and the recovery writes all of them whatever they hold.
+InPlace in_place_state(int fd, std::uint64_t len, const SaveJournal::Entry& e) {
+  std::uint64_t id = 0;
+  if (len < e.old_length || len > e.new_length || !journal_identity(fd, e, id) || id != e.identity) return InPlace::Foreign;
+  if (e.redo) return InPlace::Between;  // a redo journal's file has identity bytes (the reader sees to it)
+  bool all_new = len == e.new_length;
+  for (const auto& p : e.patches) {
+    std::uint64_t h = kJournalHashStart;
+    all_new = all_new && hash_file_range(fd, p.offset, p.size, h) && h == p.hash;
+  }
+  if (all_new) return InPlace::New;
+  // An undo journal's file with no identity bytes (an old length of 0, or patches over all of
+  // it; earlier builds wrote such files whole) is its save's only when it holds all its old
+  // bytes: anything else could be any file of that length.
+  if (identity_ranges(e).empty()) {
+    if (len != e.old_length) return InPlace::Foreign;
+    for (const auto& p : e.patches) {
+      std::vector<std::uint8_t> now(p.old_bytes.size());
+      if (!pread_all(fd, p.offset, now.data(), now.size()) || now != p.old_bytes) return InPlace::Foreign;
+    }
+  }
+  return InPlace::Between;
+}
+
+// Writes what the journal says into a file patched in place: the new bytes (redo) or the old
+// bytes and length (an undo journal's prepared save), then syncs it.
+bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
+  count_library_write(fd);
+  bool ok = true;
+  for (const auto& p : e.patches) {
+    const auto& bytes = undo ? p.old_bytes : p.new_bytes;
+    if (!bytes.empty()) ok = ok && pwrite_all(fd, p.offset, bytes.data(), bytes.size());
+  }
+  // The length set only where it is not already (a replaced record leaves it as it was).
+  const auto length = static_cast<off_t>(undo ? e.old_length : e.new_length);
+  struct stat st {};
+  ok = ok && ::fstat(fd, &st) == 0 && (st.st_size == length || ::ftruncate(fd, length) == 0);
+  return ok && ::fdatasync(fd) == 0;
+}
+
+// A library with other names (a hard link from a backup, say) is written as the save writes
+// it: as a new file renamed over it, so that its other names keep what they held. The new
+// content is the file as it is with what the journal writes laid over it and its length set.
+std::string rewrite_whole(const fs::path& target, const SaveJournal::Entry& e, bool undo) {
+  std::vector<std::uint8_t> content;
+  if (!read_file(target, content)) return "“" + e.target + "”不能读取";
+  const auto length = static_cast<std::size_t>(undo ? e.old_length : e.new_length);
+  content.resize(std::max(content.size(), length));  // a redo's appends, before they are laid in
+  for (const auto& p : e.patches) {
+    const auto& bytes = undo ? p.old_bytes : p.new_bytes;
+    std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(p.offset));
+  }
+  content.resize(length);
+  const fs::path temp = folder_of(target) / (kSetTempPrefix + random_hex16());
+  bool exists = false;
+  std::error_code ec;
+  if (!write_new_file(temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());
+  count_library_write();
+  fs::rename(temp, target, ec);
+  if (!ec) return {};
+  const std::string why = "“" + e.target + "”未能替换（" + ec.message() + "）";
+  fs::remove(temp, ec);
+  return why;
+}
+
+bool has_other_names(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && st.st_nlink > 1;
+}
+
+// The folders a recovery renamed or deleted in, held and as the user knows them; each synced
+// once, the first that fails named.
+struct Folders {
+  std::vector<std::pair<fs::path, fs::path>> list;
+  void add(const fs::path& held, const fs::path& shown) {
+    for (const auto& f : list)
+      if (f.first == held) return;
+    list.emplace_back(held, shown);
+  }
+  std::string sync() const {
+    std::string failed;
+    for (const auto& [held, shown] : list) {
+      std::error_code why;
+      if (!sync_folder(held, &why) && failed.empty()) failed = folder_not_synced_text(shown, why.value());
+    }
+    return failed;
+  }
+};
+
+// Moves the journal and every ".wbsave-" file of sys and data into a new folder
+// "save.jnl.unfinished-<date>-<time>" in sys. Nothing is deleted. Empty `moved_to` when the
+// folder could not be made or the journal not moved.
+void set_aside(const SaveFolders& at, fs::path& moved_to) {
+  moved_to.clear();
+  const fs::path journal = at.journal();
+  const fs::path& sys = at.sys;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = journal.filename().string() + ".unfinished-" + stamp;
+  std::error_code ec;
+  fs::path dir;
+  // A name taken by anything (a folder, a file, a link, even one leading nowhere) makes way
+  // for the next.
+  for (int n = 1; n < 100; ++n) {
+    const fs::path d = sys / (n == 1 ? base : base + "-" + std::to_string(n));
+    if (::mkdir(d.c_str(), 0755) == 0) {
+      dir = d;
+      break;
+    }
+    if (errno != EEXIST) return;
+  }
+  if (dir.empty()) return;
+  fs::rename(journal, dir / journal.filename(), ec);
+  if (ec) return;
+  static_cast<void>(sync_folder(sys));  // best effort: a journal set aside again is no harm
+  for (const char* name : kLibraryFolders) {
+    const fs::path& folder = std::string(name) == "sys" ? at.sys : at.data;
+    if (folder.empty()) continue;
+    std::vector<fs::path> temps;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (is_set_temp(it->path().filename().string())) temps.push_back(it->path());
+    for (const auto& t : temps) {
+      // ".wbsave-…" in data becomes "data-wbsave-…": shown, and never taken for a live one.
+      const fs::path to = dir / (std::string(name) + "-" + t.filename().string().substr(1));
+      fs::rename(t, to, ec);
+      // A copy only of a file itself: a link is left where it is, never followed.
+      if (ec && fs::symlink_status(t, ec).type() == fs::file_type::regular && fs::copy_file(t, to, ec))
+        fs::remove(t, ec);
+    }
+    static_cast<void>(sync_folder(folder));
+  }
+  static_cast<void>(sync_folder(dir));
+  moved_to = at.root / "sys" / dir.filename();  // as the user knows it
+}
+
+}  // namespace
+
+std::string write_refusal(const fs::path& target, bool in_place, const std::string& name) {
+  const std::string file = "“" + name + "”";
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) return file + "不能打开" + file_error_suffix(errno);
+  int flags = 0;
+  if (fd >= 0) {
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;  // a file system without such flags
+    ::close(fd);
+  }
+  if (flags & FS_IMMUTABLE_FL) return file + "被设为不可更改，不能写入";
+  if (flags & FS_APPEND_FL) return file + "被设为只能追加，不能改写";
+  if (in_place) {
+    const int rw = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (rw < 0) return file + "不能写入" + file_error_suffix(errno);
+    ::close(rw);
+  } else if (::access(folder_of(target).c_str(), W_OK | X_OK) != 0) {
+    return file + "所在的文件夹不能写入" + file_error_suffix(errno);
+  }
+  return {};
+}
+
+std::string folder_not_synced_text(const fs::path& folder, int err) {
+  return "文件夹 " + path_text(folder) + " 未能写到磁盘上" + file_error_suffix(err);
+}
+
+void remove_stale_set_temps(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_set_temp(it->path().filename().string())) stale.push_back(it->path());
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
+void remove_stale_set_temps(const SaveFolders& at) {
+  if (at.sys.empty() || save_pending(at.journal())) return;
+  for (const fs::path* f : {&at.sys, &at.data})
+    if (!f->empty()) remove_stale_set_temps(*f);
+  remove_stale_temp_files(at.journal());
+}
+
+SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
+  return SaveFolders{program_folder_of(journal), lock.held_folder("sys"), lock.held_folder("data"), lock.held_fd("sys"),
+                     lock.held_fd("data")};
+}
+
+StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
+                               bool journal_durable, bool* applied) {
+  const auto refuse = [&](std::string why, bool keep) {
+    cause = std::move(why);
+    if (belongs) *belongs = keep;
+    return StoreStatus::IoError;
+  };
+  if (belongs) *belongs = false;
+  if (applied) *applied = false;
+  std::error_code ec;
+  if (at.sys.empty()) return refuse("程序目录的 sys 文件夹不能打开", true);
+  const fs::path journal = at.journal();
+  if (!save_pending(journal)) return StoreStatus::Ok;
+  std::vector<std::uint8_t> c;
+  const auto type = fs::symlink_status(journal, ec).type();
+  if (type != fs::file_type::regular) return refuse("保存记录文件不是普通文件", false);
+  const ReadableFile jf(journal, kMaxJournalBytes, FollowLinks::No);
+  if (jf.fault() == ReadFault::TooLarge) return refuse("保存记录文件过大，不是本程序写入的", false);
+  // Not read for another cause (an I/O error): it may still be ours, so it stays.
+  if (!jf || !jf.read_all(c)) return refuse("保存记录文件不能读取", true);
+  read = read_save_journal(c, at.root);
+  if (read.cut_short) {
+    read.state = 'P';  // undone: nothing of it was written
+    if (clear_journal(journal)) return StoreStatus::Ok;
+    return refuse("保存记录文件不能清空", true);
+  }
+  if (read.newer) return refuse(read.cause, true);
+  if (!read.sound) return refuse(read.cause, false);
+  const bool undo = !read.redo && read.state == 'P';
+  // 1. Belonging. Nothing is touched until every name has been checked on the disk and every
+  //    file is known to be the one the save wrote; a journal that fails here is not ours.
+  std::vector<int> fds(read.entries.size(), -1);
+  struct Close {
+    std::vector<int>& fds;
+    ~Close() {
+      for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    }
+  } const close_all{fds};
+  std::vector<bool> pending(read.entries.size(), false);
+  for (std::size_t i = 0; i < read.entries.size(); ++i) {
+    const auto& e = read.entries[i];
+    if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return refuse(why, false);
+    const fs::path target = at.at(e.target);
+    if (e.in_place) {
+      const ReadableFile file(target, kAnySize, FollowLinks::No);
+      const InPlace now = file ? in_place_state(file.fd(), file.size(), e) : InPlace::Foreign;
+      if (!file && file.fault() == ReadFault::Unreadable) return refuse("“" + e.target + "”不能读取", true);
+      if (now == InPlace::Foreign) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
+      if (!read.redo && read.state == 'C' && now != InPlace::New) return refuse("“" + e.target + "”的新内容已不在", false);
+      pending[i] = read.redo || undo;
+    } else if (e.remove) {
+      const auto t = fs::symlink_status(target, ec).type();
+      const Holds h = t == fs::file_type::not_found ? Holds::Yes : holds(target, e.size, e.hash);
+      if (h == Holds::Unread) return refuse("“" + e.target + "”不能读取", true);
+      if (h == Holds::No) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
+      pending[i] = t != fs::file_type::not_found;
+    } else if (undo) {
+      pending[i] = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
+    } else {
+      const bool temp_there = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
+      const std::string& name = temp_there ? e.temp : e.target;
+      const Holds h = holds(at.at(name), e.size, e.hash);
+      if (h == Holds::Unread) return refuse("“" + name + "”不能读取", true);
+      if (h == Holds::No)
+        return refuse(temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false);
+      pending[i] = temp_there;
+    }
+  }
+  // 2. Whether it can be applied now: every file written in place opened for writing, every
+  //    file renamed over or deleted replaceable (a file written in place that has other names
+  //    is replaced too: whole). A journal that belongs but cannot be applied stays, whole, for
+  //    the next start or save.
+  std::vector<bool> whole(read.entries.size(), false);
+  for (std::size_t i = 0; i < read.entries.size(); ++i) {
+    if (!pending[i]) continue;
+    const auto& e = read.entries[i];
+    const fs::path target = at.at(e.target);
+    whole[i] = e.in_place && has_other_names(target);
+    const bool in_place = e.in_place && !whole[i];
+    if (std::string why = write_refusal(target, in_place, e.target); !why.empty() && (e.in_place || !undo))
+      return refuse(why, true);
+    if (in_place) {
+      fds[i] = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入" + file_error_suffix(errno), true);
+    }
+  }
+  //    The journal on the disk, with its name, before any library is written after it: one a
+  //    save left in place while a sync failed may not be there yet.
+  if (std::error_code why; !journal_durable && !sync_journal(journal, &why))
+    return refuse("保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true);
+  // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
+  //    the next start or save, writes the same bytes.
+  Folders folders;
+  for (std::size_t i = 0; i < read.entries.size(); ++i) {
+    if (!pending[i]) continue;
+    const auto& e = read.entries[i];
+    const fs::path target = at.at(e.target);
+    const fs::path shown = at.root / e.target.substr(0, e.target.find('/'));
+    if (e.in_place && !whole[i]) {
+      if (!apply_in_place(fds[i], e, undo)) return refuse("“" + e.target + "”未能写入" + file_error_suffix(errno), true);
+      continue;
+    }
+    if (e.in_place) {
+      if (std::string why = rewrite_whole(target, e, undo); !why.empty()) return refuse(why, true);
+    } else if (e.remove || undo) {
+      count_library_write();
+      fs::remove(e.remove ? target : at.at(e.temp), ec);
+      if (ec) return refuse("“" + (e.remove ? e.target : e.temp) + "”不能删除（" + ec.message() + "）", true);
+    } else {
+      count_library_write();
+      fs::rename(at.at(e.temp), target, ec);
+      if (ec) return refuse("“" + e.target + "”未能替换（" + ec.message() + "）", true);
+    }
+    folders.add(folder_of(target), shown);
+  }
+  // Every library holds the save now, as the file system shows it. Every rename and deletion
+  // reaches the disk (one sync of each folder) before the journal is emptied.
+  if (applied) *applied = true;
+  if (std::string why = folders.sync(); !why.empty()) return refuse(why, true);
+  // Emptied as the system shows it, the journal names no save, even where the sync of its
+  // emptying failed: the libraries are on the disk, and should the whole journal come back
+  // after a power cut, applying it again writes the same bytes (a later save writes its own
+  // journal over it, synced, first).
+  if (!clear_journal(journal) && save_pending(journal)) return refuse("保存记录文件不能清空", true);
+  return StoreStatus::Ok;
+}
+
+std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
+                                 const fs::path& journal) {
+  if (belongs && read.readable)
+    return "之前的一次保存" + (read.what.empty() ? std::string() : "（" + read.what + "）") + "已记下，但还未能写入库中（" +
+           cause + "）；它写入之前不能保存";
+  if (belongs) return cause + "，在此之前不能保存";
+  const std::string later = "；重新启动本程序时它将被移到一旁，所有库保持原样";
+  if (read.torn) return "保存记录文件 " + path_text(journal) + " 不完整（它的写入在完成之前中断），不能保存" + later;
+  return "保存记录文件 " + path_text(journal) + " 中不是本程序能完成的保存（" + cause + "），不能保存" + later;
+}
+
+std::string InterruptedSave::message() const {
+  if (outcome == Outcome::Nothing) return {};
+  std::string files;
+  for (const auto& f : libraries) files += (files.empty() ? "" : "、") + f;
+  std::string save = "上次中断的保存";
+  if (!what.empty()) save += "（" + what + "）";
+  if (outcome == Outcome::Completed)
+    return save + "已在本次启动时完成" + (files.empty() ? "" : "，写入的库是 " + files) + "。";
+  if (outcome == Outcome::Undone)
+    return save + "在完成之前中断，已在本次启动时撤销" + (files.empty() ? "" : "：" + files + " 恢复为保存之前的内容") +
+           "。这次保存的内容没有存入，请重新保存。" +
+           (set_aside_folder.empty() ? "" : "\n它未写完整的保存记录已移到 " + path_text(set_aside_folder) + "，没有删除任何文件。");
+  if (outcome == Outcome::Kept && applied)
+    return save + "已在本次启动时写入库中" + (files.empty() ? "" : "（" + files + "）") + "，但未能全部写到磁盘上。\n原因：" +
+           cause + "。\n保存记录仍留在 " + path_text(journal_file) +
+           "，下次启动或再次保存时将再次完成它（写入的内容相同）；在此之前不能保存。";
+  // A journal none of whose saves could be read (another program's file, a FIFO) is no save.
+  if (outcome == Outcome::SetAside && files.empty() && what.empty())
+    return "程序目录的保存记录文件不是本程序能完成的保存记录。\n原因：" + cause + "。\n它已移到 " +
+           path_text(set_aside_folder) + "，没有删除任何文件，所有库保持原样。以后的保存照常进行。";
+  std::string text = save + "未能完成";
+  if (!files.empty()) text += "，它要写入的库是 " + files;
+  text += "。\n原因：" + cause + "。\n";
+  if (outcome == Outcome::SetAside)
+    return text + "这些库保持原样；未完成的保存已移到 " + path_text(set_aside_folder) + "，没有删除任何文件。以后的保存照常进行。";
+  if (outcome == Outcome::Kept && newer)
+    return text + "保存记录仍留在 " + path_text(journal_file) + "，只有写入它的较新版本的工作台能完成它：请用该版本打开本程序目录。在此之前不能保存。";
+  if (outcome == Outcome::Kept)
+    return text + "保存记录仍留在 " + path_text(journal_file) + "，下次启动或再次保存时将再次完成它；在此之前不能保存。";
+  return text + "它也未能移开，保存暂时不能进行。";
+}
+
+InterruptedSave recover_interrupted_save(const fs::path& journal) {
+  InterruptedSave out;
+  if (!save_pending(journal)) {
+    // Nothing to finish; the folder gets its empty journal file for the saves to come.
+    std::error_code ec;
+    if (const WriterLock lock(folder_of(journal)); lock.held()) {
+      const SaveFolders at = held_save_folders(lock, journal);
+      if (!fs::exists(fs::symlink_status(journal, ec))) make_journal_file(at.journal());
+      remove_stale_set_temps(at);
+    }
+    return out;
+  }
+  const WriterLock lock(folder_of(journal));
+  if (!lock.held()) {
+    out.outcome = InterruptedSave::Outcome::Failed;
+    out.cause = lock.cause();
+    return out;
+  }
+  const SaveFolders at = held_save_folders(lock, journal);
+  // Whatever comes of it, the folder keeps an empty journal file for the saves to come.
+  struct JournalFileAfter {
+    fs::path journal;
+    ~JournalFileAfter() { make_journal_file(journal); }
+  } const journal_file_after{at.journal()};
+  SaveJournal read;
+  bool belongs = false;
+  const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs, false, &out.applied);
+  out.what = read.what;
+  for (const auto& e : read.entries) out.libraries.push_back(e.target);
+  if (st == StoreStatus::Ok) {
+    out.applied = false;
+    out.outcome = read.state == 'C' ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::Undone;
+    remove_stale_set_temps(at);
+    return out;
+  }
+  if (belongs) {
+    // Ours, and not yet applied in full: it stays where it is (a journal is set aside only
+    // when it is not ours, and so before anything of it was applied).
+    out.outcome = InterruptedSave::Outcome::Kept;
+    out.newer = read.newer;
+    out.journal_file = journal;
+    return out;
+  }
+  out.applied = false;
+  set_aside(at, out.set_aside_folder);
+  if (out.set_aside_folder.empty()) {
+    out.outcome = InterruptedSave::Outcome::Failed;
+  } else if (read.torn) {
+    // A journal file that does not read back whole was never on the disk whole: a power cut
+    // during its write (its new length without all its bytes) leaves one. Every save has its
+    // journal on the disk before it touches a library, so no library was written: the save
+    // is undone. The journal itself is moved aside all the same, nothing deleted.
+    out.outcome = InterruptedSave::Outcome::Undone;
+  } else {
+    // Whole, but not this folder's save (not ours, or its files not as it left them).
+    out.outcome = InterruptedSave::Outcome::SetAside;
+  }
+  return out;
+}
+
+}  // namespace wb

@@ -1,0 +1,113 @@
+// Finishing a save that a kill or a power cut interrupted, from what its journal
+// (save_journal.h) says. It runs before anything reads the libraries: at program start and
+// whenever a save set is opened (and, for its own save, by the set's commit). No journal, or
+// an empty one: nothing to do.
+//
+// A journal is first judged, touching nothing: is it this folder's, and are its libraries the
+// files its save wrote? Judged only by what the save did not write (the lengths and identity
+// bytes of each file written in place, each temporary file synced before the journal, the
+// whole content of a library to be deleted), never by the bytes of the ranges it wrote, which
+// a power cut may leave in any state. One that is not (unreadable, unsound, a file not as the
+// save left it) is refused with nothing changed; at start, recover_interrupted_save() sets it
+// aside so that saving goes on.
+//
+// One that is, is applied whole: a redo journal (today's) writes every new byte and each file's
+// new length, renames each temporary file still there over its library and deletes each
+// library to be deleted; an earlier build's undo journal in state P puts every old byte back
+// and cuts each file to its old length, in state C finishes its renames. Before writing
+// anything every file it must write is opened for writing and every file it replaces is
+// checked replaceable, and the journal itself is synced with its folder (a journal left in
+// place while a sync failed is on the disk before a library is written after it); a journal
+// that belongs but cannot be applied now (a library that cannot be written, an I/O error,
+// even half way) stays as it is, saves stay refused saying why, and the next start or set
+// applies it again: applying a journal twice writes the same bytes. A library with other
+// names (a hard link from a backup) is written whole, as a new file renamed over it, as a
+// save writes it: its other names keep what they held. A journal is set aside only when it
+// does not belong, never after part of it was applied. A cut-short prepared journal of the
+// kind a kill leaves is simply emptied; any other torn journal (one that does not read back
+// whole) wrote nothing either, and is moved aside at start.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/storage/save_journal.h"
+#include "core/storage/store_status.h"
+
+namespace wb {
+
+class WriterLock;
+
+// Completes or undoes a save a kill interrupted, with the writer lock already held (by the
+// caller's save set, or at start). `read` gets what the
+// journal said; Ok with `cause` empty, or IoError with `cause` saying why and nothing changed
+// by the step that failed.
+// `belongs` (when given) is set when the journal is this folder's and was refused only because
+// it cannot be applied now (a library that cannot be written, an I/O error): it must stay.
+// `journal_durable`: the caller has just written and synced the journal (a set's commit), so
+// it is not synced again before the libraries are written. `applied` (when given) is set when
+// every library already holds what the journal writes (as the file system shows them) and only
+// a folder's sync or the journal's emptying failed.
+StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
+                               bool journal_durable = false, bool* applied = nullptr);
+
+// Why a library cannot be written now, empty when it can: for one written in place (`in_place`),
+// that it cannot be opened for writing; for one replaced by a rename or deleted, that its folder
+// is not writable; for both, a file set immutable or append-only. `target` is the file in its
+// held folder, `name` the file as the user is told it. A save checks each of its libraries so
+// before its moment, a recovery before it writes anything.
+std::string write_refusal(const std::filesystem::path& target, bool in_place, const std::string& name);
+
+// Why a save or its recovery stopped: the folder `folder` (as the user knows it) holding a
+// library or its temporary file could not be synced (errno `err`), so a rename or a new name
+// in it may not be on the disk.
+std::string folder_not_synced_text(const std::filesystem::path& folder, int err);
+
+// What a save is told when a journal its set found pending could not be applied
+// (finish_save_locked said `cause` and `belongs`; `journal` as the user knows it): what is the
+// matter, never "an interrupted save" for a journal that is none.
+std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
+                                 const std::filesystem::path& journal);
+
+// Removes ".wbsave-" files in `folder`: run while the writer lock is held and no journal is
+// pending, so none of them belongs to a save that may still happen (a save writes its
+// temporary files before its journal, so a kill before the journal leaves them behind).
+void remove_stale_set_temps(const std::filesystem::path& folder);
+// The same for the sys and data folders, when no journal is pending there, and the temporary
+// files of the journal itself ("save.jnl.tmp<hex>", which a first save of a folder cut before
+// its journal's rename leaves: that save had not reached its moment).
+void remove_stale_set_temps(const SaveFolders& at);
+
+// The folders of the program folder of `journal` as `lock` (held) holds them.
+SaveFolders held_save_folders(const WriterLock& lock, const std::filesystem::path& journal);
+
+// At program start: as finish_save_locked under the program's lock, but a save that cannot be
+// completed is set
+// aside so that later saves can go on: the journal and every ".wbsave-" file of sys and data
+// move into a new folder "save.jnl.unfinished-<date>-<time>" in sys (the next free name; a
+// temporary file of data becomes "data-wbsave-…"); nothing is deleted and every library stays
+// as it is. message() is what the user is told once: which save and what was done with it;
+// empty when there was nothing to tell.
+struct [[nodiscard]] InterruptedSave {
+  enum class Outcome {
+    Nothing,    // no journal
+    Completed,  // it had reached its moment: rolled forward
+    Undone,     // it had not: rolled back, the libraries as before it
+    SetAside,   // not this folder's save (unreadable, or its files not as it left them): moved aside
+    Kept,       // this folder's save, but it cannot be applied now: the journal stays (journal_file)
+    Failed,     // could not be completed nor moved aside: multi-file saves stay refused
+  };
+  Outcome outcome = Outcome::Nothing;
+  std::string what;                         // the save, when the journal said
+  std::vector<std::string> libraries;       // the libraries it was to write, when readable
+  std::string cause;                        // why it could not be completed
+  std::filesystem::path set_aside_folder;
+  std::filesystem::path journal_file;
+  bool newer = false;    // Kept: written by a later build, which alone can finish it
+  bool applied = false;  // Kept: the libraries already hold the save; a sync or the emptying failed
+  std::string message() const;
+};
+InterruptedSave recover_interrupted_save(const std::filesystem::path& journal);
+
+}  // namespace wb

@@ -1,0 +1,177 @@
+// An all-or-nothing save of one or more libraries (a test's efficiency record, its summary and
+// its well base record; a balance record with its well base and summary records), so that the
+// program sees all of them changed or none, even after a kill or a power cut half way:
+//   1. While the set is open, RecordStore gathers its changes in memory instead of writing
+//      them: the records written to each file (offset and bytes: "patches"), the whole new
+//      content of a file it rewrites (a deletion, a new file), or the deletion of a library
+//      whose last record goes. Reads of a gathered file go through the set and see the
+//      changes. The set holds the program folder's writer lock (writer_lock.h) from its
+//      opening to its end, and finishes a save left unfinished (save_recovery.h) before
+//      anything is read.
+//   2. commit() writes and syncs each file rewritten whole into a temporary file beside it
+//      (".wbsave-" and 16 random hexadecimal digits) and syncs their folders, then writes the
+//      redo journal (save_journal.h) into the empty journal file and syncs it: that is the
+//      save's moment. Any failure before it leaves every library as it was. After it the
+//      journal is applied as a recovery applies it (each library written in place and
+//      synced, each rename and deletion followed by a sync of its folder), and the journal is
+//      emptied. A step of that which fails leaves the journal as it is: the save is still
+//      reported saved (note() says what is left), and the next set or start applies it.
+//   One handle per library: a library is opened once, at its first use in the set, from the
+//   folder the lock holds (never through a link), and that descriptor serves its count, its
+//   keys, its reads, its identity and its commit. The names the windows save by (the program
+//   folder's, data's and sys's) must give the folders held when the set opens and again just
+//   before its moment; when one no longer does (moved, renamed or replaced while the program
+//   runs) the save is refused and says so. Every file is acted on in the held folders.
+//   docs/save-journal.md lists the steps and their syncs; power_cut_test.cpp recovers every
+//   state a power cut may leave.
+// ".wbsave-" files are removed when a set next writes into their folder, the writer lock held
+// and no journal pending, so none of them can belong to a live save.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/storage/file_identity.h"
+#include "core/storage/record_keys.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/store_status.h"
+#include "core/storage/writer_lock.h"
+
+namespace wb {
+
+// The one way into a write through a set: runs `body`, the writes of one change of `library`
+// (RecordStore writes and deletions, or a rewrite of the file its own way):
+//   - inside the open set when there is one: the body's writes join it;
+//   - else inside a set of its own on the journal of `library` (sys/save.jnl of its program
+//     folder, this program's or another's), or, for a library in no program folder, on
+//     `program_journal` when one is given: the folder's writer lock is held and a save left
+//     unfinished is applied before the body reads anything, and the set is committed after
+//     it. A library of another program folder that another program holds is refused. A
+//     library the user chose elsewhere, written under a program folder's journal, is
+//     rewritten whole and alone, under that folder's lock. `body` is not run when the set
+//     cannot be opened (IoError). `what` names the save for the user should it ever be set
+//     aside. The body counts and finds what it writes itself, inside the set;
+//   - else (no *.dat directly in the sys or data folder of a program folder, no program
+//     journal given) as it is, alone: such a library has no journal.
+// `refusal` (when given) gets the set's cause when the set refused, empty otherwise (a failure
+// of the body itself included).
+// `note` (when given) gets what the set's commit says beside "saved" (SaveSet::note): done,
+// but not all of it sure to be on the disk yet; empty otherwise.
+StoreStatus write_as_save(const std::filesystem::path& library, std::string what,
+                          const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
+                          const std::filesystem::path& program_journal = {}, std::string* note = nullptr);
+// Whether write_as_save writes `library` through `journal` (sys/save.jnl of a program folder)
+// by the library's own rule, so that a save of several libraries there can take it with the
+// others. A library chosen elsewhere is read and rewritten alone, but a save of several
+// refuses it.
+bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
+// Why a write whose record was picked before its set opened was refused: opening the set
+// landed a save left unfinished, so the place picked may now hold that save's record.
+inline constexpr const char* kUnfinishedSaveLandedText = "上次中断的保存刚刚完成，库的内容已变，请重新保存";
+
+// The name of a deletion of records from `library` in a set of its own: "“<file>”的记录删除".
+std::string records_deletion_what(const std::filesystem::path& library);
+
+// An all-or-nothing save (see the top of this file). Open one on the stack
+// around the RecordStore writes of one save, then commit(); a set left uncommitted writes
+// nothing. Sets do not nest: while one is open, current() names it, and write_as_save joins
+// it rather than opening one of its own. `what` names the save for the user
+// should it ever have to be set aside.
+class SaveSet {
+ public:
+  explicit SaveSet(std::filesystem::path journal, std::string what = {});
+  ~SaveSet();
+  SaveSet(const SaveSet&) = delete;
+  SaveSet& operator=(const SaveSet&) = delete;
+
+  // Whether an interrupted save could be finished when the set was opened, and the folder's
+  // writer lock taken; when not, commit() writes nothing and fails. commit() refuses too when
+  // the lock is lost (WriterLock::still_held).
+  StoreStatus opened() const { return opened_; }
+  // Writes every gathered file or none. Ok also when nothing was gathered.
+  StoreStatus commit();
+  // Why opened() or commit() failed, for the user's message (no final full stop).
+  const std::string& cause() const { return cause_; }
+
+  static SaveSet* current();
+  // Whether opening the set applied a save left unfinished: what was counted or found before
+  // the set opened may no longer hold.
+  bool finished_pending() const { return finished_pending_; }
+
+  // The libraries as the set sees them. A library is opened once, at its first use in the set,
+  // and that descriptor serves every count, read, key and check of it until the commit: one in
+  // the sys or data folder of the set's program folder from the folder the writer lock holds
+  // (never through a link), any other by its name. Each read shows the set's changes.
+  // Whether the library exists (as changed by the set); false also when it cannot be opened.
+  bool exists(const std::filesystem::path& path);
+  // Its length; 0 for a missing library. IoError when it cannot be opened or is no regular file.
+  StoreStatus length(const std::filesystem::path& path, std::uint64_t& length);
+  // Bytes [offset, offset + out.size()); IoError past its end or when it cannot be read.
+  StoreStatus read(const std::filesystem::path& path, std::uint64_t offset, std::vector<std::uint8_t>& out);
+  // The whole content (empty for a missing library).
+  StoreStatus content(const std::filesystem::path& path, std::vector<std::uint8_t>& out);
+  // The `fields` of every record of `record_length` bytes, as the set changes them: the
+  // library's kept keys (kept_record_keys of the open library) with the records the set writes
+  // laid over them. Damaged for a length that is not a whole number of records.
+  StoreStatus keys(const std::filesystem::path& path, std::size_t record_length, std::span<const KeyField> fields,
+                   KeptKeys& out);
+
+  // Gathers the whole new content of `path` (it replaces any patches gathered before).
+  StoreStatus gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
+  // Gathers the deletion of `path` (a library whose last record goes): read through the set it
+  // is an empty file that does not exist; the commit deletes it.
+  StoreStatus gather_removal(const std::filesystem::path& path);
+  // After a commit that reached its moment but could not apply all of it (the journal stays
+  // and the next set or start applies it): what the user is told beside "saved". Else empty.
+  const std::string& note() const { return note_; }
+  // Gathers `bytes` to be written at `offset` of `path`, at most at its (gathered) end.
+  // A file that does not exist yet is gathered whole. IoError when `path` is no regular
+  // file or the offset lies past the end.
+  StoreStatus patch(const std::filesystem::path& path, std::uint64_t offset, const std::vector<std::uint8_t>& bytes);
+
+ private:
+  struct File {
+    std::filesystem::path path;  // absolute, normal: as callers name it
+    std::string rel;             // "sys/<f>" or "data/<f>" of the set's program folder; empty for another
+    int fd = -1;                 // the library as opened at its first use; -1 when it was missing
+    std::optional<FileIdentity> identity;  // of the open library, when opened
+    bool changed = false;        // the set holds changes of it (below)
+    bool whole = true;
+    std::vector<std::uint8_t> content;  // whole: the new content
+    // patched: the file's length when opened, its length now, the patches by offset
+    // (none overlapping or touching another).
+    std::uint64_t base_length = 0, length = 0;
+    std::vector<WrittenBytes> patches;
+    bool removed = false;  // whole, and to be deleted rather than written
+  };
+  // The library `path` as the set holds it, opened at its first use; null (`st` IoError) when
+  // it cannot be opened or is no regular file.
+  File* library(const std::filesystem::path& path, StoreStatus& st);
+  File* find(const std::filesystem::path& path);
+  // The whole content of `f` with its changes.
+  StoreStatus content_of(const File& f, std::vector<std::uint8_t>& out) const;
+  // Why the name of `f` in its held folder no longer gives the file the set opened; empty
+  // while it does.
+  std::string moved_refusal(const File& f) const;
+  StoreStatus commit_one_whole(const File& f);
+  StoreStatus fail(std::string cause);
+  std::filesystem::path journal_;
+  std::string what_;
+  std::vector<File> files_;
+  std::optional<WriterLock> lock_;
+  StoreStatus opened_ = StoreStatus::Ok;
+  std::string cause_;
+  std::string note_;
+  bool registered_ = false;
+  bool finished_pending_ = false;
+  SaveFolders folders_;  // the held folders, when the set opened
+};
+
+}  // namespace wb

@@ -1,0 +1,302 @@
+#include "core/storage/writer_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "core/common/file_errors.h"
+#include "core/common/paths.h"
+
+namespace wb {
+
+namespace fs = std::filesystem;
+
+std::string folder_in_use_text(const fs::path& program_folder) {
+  return "该程序目录已由另一个工作台打开：\n" + path_text(program_folder) +
+         "\n同一目录只能由一个工作台保存数据，本程序将退出。";
+}
+
+namespace {
+
+// A lock this process holds: the program folder and its sys folder held open, the lock file,
+// whether the sys folder itself is locked, whether the lock was lost, the holders.
+struct HeldLock {
+  fs::path key;
+  fs::path root_path;  // the program folder as named when the lock was taken
+  std::string sys_name;
+  int root = -1, sys = -1, data = -1, file = -1;
+  bool folder_locked = false;
+  bool lost = false;
+  std::string lost_cause;
+  int holders = 0;
+};
+std::mutex g_mutex;
+std::vector<HeldLock> g_held;
+
+fs::path key_of(const fs::path& sys_folder) {
+  std::error_code ec;
+  const fs::path c = fs::weakly_canonical(sys_folder, ec);
+  return ec ? fs::absolute(sys_folder, ec).lexically_normal() : c;
+}
+
+fs::path named_sys(const fs::path& sys_folder) {
+  std::error_code ec;
+  fs::path p = fs::absolute(sys_folder, ec).lexically_normal();
+  if (p.has_parent_path() && p.filename().empty()) p = p.parent_path();  // "…/sys/"
+  return p;
+}
+
+std::string lock_text(const fs::path& file) { return "程序目录的写入锁 " + path_text(file); }
+
+// Why the lock file `name` in the folder `dir` (`file` as the user knows it) cannot serve as
+// the lock: what lies at its name, else the error `err` of its opening.
+std::string unusable_text(int dir, const fs::path& file, int err) {
+  struct stat st {};
+  if (::fstatat(dir, kWriterLockName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) return lock_text(file) + " 是符号链接，不能用作写入锁";
+    if (S_ISDIR(st.st_mode)) return lock_text(file) + " 是文件夹，不能用作写入锁";
+    if (!S_ISREG(st.st_mode)) return lock_text(file) + " 不是普通文件，不能用作写入锁";
+  }
+  return lock_text(file) + " 不能打开" + file_error_suffix(err);
+}
+
+std::string lost_text(const fs::path& file) {
+  return lock_text(file) + " 在本程序运行中被删除或替换，可能另有工作台在写入该目录；请关闭本程序后重新打开";
+}
+
+std::string moved_text(const fs::path& sys) {
+  return "程序目录的 sys 文件夹 " + path_text(sys) +
+         " 在本程序运行中被移走或替换，可能另有工作台在写入该目录；请关闭本程序后重新打开";
+}
+
+// Whether `name` in the folder `dir` is the very file or folder open at `fd` (same device and
+// inode, not a link).
+bool same_object(int dir, const char* name, int fd) {
+  struct stat open_one {}, named {};
+  return ::fstat(fd, &open_one) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         !S_ISLNK(named.st_mode) && (named.st_mode & S_IFMT) == (open_one.st_mode & S_IFMT) &&
+         open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
+}
+
+// Whether the path `name` (links on the way followed, as the program was started through
+// them) gives the folder open at `fd`.
+bool names_folder(const fs::path& name, int fd) {
+  struct stat open_one {}, named {};
+  return ::fstat(fd, &open_one) == 0 && ::stat(name.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
+         open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
+}
+
+std::string root_moved_text(const fs::path& root) {
+  return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换，数据没有保存；请关闭本程序后重新打开";
+}
+
+std::string data_moved_text(const fs::path& root) {
+  return "程序目录的 data 文件夹 " + path_text(root / "data") +
+         " 在本程序运行中被移走或替换，数据没有保存；请关闭本程序后重新打开";
+}
+
+// Whether the names the windows save by still give the folders held: the program folder and,
+// once held, its data folder. A save acts in the held folders, but it counts, finds and reads
+// through the names first: were they to give other folders, a library the save found empty by
+// name would be rewritten in the held folder. Not a loss of the lock: saves are refused while
+// the names give other folders; `cause` says so.
+bool names_held(const HeldLock& h, std::string& cause) {
+  if (!names_folder(h.root_path, h.root)) {
+    cause = root_moved_text(h.root_path);
+    return false;
+  }
+  if (h.data >= 0 && !same_object(h.root, "data", h.data)) {
+    cause = data_moved_text(h.root_path);
+    return false;
+  }
+  return true;
+}
+
+// Opens the lock file in `dir`, created when missing: never through a link, nothing but a
+// regular file (O_NONBLOCK: a FIFO put in its place does not hang the open), read-only when
+// the user may not write it (flock needs no more). -1 when it cannot be; `err` the first error.
+int open_lock_file(int dir, int& err) {
+  constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  int fd = ::openat(dir, kWriterLockName, O_RDWR | O_CREAT | kFlags, 0644);
+  err = fd < 0 ? errno : 0;
+  if (fd < 0 && (err == EACCES || err == EROFS)) fd = ::openat(dir, kWriterLockName, O_RDONLY | kFlags);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    err = EISDIR;  // said from what lies at the name
+    fd = -1;
+  }
+  return fd;
+}
+
+int try_flock(int fd) {
+  int rc;
+  do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+void close_all(HeldLock& h) {
+  for (int* fd : {&h.file, &h.data, &h.sys, &h.root})
+    if (*fd >= 0) {
+      ::close(*fd);
+      *fd = -1;
+    }
+}
+
+// Whether the held lock is still this process's alone; marks it lost for good when not.
+bool check(HeldLock& h, const fs::path& sys, const fs::path& file) {
+  if (h.lost) return false;
+  if (!same_object(h.root, h.sys_name.c_str(), h.sys)) {
+    h.lost = true;
+    h.lost_cause = moved_text(sys);
+  } else if (!h.folder_locked && !same_object(h.sys, kWriterLockName, h.file)) {
+    h.lost = true;
+    h.lost_cause = lost_text(file);
+  }
+  return !h.lost;
+}
+
+}  // namespace
+
+WriterLock::WriterLock(const fs::path& sys_folder)
+    : key_(key_of(sys_folder)), sys_(named_sys(sys_folder)), file_(sys_ / kWriterLockName) {
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  for (HeldLock& h : g_held)
+    if (h.key == key_) {
+      if (!check(h, sys_, file_)) {
+        cause_ = h.lost_cause;
+        return;
+      }
+      if (!names_held(h, cause_)) return;
+      ++h.holders;
+      counted_ = true;
+      state_ = State::Held;
+      return;
+    }
+  HeldLock h;
+  h.key = key_;
+  h.root_path = sys_.parent_path();
+  h.sys_name = sys_.filename().string();
+  h.root = ::open(sys_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (h.root >= 0) h.sys = ::openat(h.root, h.sys_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (h.sys < 0) {
+    cause_ = "程序目录的 sys 文件夹 " + path_text(sys_) + " 不能打开" + file_error_suffix(errno);
+    close_all(h);
+    return;
+  }
+  // The lock file's name may come to give another file between the open and the lock: then
+  // the lock is taken again, on what the name gives now.
+  for (int attempt = 0; attempt < 3 && h.file < 0; ++attempt) {
+    int err = 0;
+    const int fd = open_lock_file(h.sys, err);
+    if (fd < 0) {
+      cause_ = unusable_text(h.sys, file_, err);
+      close_all(h);
+      return;
+    }
+    if (const int e = try_flock(fd); e != 0) {
+      ::close(fd);
+      if (e == EWOULDBLOCK) {
+        state_ = State::Busy;
+        cause_ = "该程序目录已由另一个工作台打开（" + path_text(sys_.parent_path()) + "），同一目录只能由一个工作台保存数据";
+      } else {
+        cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
+      }
+      close_all(h);
+      return;
+    }
+    if (same_object(h.sys, kWriterLockName, fd)) h.file = fd;
+    else ::close(fd);
+  }
+  if (h.file < 0) {
+    cause_ = lost_text(file_);
+    close_all(h);
+    return;
+  }
+  // The folder itself, which no one can delete or replace while it is held: a holder whose
+  // lock file was deleted still keeps a second copy out. A file system that cannot lock a
+  // folder leaves the lock file alone to guard it.
+  if (const int e = try_flock(h.sys); e == 0) {
+    h.folder_locked = true;
+  } else if (e == EWOULDBLOCK) {
+    state_ = State::Busy;
+    cause_ = "该程序目录已由另一个工作台打开（" + path_text(sys_.parent_path()) + "），同一目录只能由一个工作台保存数据";
+    close_all(h);
+    return;
+  }
+  h.holders = 1;
+  g_held.push_back(h);
+  counted_ = true;
+  state_ = State::Held;
+}
+
+WriterLock::~WriterLock() {
+  if (!counted_) return;
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  for (auto it = g_held.begin(); it != g_held.end(); ++it)
+    if (it->key == key_) {
+      if (--it->holders == 0) {
+        close_all(*it);  // lets the lock go
+        g_held.erase(it);
+      }
+      return;
+    }
+}
+
+bool WriterLock::still_held() {
+  if (state_ != State::Held) return false;
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  for (HeldLock& h : g_held)
+    if (h.key == key_) {
+      if (check(h, sys_, file_)) {
+        if (names_held(h, cause_)) return true;
+        state_ = State::Failed;
+        return false;
+      }
+      state_ = State::Failed;
+      cause_ = h.lost_cause;
+      return false;
+    }
+  state_ = State::Failed;
+  cause_ = lost_text(file_);
+  return false;
+}
+
+int WriterLock::held_fd(const std::string& name) const {
+  if (state_ != State::Held) return -1;
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  for (HeldLock& h : g_held) {
+    if (h.key != key_) continue;
+    if (name == "sys") return h.sys;
+    if (name != "data") return -1;
+    if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return h.data;
+  }
+  return -1;
+}
+
+fs::path WriterLock::held_folder(const std::string& name) const {
+  const int fd = held_fd(name);
+  return fd < 0 ? fs::path() : fs::path("/proc/self/fd") / std::to_string(fd);
+}
+
+bool held_in_this_process(const fs::path& sys_folder) {
+  const fs::path key = key_of(sys_folder);
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  return std::any_of(g_held.begin(), g_held.end(), [&](const HeldLock& h) { return h.key == key; });
+}
+
+std::string WriterLock::start_refusal_text() const {
+  if (state_ == State::Busy) return folder_in_use_text(sys_.parent_path());
+  return "不能确保只有本程序写入该程序目录：\n" + cause_ + "。\n本程序将退出。";
+}
+
+}  // namespace wb

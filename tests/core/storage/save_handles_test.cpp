@@ -1,0 +1,255 @@
+// A save reads and writes the libraries it holds: each library opened once, from the folder the
+// writer lock holds, for its count, its keys, its reads and its commit; the names of the
+// program folder and its data folder checked against the folders held when a set opens and
+// again before its moment; every count and find taken after a save left unfinished has landed;
+// kept keys known stale by the change time no copy can set; and a library of another program
+// folder written under that folder's own lock. Each case changes the folders with a real
+// process (mv, cp, a second program) as a user or another program would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../workbench/temp_program_folder.h"
+#include "journal_folder.h"
+#include "core/storage/key_match.h"
+#include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
+#include "core/storage/save_set.h"
+#include "core/storage/writer_lock.h"
+#include "core/level/level_library.h"
+#include "lock_probe.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::LockProbe;
+
+std::string content(const fs::path& p) { return test::read_text(p); }
+
+void put(const fs::path& p, const std::string& s) {
+  ASSERT_TRUE(write_file_atomic(p, std::vector<std::uint8_t>(s.begin(), s.end())));
+}
+
+Bytes rec(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Runs a command line in a child process (/bin/sh -c) and gives its exit status.
+int run(const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A second program saves the record of each of `saved` (a letter each) into sys/A.dat, then is
+// killed once the journal of the record `pending` is on the disk, before it wrote the library.
+void leave_pending_save(const fs::path& root, const std::string& saved, char pending) {
+  LockProbe probe(root);
+  ASSERT_EQ(probe.line(), "held");
+  for (const char letter : saved) ASSERT_EQ(probe.save(letter), "saved");
+  ASSERT_EQ(probe.ask(std::string("p") + pending), "journaled");
+  probe.kill();
+}
+
+// The program's own lock, held for its life as the program holds it from its start.
+struct RunningProgram {
+  explicit RunningProgram(const fs::path& root) : lock(root / "sys") {}
+  WriterLock lock;
+};
+
+// Between a set's opening and its commit another process moves a folder away: the commit is
+// refused and no library anywhere changes.
+TEST(SaveHandles, AFolderMovedWhileASetIsOpenRefusesItsCommit) {
+  struct Case {
+    const char* name;
+    const char* moves;  // shell commands, in the folder above the program folder
+    const char* lost_as;  // where the library is to be found afterwards
+  };
+  const Case cases[] = {
+      {"program folder renamed", "mv prog prog.moved", "prog.moved"},
+      {"data swapped", "mv prog/data prog/data.bak && mkdir prog/data", "prog/data.bak"},
+      {"sys swapped", "mv prog/sys prog/sys.old && mkdir prog/sys", "prog/sys.old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempProgram tp;
+    const fs::path top = tp.prog.root.parent_path() / (tp.prog.root.filename().string() + "_top");
+    fs::create_directories(top);
+    const fs::path root = top / "prog";
+    fs::create_directories(root / "sys");
+    fs::create_directories(root / "data");
+    put(root / "sys" / "A.dat", "a1a1a2a2a3a3");
+    put(root / "data" / "B.dat", "b1b1b2b2b3b3b4b4b5b5");
+    {
+      RunningProgram program(root);
+      ASSERT_TRUE(program.lock.held());
+      SaveSet set(root / "sys" / kSaveJournalName, "test");
+      ASSERT_EQ(set.opened(), StoreStatus::Ok);
+      RecordStore a(root / "sys" / "A.dat", 4), b(root / "data" / "B.dat", 4);
+      ASSERT_EQ(a.write(4, rec("a4a4")), StoreStatus::Ok);
+      ASSERT_EQ(b.write(6, rec("b6b6")), StoreStatus::Ok);
+      ASSERT_EQ(run("cd " + quoted(top) + " && " + c.moves), 0);
+      EXPECT_EQ(set.commit(), StoreStatus::IoError);
+      EXPECT_NE(set.cause().find("被移走"), std::string::npos) << set.cause();
+    }
+    const fs::path now = top / c.lost_as;
+    const fs::path sys = std::string(c.name) == "program folder renamed" ? now / "sys" : root / "sys";
+    const fs::path data = std::string(c.name) == "program folder renamed" ? now / "data" : root / "data";
+    EXPECT_EQ(content((std::string(c.name) == "sys swapped" ? now : sys) / "A.dat"), "a1a1a2a2a3a3");
+    EXPECT_EQ(content((std::string(c.name) == "data swapped" ? now : data) / "B.dat"), "b1b1b2b2b3b3b4b4b5b5");
+    fs::remove_all(top);
+  }
+}
+
+// The program folder renamed while the program runs: the windows save by the names taken at
+// start, which now lead nowhere (or to a new folder). Every save is refused, and neither the
+// renamed folder's libraries nor a new folder made under the old name get a library
+// rewritten as new.
+TEST(SaveHandles, AProgramFolderRenamedWhileTheProgramRunsRefusesEverySave) {
+  for (const bool remade : {false, true}) {
+    SCOPED_TRACE(remade ? "a new folder under the old name" : "nothing under the old name");
+    test::TempProgram tp;
+    const fs::path root = tp.prog.root, moved = root.string() + ".moved";
+    put(root / "sys" / "A.dat", "a1a1a2a2a3a3");
+    put(root / "data" / "B.dat", "b1b1b2b2");
+    {
+      RunningProgram program(root);
+      ASSERT_TRUE(program.lock.held());
+      RecordStore a(root / "sys" / "A.dat", 4), b(root / "data" / "B.dat", 4);
+      ASSERT_EQ(a.write(4, rec("a4a4")), StoreStatus::Ok);
+      ASSERT_EQ(b.write(3, rec("b3b3")), StoreStatus::Ok);
+      ASSERT_EQ(run("mv " + quoted(root) + " " + quoted(moved) +
+                    (remade ? " && mkdir -p " + quoted(root / "sys") + " " + quoted(root / "data") : "")),
+                0);
+      std::size_t r = 0;
+      EXPECT_EQ(a.save_replace(KeyMatch({{KeyField{0, 2}, "zz"}}, KeyTrim::Blanks), rec("zzzz"), r), StoreStatus::IoError);
+      EXPECT_NE(a.refusal().find("被移走"), std::string::npos) << a.refusal();
+      EXPECT_EQ(b.write(1, rec("b0b0")), StoreStatus::IoError);
+      EXPECT_EQ(b.remove(1), StoreStatus::IoError);
+      LevelLibrary level(ProgramFolder{root});
+      int at = 0;
+      EXPECT_NE(level.save(DymRecord{}, at), LimitedStatus::Ok);
+    }
+    EXPECT_EQ(content(moved / "sys" / "A.dat"), "a1a1a2a2a3a3a4a4");
+    EXPECT_EQ(content(moved / "data" / "B.dat"), "b1b1b2b2b3b3");
+    EXPECT_FALSE(fs::exists(root / "sys" / "A.dat"));
+    EXPECT_FALSE(fs::exists(root / "data" / "B.dat"));
+    fs::remove_all(moved);
+  }
+}
+
+// A save whose journal reached the disk but whose program was killed before it wrote the
+// library (W4 pending), then a program that runs with that journal unapplied: the next save
+// counts and finds after the pending save has landed, so it appends after W4 instead of over
+// it; a write whose record was picked before is refused rather than written over W4.
+TEST(SaveHandles, ASaveCountsAfterAPendingSaveHasLanded) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
+  put(lib, "WWWW");
+  leave_pending_save(root, "XY", 'Z');
+  ASSERT_EQ(content(lib), "WWWWXXXXYYYY");  // Z is in the journal alone
+  ASSERT_TRUE(save_pending(root / "sys" / kSaveJournalName));
+  RunningProgram program(root);
+  ASSERT_TRUE(program.lock.held());
+  RecordStore store(lib, 4);
+  std::size_t n = 0;
+  ASSERT_EQ(store.count(n), StoreStatus::Ok);
+  ASSERT_EQ(n, 3u);  // counted by name, before the journal was applied
+  // A write at the place counted before: refused, Z kept.
+  EXPECT_EQ(store.write(n + 1, rec("VVVV")), StoreStatus::IoError);
+  EXPECT_EQ(store.refusal(), kUnfinishedSaveLandedText);
+  EXPECT_EQ(content(lib), "WWWWXXXXYYYYZZZZ");
+  // A save that counts and finds itself appends after Z.
+  std::size_t result = 0;
+  EXPECT_EQ(store.save_replace(KeyMatch({{KeyField{0, 4}, "VVVV"}}, KeyTrim::Blanks), rec("VVVV"), result), StoreStatus::Ok);
+  EXPECT_EQ(result, 5u);
+  EXPECT_EQ(content(lib), "WWWWXXXXYYYYZZZZVVVV");
+}
+
+// A deletion by record number made while a save is pending (its journal on the disk, its
+// library not yet written: a program killed at the moment): the deletion's own set lands the
+// pending save first, so the number the window picked may name another record now; nothing is
+// deleted and the refusal says why. Asked again, the number is the library's as it is.
+TEST(SaveHandles, ADeletionPickedBeforeAPendingSaveLandedDeletesNothing) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
+  put(lib, "aaaabbbbcccc");
+  leave_pending_save(root, "", 'X');
+  RunningProgram program(root);
+  ASSERT_TRUE(program.lock.held());
+  RecordStore store(lib, 4);
+  EXPECT_EQ(store.remove(2), StoreStatus::IoError);
+  EXPECT_EQ(store.refusal(), kUnfinishedSaveLandedText);
+  EXPECT_EQ(content(lib), "aaaabbbbccccXXXX");
+  EXPECT_EQ(store.remove(2), StoreStatus::Ok);
+  EXPECT_EQ(content(lib), "aaaaccccXXXX");
+}
+
+// Another program copies a library of the same size over this one's, keeping its time (cp -p
+// after touch -r): the keys this program kept of it are not taken for the new content, so a
+// save finds what is there now and writes over nothing of the other program's.
+TEST(SaveHandles, KeptKeysAreStaleAfterACopyOfTheSameSizeAndTime) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat", other = root / "other.dat";
+  put(lib, "W1W1W2W2");
+  RunningProgram program(root);
+  ASSERT_TRUE(program.lock.held());
+  RecordStore store(lib, 4);
+  const KeyMatch w2({{KeyField{0, 4}, "W2W2"}}, KeyTrim::Blanks);
+  std::size_t found = 0;
+  ASSERT_EQ(store.find(w2, found), StoreStatus::Ok);
+  ASSERT_EQ(found, 2u);  // the keys are kept now
+  put(other, "X1X1X2X2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's tick
+  ASSERT_EQ(run("touch -r " + quoted(lib) + " " + quoted(other) + " && cp -p " + quoted(other) + " " + quoted(lib)), 0);
+  ASSERT_EQ(content(lib), "X1X1X2X2");
+  EXPECT_EQ(store.find(w2, found), StoreStatus::Ok);
+  EXPECT_EQ(found, 0u);
+  std::size_t result = 0;
+  ASSERT_EQ(store.save_replace(w2, rec("W2W2"), result), StoreStatus::Ok);
+  EXPECT_EQ(result, 3u);
+  EXPECT_EQ(content(lib), "X1X1X2X2W2W2");
+}
+
+// A record deleted from a library in another program folder, which a second program holds with
+// a save of its own stopped at its moment: the deletion goes under that folder's lock, so it is
+// refused while the other program holds it, and that program's save lands whole.
+TEST(SaveHandles, ADeletionInAnotherProgramFoldersLibraryGoesUnderThatFoldersLock) {
+  test::TempProgram mine, theirs;
+  const fs::path lib = theirs.prog.root / "sys" / "A.dat";
+  put(lib, "aaaabbbb");
+  RunningProgram program(mine.prog.root);
+  ASSERT_TRUE(program.lock.held());
+  LockProbe other(theirs.prog.root);
+  ASSERT_EQ(other.line(), "held");
+  ASSERT_EQ(other.ask("pC"), "journaled");
+  std::string cause;
+  RecordStore store(lib, 4);
+  EXPECT_EQ(write_as_save(lib, "删除", [&] { return store.remove(1); }, &cause, mine.prog.sys() / kSaveJournalName),
+            StoreStatus::IoError);
+  EXPECT_NE(cause.find("另一个工作台"), std::string::npos) << cause;
+  EXPECT_EQ(other.ask("go"), "saved");
+  other.finish();
+  EXPECT_EQ(content(lib), "aaaabbbbCCCC");
+  // With the other program gone, the deletion goes through that folder's own journal.
+  EXPECT_EQ(write_as_save(lib, "删除", [&] { return store.remove(1); }, &cause, mine.prog.sys() / kSaveJournalName),
+            StoreStatus::Ok);
+  EXPECT_EQ(content(lib), "bbbbCCCC");
+  EXPECT_FALSE(save_pending(theirs.prog.sys() / kSaveJournalName));
+}
+
+}  // namespace
+}  // namespace wb

@@ -7,7 +7,13 @@
 // written; a name nobody can guess, created exclusively, never through a link. Temporary files
 // an interrupted write left behind go at the next write of the same file (only names of that
 // shape: "x.dat.tmpBackup" is the user's).
+//
+// Each step takes a folder and a name in it, as the *at calls do: `dir` the descriptor of a
+// folder held open (a save's sys or data folder, held by the writer lock), `name` one plain
+// name in it; or `dir` AT_FDCWD and `name` a path. The path forms below are the latter.
 #pragma once
+
+#include <fcntl.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +38,8 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // back the old file (the caller says the change is made, with that note).
 [[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& content,
                                      std::error_code& why);
+[[nodiscard]] bool write_file_atomic(int dir, const std::filesystem::path& name, const std::vector<std::uint8_t>& content,
+                                     std::error_code& why);
 // The same through a temporary file of the caller's choosing, which must not exist (an
 // existing file or link there fails the write and is left alone; removed again on failure).
 // `why`, when given, as for write_file_atomic.
@@ -43,6 +51,7 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // Whether `path` may be replaced: missing, or a file whose owner-write permission is on (a
 // library the user marked read-only is not replaced behind their back by a rename).
 bool writable_or_missing(const std::filesystem::path& path);
+bool writable_or_missing(int dir, const std::filesystem::path& name);
 
 // How many times this process has changed a library file (file_identity.h): a cache of what a
 // library holds stays valid only while the count has not moved, however coarse the file's
@@ -62,15 +71,20 @@ std::filesystem::path temp_file_name(const std::filesystem::path& path);
 // Removes the temporary files an interrupted write of `path` left beside it (a link is
 // removed, never followed).
 void remove_stale_temp_files(const std::filesystem::path& path);
-// Creates `temp` (never an existing path, never through a link), writes and syncs it. The
-// file is removed again when any step fails. EEXIST is reported through `exists`, the cause
-// of a failure through `why` when given.
-[[nodiscard]] bool write_new_file(const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
+void remove_stale_temp_files(int dir, const std::filesystem::path& name);
+// Creates `temp` in `dir` (never an existing name, never through a link), writes and syncs
+// it. The file is removed again when any step fails. EEXIST is reported through `exists`, the
+// cause of a failure through `why` when given.
+[[nodiscard]] bool write_new_file(int dir, const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
                                   bool& exists, std::error_code* why = nullptr);
-// Syncs `folder`, so that a rename or a new name in it reaches the disk; false when it
-// cannot be opened or the sync fails. A file system that cannot sync folders (EINVAL) keeps
-// its names by itself: true. The cause of a failure goes to `why` when given.
+// Syncs `folder` (in `dir`; "." for `dir` itself), so that a rename or a new name in it
+// reaches the disk; false when it cannot be opened or the sync fails. A file system that
+// cannot sync folders (EINVAL) keeps its names by itself: true. The cause of a failure goes to
+// `why` when given.
+[[nodiscard]] bool sync_folder(int dir, const std::filesystem::path& folder, std::error_code* why = nullptr);
 [[nodiscard]] bool sync_folder(const std::filesystem::path& folder, std::error_code* why = nullptr);
+// The names in `folder` (in `dir`), "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> list_folder(int dir, const std::filesystem::path& folder);
 // The folder that holds `path` ("." for a bare name).
 std::filesystem::path folder_of(const std::filesystem::path& path);
 // 64 random bits in hexadecimal: a name nobody can guess.

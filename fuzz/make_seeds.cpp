@@ -46,7 +46,7 @@ wb::Bytes cat(const std::vector<wb::Bytes>& parts, std::uint8_t selector) {
 }
 
 std::uint64_t fnv1a(const std::string& s) {
-  return wb::journal_hash_add(wb::kJournalHashStart, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  return wb::hash_add(wb::kHashStart, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
 // The journal of a save of A.dat (sys) and B.dat (data) to "AAAA" and "BBBB", as
@@ -146,8 +146,8 @@ void redo_journal_seeds(const fs::path& root) {
     std::string kept = "aaaa";
     kept.erase(static_cast<std::size_t>(std::min<std::uint64_t>(offset, 4)),
                static_cast<std::size_t>(offset < 4 ? std::min<std::uint64_t>(now.size(), 4 - offset) : 0));
-    e.identity = wb::journal_hash_add(wb::journal_hash_add(wb::kJournalHashStart, shape.data(), shape.size()),
-                                      reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
+    e.identity = wb::hash_add(wb::hash_add(wb::kHashStart, shape.data(), shape.size()),
+                              reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
     e.patches[0].offset += moved;
     return e;
   };

@@ -41,11 +41,8 @@ constexpr std::size_t kTempTailBytes = 4 + 16;  // ".tmp" and 16 hexadecimal dig
 // bytes still gets a temporary name the file system accepts.
 std::string temp_prefix(const std::string& base) {
   if (base.size() + kTempTailBytes <= kMaxNameBytes) return base + ".tmp";
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : base) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
+  // Begun from the published FNV-1a basis, as the names temporary files have always had.
+  const std::uint64_t h = hash_add(14695981039346656037ull, reinterpret_cast<const std::uint8_t*>(base.data()), base.size());
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return "." + std::string(hex) + ".tmp";
@@ -70,18 +67,6 @@ fs::path temp_file_name(const fs::path& path) {
 }
 
 namespace {
-
-bool write_all(int fd, const std::vector<std::uint8_t>& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;  // nothing more taken: the disk is full
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Renamed, the file is in place: from then on it is what the folder shows, and a failure is
 // no longer said (the caller would tell the user "not written" of a file that is there). The
@@ -182,7 +167,7 @@ bool write_new_file(int dir, const fs::path& tmp, const std::vector<std::uint8_t
     if (why) *why = std::error_code(errno, std::generic_category());
     return false;
   }
-  bool ok = write_all(fd, content);
+  bool ok = pwrite_all(fd, 0, content.data(), content.size());
   ok = ok && ::fsync(fd) == 0;
   const int failed_with = errno;
   ok = ::close(fd) == 0 && ok;
@@ -239,6 +224,11 @@ bool write_file_via(const fs::path& path, const fs::path& tmp, const std::vector
   bool exists = false;
   if (!write_new_file(AT_FDCWD, tmp, content, exists, why)) return false;
   return rename_into_place(AT_FDCWD, tmp, path, why);
+}
+
+std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
 }
 
 bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {

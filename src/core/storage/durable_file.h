@@ -3,7 +3,7 @@
 // share. A failed write or a power cut leaves the old or the new file, never a half-written one.
 //
 // A temporary file is "<name>.tmp<16 hex digits>", or ".<hash of the name>.tmp<16 hex
-// digits>" when the name is too long for that, so every name of up to 255 bytes can be
+// digits>" (hash_add) when the name is too long for that, so every name of up to 255 bytes can be
 // written; a name nobody can guess, created exclusively, never through a link. Temporary files
 // an interrupted write left behind go at the next write of the same file (only names of that
 // shape: "x.dat.tmpBackup" is the user's).
@@ -96,5 +96,14 @@ std::string random_hex16();
 // the batched reads, key listings and finds, the journal, recovery.
 [[nodiscard]] bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n);
 [[nodiscard]] bool pwrite_all(int fd, std::uint64_t offset, const std::uint8_t* in, std::size_t n);
+
+// The program's one hash of bytes: FNV-1a, 64 bits, continued from `h`: the save journal's (its
+// own hash, the content of files and the identity of libraries, save_journal.h; begun from
+// kHashStart) and the short form of a long name in a temporary file's name. It tells one
+// content from another; it is no guard against forgery.
+std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n);
+// Not the published FNV-1a offset basis (14695981039346656037, one digit longer): journals on
+// disk carry hashes begun from this one, so it stays as it is.
+inline constexpr std::uint64_t kHashStart = 1469598103934665603ull;
 
 }  // namespace wb

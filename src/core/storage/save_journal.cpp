@@ -47,12 +47,7 @@ bool split_name(const std::string& rel, std::string& folder, std::string& file) 
 
 }  // namespace
 
-std::uint64_t journal_hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-
-std::uint64_t journal_hash(const std::vector<std::uint8_t>& c) { return journal_hash_add(kJournalHashStart, c.data(), c.size()); }
+std::uint64_t journal_hash(const std::vector<std::uint8_t>& c) { return hash_add(kHashStart, c.data(), c.size()); }
 
 fs::path absolute_normal_path(const fs::path& p) {
   std::error_code ec;
@@ -341,7 +336,7 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
   if (c.size() < kMagicBytes + 1 + 16) return out;
   const std::size_t body = c.size() - 8;
   Reader tail{c, c.size(), body};
-  if (tail.u64() != journal_hash_add(kJournalHashStart, c.data(), body)) return out;
+  if (tail.u64() != hash_add(kHashStart, c.data(), body)) return out;
   // Whole, as it was written: from here on one that cannot be read is not ours.
   out.torn = out.cut_short = false;
   out.what.clear();
@@ -415,7 +410,7 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
   while (n > 0) {
     const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, block.size()));
     if (!pread_all(fd, offset, block.data(), k)) return false;
-    h = journal_hash_add(h, block.data(), k);
+    h = hash_add(h, block.data(), k);
     offset += k;
     n -= k;
   }
@@ -423,7 +418,7 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
 }
 
 bool journal_identity(int fd, const SaveJournal::Entry& e, std::uint64_t& h) {
-  h = kJournalHashStart;
+  h = kHashStart;
   if (e.redo) {
     std::vector<std::uint8_t> shape;
     put_u64(shape, e.old_length);
@@ -432,7 +427,7 @@ bool journal_identity(int fd, const SaveJournal::Entry& e, std::uint64_t& h) {
       put_u64(shape, p.offset);
       put_u64(shape, p.size);
     }
-    h = journal_hash_add(h, shape.data(), shape.size());
+    h = hash_add(h, shape.data(), shape.size());
   }
   for (const auto& [first, end] : identity_ranges(e))
     if (!hash_file_range(fd, first, end - first, h)) return false;

@@ -98,13 +98,9 @@ std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std
 
 // ---- for the save set and its recovery ----
 
-// The journal's hash: FNV-1a, 64 bits, from its own start value (journal_hash_start). It tells
-// the recorded content from any other; it is no guard against forgery.
-std::uint64_t journal_hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n);
+// The journal's hash of `content`: hash_add (durable_file.h) begun from kHashStart, the start
+// value journals on disk carry.
 std::uint64_t journal_hash(const std::vector<std::uint8_t>& content);
-// Not the published FNV-1a offset basis (14695981039346656037, one digit longer): journals on
-// disk carry hashes begun from this one, so it stays as it is.
-inline constexpr std::uint64_t kJournalHashStart = 1469598103934665603ull;
 
 // The most a journal may hold: records a save writes in place and their neighbours' lengths,
 // never whole libraries (those go through temporary files). A save whose journal would be

@@ -32,9 +32,9 @@ Holds holds(const HeldFolders::File& f, std::uint64_t size, std::uint64_t hash) 
   const ReadableFile file(f.dir, f.name, kAnySize, FollowLinks::No);
   if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
   if (file.size() != size) return Holds::No;
-  std::vector<std::uint8_t> c;
-  if (!file.read_all(c)) return Holds::Unread;
-  return journal_hash(c) == hash ? Holds::Yes : Holds::No;
+  std::uint64_t h = kHashStart;
+  if (!hash_file_range(file.fd(), 0, size, h)) return Holds::Unread;
+  return h == hash ? Holds::Yes : Holds::No;
 }
 
 // What a patched file holds against its entry: Foreign when it is not the file the save
@@ -53,7 +53,7 @@ InPlace in_place_state(int fd, std::uint64_t len, const SaveJournal::Entry& e) {
   if (e.redo) return InPlace::Between;  // a redo journal's file has identity bytes (the reader sees to it)
   bool all_new = len == e.new_length;
   for (const auto& p : e.patches) {
-    std::uint64_t h = kJournalHashStart;
+    std::uint64_t h = kHashStart;
     all_new = all_new && hash_file_range(fd, p.offset, p.size, h) && h == p.hash;
   }
   if (all_new) return InPlace::New;

@@ -449,11 +449,10 @@ StoreStatus SaveSet::commit() {
     if (f.removed) {
       // The library as it is now, by which the recovery knows it is still the one to delete.
       if (f.fd < 0) continue;  // nothing to delete
-      std::vector<std::uint8_t> old(static_cast<std::size_t>(f.base_length));
-      if (!pread_all(f.fd, 0, old.data(), old.size())) return fail(path_text(f.path) + " 未能读取");
       e.remove = true;
-      e.size = old.size();
-      e.hash = journal_hash(old);
+      e.size = f.base_length;
+      e.hash = kHashStart;
+      if (!hash_file_range(f.fd, 0, f.base_length, e.hash)) return fail(path_text(f.path) + " 未能读取");
     } else if (f.whole) {
       e.size = f.content.size();
       e.hash = journal_hash(f.content);

@@ -141,6 +141,96 @@ struct Folders {
   }
 };
 
+// Why a recovery stops at an entry (empty: it goes on) and whether the journal is still this
+// folder's (`keep`: it stays for the next start or set) or is not (refused, set aside at start).
+struct StepRefusal {
+  std::string why;
+  bool keep = false;
+};
+
+// One entry of a journal as its recovery goes through it.
+struct EntryStep {
+  const SaveJournal::Entry* entry;
+  HeldFolders::File target;  // in its held folder
+  bool pending = false;      // something of it is left to write
+  bool whole = false;        // written in place, but whole as a new file (it has other names)
+  int fd = -1;               // opened for writing in place (closed by the recovery)
+};
+
+// 1. Whether the entry belongs: its names are files or missing in the held folders and each
+//    file is the one the save wrote, judged only by what the save did not write. Sets `pending`.
+StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntryStep& s) {
+  const SaveJournal::Entry& e = *s.entry;
+  const bool undo = !read.redo && read.state == 'P';
+  if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return {why, false};
+  if (e.in_place) {
+    const ReadableFile file(s.target.dir, s.target.name, kAnySize, FollowLinks::No);
+    const InPlace now = file ? in_place_state(file.fd(), file.size(), e) : InPlace::Foreign;
+    if (!file && file.fault() == ReadFault::Unreadable) return {"“" + e.target + "”不能读取", true};
+    if (now == InPlace::Foreign) return {"“" + e.target + "”已不是保存时的文件（内容或长度不符）", false};
+    if (!read.redo && read.state == 'C' && now != InPlace::New) return {"“" + e.target + "”的新内容已不在", false};
+    s.pending = read.redo || undo;
+  } else if (e.remove) {
+    const bool gone = missing(s.target);
+    const Holds h = gone ? Holds::Yes : holds(s.target, e.size, e.hash);
+    if (h == Holds::Unread) return {"“" + e.target + "”不能读取", true};
+    if (h == Holds::No) return {"“" + e.target + "”已不是保存时的文件（内容或长度不符）", false};
+    s.pending = !gone;
+  } else if (undo) {
+    s.pending = !missing(at.at(e.temp));
+  } else {
+    const bool temp_there = !missing(at.at(e.temp));
+    const std::string& name = temp_there ? e.temp : e.target;
+    const Holds h = holds(at.at(name), e.size, e.hash);
+    if (h == Holds::Unread) return {"“" + name + "”不能读取", true};
+    if (h == Holds::No) return {temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false};
+    s.pending = temp_there;
+  }
+  return {};
+}
+
+// 2. Whether a pending entry can be applied now: a file written in place opened for writing
+//    (`fd`), one renamed over or deleted replaceable. Sets `whole`.
+StepRefusal can_apply_step(EntryStep& s, bool undo) {
+  if (!s.pending) return {};
+  const SaveJournal::Entry& e = *s.entry;
+  s.whole = e.in_place && has_other_names(s.target);
+  const bool in_place = e.in_place && !s.whole;
+  if (std::string why = write_refusal(s.target, in_place, e.target); !why.empty() && (e.in_place || !undo))
+    return {why, true};
+  if (in_place) {
+    s.fd = ::openat(s.target.dir, s.target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (s.fd < 0) return {"“" + e.target + "”不能写入" + file_error_suffix(errno), true};
+  }
+  return {};
+}
+
+// 3. Applies a pending entry: its bytes written in place, or its file rewritten whole, renamed
+//    over its library or deleted; the folder of a rename or deletion goes to `folders`.
+StepRefusal apply_step(const HeldFolders& at, const EntryStep& s, bool undo, Folders& folders) {
+  if (!s.pending) return {};
+  const SaveJournal::Entry& e = *s.entry;
+  if (e.in_place && !s.whole) {
+    if (!apply_in_place(s.fd, e, undo)) return {"“" + e.target + "”未能写入" + file_error_suffix(errno), true};
+    return {};
+  }
+  if (e.in_place) {
+    if (std::string why = rewrite_whole(s.target, e, undo); !why.empty()) return {why, true};
+  } else if (e.remove || undo) {
+    count_library_write();
+    const HeldFolders::File gone = e.remove ? s.target : at.at(e.temp);
+    if (::unlinkat(gone.dir, gone.name.c_str(), 0) != 0)
+      return {"“" + (e.remove ? e.target : e.temp) + "”不能删除（" + std::generic_category().message(errno) + "）", true};
+  } else {
+    count_library_write();
+    const HeldFolders::File temp = at.at(e.temp);
+    if (::renameat(temp.dir, temp.name.c_str(), s.target.dir, s.target.name.c_str()) != 0)
+      return {"“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）", true};
+  }
+  folders.add(s.target.dir, at.shown(e.target.substr(0, e.target.find('/'))));
+  return {};
+}
+
 // Moves the journal and every ".wbsave-" file of sys and data into a new folder
 // "save.jnl.unfinished-<date>-<time>" in sys. Nothing is deleted. Empty `moved_to` when the
 // folder could not be made or the journal not moved.
@@ -238,131 +328,71 @@ HeldFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
 
 StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
                                bool journal_durable, bool* applied) {
-  const auto refuse = [&](std::string why, bool keep) {
-    cause = std::move(why);
-    if (belongs) *belongs = keep;
+  const auto refuse = [&](StepRefusal r) {
+    cause = std::move(r.why);
+    if (belongs) *belongs = r.keep;
     return StoreStatus::IoError;
   };
   if (belongs) *belongs = false;
   if (applied) *applied = false;
-  if (at.sys_fd < 0) return refuse("程序目录的 sys 文件夹不能打开", true);
+  if (at.sys_fd < 0) return refuse({"程序目录的 sys 文件夹不能打开", true});
   const HeldFolders::File journal{at.sys_fd, kSaveJournalName};
   if (!save_pending(journal.dir, journal.name)) return StoreStatus::Ok;
   std::vector<std::uint8_t> c;
   if (struct stat st {}; ::fstatat(journal.dir, journal.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-    return refuse("保存记录文件不是普通文件", false);
+    return refuse({"保存记录文件不是普通文件", false});
   const ReadableFile jf(journal.dir, journal.name, kMaxJournalBytes, FollowLinks::No);
-  if (jf.fault() == ReadFault::TooLarge) return refuse("保存记录文件过大，不是本程序写入的", false);
+  if (jf.fault() == ReadFault::TooLarge) return refuse({"保存记录文件过大，不是本程序写入的", false});
   // Not read for another cause (an I/O error): it may still be ours, so it stays.
-  if (!jf || !jf.read_all(c)) return refuse("保存记录文件不能读取", true);
+  if (!jf || !jf.read_all(c)) return refuse({"保存记录文件不能读取", true});
   read = read_save_journal(c, at.shown_root);
   if (read.cut_short) {
     read.state = 'P';  // undone: nothing of it was written
     if (clear_journal(journal.dir, journal.name)) return StoreStatus::Ok;
-    return refuse("保存记录文件不能清空", true);
+    return refuse({"保存记录文件不能清空", true});
   }
-  if (read.newer) return refuse(read.cause, true);
-  if (!read.sound) return refuse(read.cause, false);
+  if (read.newer) return refuse({read.cause, true});
+  if (!read.sound) return refuse({read.cause, false});
   const bool undo = !read.redo && read.state == 'P';
   // 1. Belonging. Nothing is touched until every name has been checked on the disk and every
   //    file is known to be the one the save wrote; a journal that fails here is not ours.
-  std::vector<int> fds(read.entries.size(), -1);
+  std::vector<EntryStep> steps;
+  steps.reserve(read.entries.size());
+  for (const auto& e : read.entries) steps.push_back({&e, at.at(e.target)});
   struct Close {
-    std::vector<int>& fds;
+    std::vector<EntryStep>& steps;
     ~Close() {
-      for (int fd : fds)
-        if (fd >= 0) ::close(fd);
+      for (const EntryStep& s : steps)
+        if (s.fd >= 0) ::close(s.fd);
     }
-  } const close_all{fds};
-  std::vector<bool> pending(read.entries.size(), false);
-  for (std::size_t i = 0; i < read.entries.size(); ++i) {
-    const auto& e = read.entries[i];
-    if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return refuse(why, false);
-    const HeldFolders::File target = at.at(e.target);
-    if (e.in_place) {
-      const ReadableFile file(target.dir, target.name, kAnySize, FollowLinks::No);
-      const InPlace now = file ? in_place_state(file.fd(), file.size(), e) : InPlace::Foreign;
-      if (!file && file.fault() == ReadFault::Unreadable) return refuse("“" + e.target + "”不能读取", true);
-      if (now == InPlace::Foreign) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
-      if (!read.redo && read.state == 'C' && now != InPlace::New) return refuse("“" + e.target + "”的新内容已不在", false);
-      pending[i] = read.redo || undo;
-    } else if (e.remove) {
-      const bool gone = missing(target);
-      const Holds h = gone ? Holds::Yes : holds(target, e.size, e.hash);
-      if (h == Holds::Unread) return refuse("“" + e.target + "”不能读取", true);
-      if (h == Holds::No) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
-      pending[i] = !gone;
-    } else if (undo) {
-      pending[i] = !missing(at.at(e.temp));
-    } else {
-      const bool temp_there = !missing(at.at(e.temp));
-      const std::string& name = temp_there ? e.temp : e.target;
-      const Holds h = holds(at.at(name), e.size, e.hash);
-      if (h == Holds::Unread) return refuse("“" + name + "”不能读取", true);
-      if (h == Holds::No)
-        return refuse(temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false);
-      pending[i] = temp_there;
-    }
-  }
+  } const close_all{steps};
+  for (EntryStep& s : steps)
+    if (StepRefusal r = belongs_step(at, read, s); !r.why.empty()) return refuse(r);
   // 2. Whether it can be applied now: every file written in place opened for writing, every
   //    file renamed over or deleted replaceable (a file written in place that has other names
   //    is replaced too: whole). A journal that belongs but cannot be applied stays, whole, for
   //    the next start or save.
-  std::vector<bool> whole(read.entries.size(), false);
-  for (std::size_t i = 0; i < read.entries.size(); ++i) {
-    if (!pending[i]) continue;
-    const auto& e = read.entries[i];
-    const HeldFolders::File target = at.at(e.target);
-    whole[i] = e.in_place && has_other_names(target);
-    const bool in_place = e.in_place && !whole[i];
-    if (std::string why = write_refusal(target, in_place, e.target); !why.empty() && (e.in_place || !undo))
-      return refuse(why, true);
-    if (in_place) {
-      fds[i] = ::openat(target.dir, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入" + file_error_suffix(errno), true);
-    }
-  }
+  for (EntryStep& s : steps)
+    if (StepRefusal r = can_apply_step(s, undo); !r.why.empty()) return refuse(r);
   //    The journal on the disk, with its name, before any library is written after it: one a
   //    save left in place while a sync failed may not be there yet.
   if (std::error_code why; !journal_durable && !sync_journal(journal.dir, journal.name, &why))
-    return refuse("保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true);
+    return refuse({"保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true});
   // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
   //    the next start or save, writes the same bytes.
   Folders folders;
-  for (std::size_t i = 0; i < read.entries.size(); ++i) {
-    if (!pending[i]) continue;
-    const auto& e = read.entries[i];
-    const HeldFolders::File target = at.at(e.target);
-    const fs::path shown = at.shown(e.target.substr(0, e.target.find('/')));
-    if (e.in_place && !whole[i]) {
-      if (!apply_in_place(fds[i], e, undo)) return refuse("“" + e.target + "”未能写入" + file_error_suffix(errno), true);
-      continue;
-    }
-    if (e.in_place) {
-      if (std::string why = rewrite_whole(target, e, undo); !why.empty()) return refuse(why, true);
-    } else if (e.remove || undo) {
-      count_library_write();
-      const HeldFolders::File gone = e.remove ? target : at.at(e.temp);
-      if (::unlinkat(gone.dir, gone.name.c_str(), 0) != 0)
-        return refuse("“" + (e.remove ? e.target : e.temp) + "”不能删除（" + std::generic_category().message(errno) + "）", true);
-    } else {
-      count_library_write();
-      const HeldFolders::File temp = at.at(e.temp);
-      if (::renameat(temp.dir, temp.name.c_str(), target.dir, target.name.c_str()) != 0)
-        return refuse("“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）", true);
-    }
-    folders.add(target.dir, shown);
-  }
+  for (const EntryStep& s : steps)
+    if (StepRefusal r = apply_step(at, s, undo, folders); !r.why.empty()) return refuse(r);
   // Every library holds the save now, as the file system shows it. Every rename and deletion
   // reaches the disk (one sync of each folder) before the journal is emptied.
   if (applied) *applied = true;
-  if (std::string why = folders.sync(); !why.empty()) return refuse(why, true);
+  if (std::string why = folders.sync(); !why.empty()) return refuse({why, true});
   // Emptied as the system shows it, the journal names no save, even where the sync of its
   // emptying failed: the libraries are on the disk, and should the whole journal come back
   // after a power cut, applying it again writes the same bytes (a later save writes its own
   // journal over it, synced, first).
   if (!clear_journal(journal.dir, journal.name) && save_pending(journal.dir, journal.name))
-    return refuse("保存记录文件不能清空", true);
+    return refuse({"保存记录文件不能清空", true});
   return StoreStatus::Ok;
 }
 

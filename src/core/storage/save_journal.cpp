@@ -133,14 +133,14 @@ std::vector<std::uint8_t> encode(const char* magic, char state, const std::strin
     put_u64(out, e.remove ? kRemoveEntry : !e.in_place ? kWholeEntry : redo ? kRedoEntry : kInPlaceEntry);
     put_text(out, e.target);
     if (e.remove) {
-      put_u64(out, e.size);
-      put_u64(out, e.hash);
+      put_u64(out, e.found_content.length);
+      put_u64(out, e.found_content.hash);
       continue;
     }
     if (!e.in_place) {
       put_text(out, e.temp);
-      put_u64(out, e.size);
-      put_u64(out, e.hash);
+      put_u64(out, e.new_content.length);
+      put_u64(out, e.new_content.hash);
       continue;
     }
     put_u64(out, e.old_length);
@@ -264,12 +264,12 @@ void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, 
     e.remove = kind == kRemoveEntry;
     e.target = r.text();
     if (e.remove) {
-      e.size = r.u64();
-      e.hash = r.u64();
+      e.found_content.length = r.u64();
+      e.found_content.hash = r.u64();
     } else if (!e.in_place) {
       e.temp = r.text();
-      e.size = r.u64();
-      e.hash = r.u64();
+      e.new_content.length = r.u64();
+      e.new_content.hash = r.u64();
     } else {
       e.old_length = r.u64();
       e.new_length = r.u64();

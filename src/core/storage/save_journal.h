@@ -53,17 +53,25 @@ struct SaveJournal {
     std::uint64_t size = 0, hash = 0;
     std::vector<std::uint8_t> new_bytes;
   };
+  // A file's whole content as the journal knows it: its length and hash (journal_hash).
+  struct Content {
+    std::uint64_t length = 0, hash = 0;
+  };
+  // One file of the save, of one of three kinds: rewritten whole through `temp`, written in
+  // place (`in_place`), or deleted (`remove`).
   struct Entry {
     std::string target, temp;  // relative to the program folder, "/" between the parts
-    std::uint64_t size = 0, hash = 0;  // of the whole new content (temp not empty)
+    // Rewritten whole (temp not empty): the new content, as its temporary file holds it.
+    Content new_content;
     // A file patched in place (temp empty): its old and new length, the hash of its
     // identity bytes (journal_identity) and the patches in rising offsets.
     bool in_place = false;
     // In place with the new bytes (a redo journal) rather than the old ones.
     bool redo = false;
-    // A library the save deletes (its last record removed): `size` and `hash` of its content
-    // as the save found it.
+    // A library the save deletes (its last record removed), known by its content as the
+    // save found it (`found_content`).
     bool remove = false;
+    Content found_content;
     std::uint64_t old_length = 0, new_length = 0, identity = 0;
     std::vector<Patch> patches;
   };

@@ -28,13 +28,13 @@ namespace {
 // Whether `p` is a file holding exactly the recorded content: Yes, No, or Unread (it could not
 // be read for an I/O error or the like, so nothing can be said of it yet).
 enum class Holds { Yes, No, Unread };
-Holds holds(const HeldFolders::File& f, std::uint64_t size, std::uint64_t hash) {
+Holds holds(const HeldFolders::File& f, const SaveJournal::Content& content) {
   const ReadableFile file(f.dir, f.name, kAnySize, FollowLinks::No);
   if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
-  if (file.size() != size) return Holds::No;
+  if (file.size() != content.length) return Holds::No;
   std::uint64_t h = kHashStart;
-  if (!hash_file_range(file.fd(), 0, size, h)) return Holds::Unread;
-  return h == hash ? Holds::Yes : Holds::No;
+  if (!hash_file_range(file.fd(), 0, content.length, h)) return Holds::Unread;
+  return h == content.hash ? Holds::Yes : Holds::No;
 }
 
 // What a patched file holds against its entry: Foreign when it is not the file the save
@@ -172,7 +172,7 @@ StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntrySt
     s.pending = read.redo || undo;
   } else if (e.remove) {
     const bool gone = missing(s.target);
-    const Holds h = gone ? Holds::Yes : holds(s.target, e.size, e.hash);
+    const Holds h = gone ? Holds::Yes : holds(s.target, e.found_content);
     if (h == Holds::Unread) return {"“" + e.target + "”不能读取", true};
     if (h == Holds::No) return {"“" + e.target + "”已不是保存时的文件（内容或长度不符）", false};
     s.pending = !gone;
@@ -181,7 +181,7 @@ StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntrySt
   } else {
     const bool temp_there = !missing(at.at(e.temp));
     const std::string& name = temp_there ? e.temp : e.target;
-    const Holds h = holds(at.at(name), e.size, e.hash);
+    const Holds h = holds(at.at(name), e.new_content);
     if (h == Holds::Unread) return {"“" + name + "”不能读取", true};
     if (h == Holds::No) return {temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false};
     s.pending = temp_there;

@@ -450,12 +450,10 @@ StoreStatus SaveSet::commit() {
       // The library as it is now, by which the recovery knows it is still the one to delete.
       if (f.fd < 0) continue;  // nothing to delete
       e.remove = true;
-      e.size = f.base_length;
-      e.hash = kHashStart;
-      if (!hash_file_range(f.fd, 0, f.base_length, e.hash)) return fail(path_text(f.path) + " 未能读取");
+      e.found_content = {f.base_length, kHashStart};
+      if (!hash_file_range(f.fd, 0, f.base_length, e.found_content.hash)) return fail(path_text(f.path) + " 未能读取");
     } else if (f.whole) {
-      e.size = f.content.size();
-      e.hash = journal_hash(f.content);
+      e.new_content = {f.content.size(), journal_hash(f.content)};
       to_write.emplace_back(&f, at.at(e.temp));
     } else if (std::string why = in_place_entry(f.fd, f.base_length, f.length, f.patches, e); !why.empty()) {
       return fail(path_text(f.path) + why);

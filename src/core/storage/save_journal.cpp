@@ -57,6 +57,8 @@ fs::path absolute_normal_path(const fs::path& p) {
 
 fs::path program_folder_of(const fs::path& journal) { return folder_of(folder_of(absolute_normal_path(journal))); }
 
+std::string new_set_temp() { return kSetTempPrefix + random_hex16(); }
+
 bool is_set_temp(const std::string& name) {
   const std::size_t n = sizeof kSetTempPrefix - 1;
   return name.size() == n + 16 && name.compare(0, n, kSetTempPrefix) == 0 &&

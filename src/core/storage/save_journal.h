@@ -120,6 +120,8 @@ inline constexpr std::uint64_t kMaxJournalBytes = std::uint64_t{64} << 20;
 inline constexpr const char* kLibraryFolders[] = {"sys", "data"};
 inline constexpr char kSetTempPrefix[] = ".wbsave-";
 bool is_set_temp(const std::string& name);
+// A new such name (random, so nobody can guess it), for a save and a recovery alike.
+std::string new_set_temp();
 // Whether a file name ends in ".dat", in any case.
 bool ends_with_dat(const std::string& name);
 

@@ -100,7 +100,7 @@ std::string rewrite_whole(const HeldFolders::File& target, const SaveJournal::En
     std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(p.offset));
   }
   content.resize(length);
-  const std::string temp = kSetTempPrefix + random_hex16();
+  const std::string temp = new_set_temp();
   bool exists = false;
   std::error_code ec;
   if (!write_new_file(target.dir, temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());

@@ -442,7 +442,7 @@ StoreStatus SaveSet::commit() {
     const std::string& rel = f.rel;
     SaveJournal::Entry e;
     e.target = rel;
-    if (f.whole && !f.removed) e.temp = rel.substr(0, rel.find('/') + 1) + kSetTempPrefix + random_hex16();
+    if (f.whole && !f.removed) e.temp = rel.substr(0, rel.find('/') + 1) + new_set_temp();
     if (std::string why = place_refusal(at, rel, e.temp); !why.empty()) return fail(why);
     const HeldFolders::File held = at.at(rel);
     if (!writable_or_missing(held.dir, held.name)) return fail(path_text(f.path) + " 是只读文件");

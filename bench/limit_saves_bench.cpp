@@ -21,7 +21,7 @@
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_record.h"
 #include "core/records/dlph_record.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/save_set.h"
 #include "core/design/workbench/design_records.h"

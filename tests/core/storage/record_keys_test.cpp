@@ -1,6 +1,8 @@
 // Reading the key fields of every record: the same bytes whether a library is read in blocks
 // of whole records or key by key, across block boundaries, and the refusals.
 #include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
+#include "core/storage/record_store.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

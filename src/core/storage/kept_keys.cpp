@@ -182,6 +182,7 @@ std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view k
   }
   // Made outside the lock: a listing of a library at the limit takes milliseconds.
   std::shared_ptr<const void> made = make();
+  if (!made) return made;
   const std::lock_guard<std::mutex> hold(kept.lock);
   if (KeptEntry* e = entry_of()) {
     std::erase_if(e->made, [&](const auto& m) { return m.first == kind; });
@@ -261,6 +262,11 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
     const std::size_t len = it->record_length;
     if (!(before && now && it->identity == *before && before->size == old.records * len && now->size % len == 0 &&
           now->size / len <= it->max_records)) {
+      it = kept.entries.erase(it);
+      continue;
+    }
+    // Keys of no field are kept for what was made of whole records: any write changes that.
+    if (it->fields.empty()) {
       it = kept.entries.erase(it);
       continue;
     }

@@ -60,7 +60,9 @@ void keep_record_keys(bool on);
 // What `make` makes of `keys` (one of kept_record_keys), kept beside them while they are kept:
 // made once between the library's changes for each `kind` (the name of what is made, one per
 // maker). A record written under the same key leaves it kept. Not kept (made each time) when
-// the keys are no longer the library's.
+// the keys are no longer the library's, nor when `make` makes nothing (null). What is made of
+// whole records, not of keys alone (the statistics' parse of the efficiency library), is kept
+// beside the keys of no field, which any write of this program into the library drops.
 std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view kind,
                                         const std::function<std::shared_ptr<const void>()>& make);
 template <class T, class Make>

@@ -28,7 +28,9 @@ class KeyTexts {
  private:
   // A field's bytes and their text, both kept in the blocks below. The table of them is open
   // (a slot per field, looked for from its hash onwards), so a field decoded costs no
-  // allocation of its own: a library lists tens of thousands.
+  // allocation of its own: a library lists tens of thousands. A std::unordered_map of decoded
+  // texts takes about 1.6 times as long to make a list's texts (BM_KeyListingTexts/n/1 against
+  // /n/0, bench/key_texts_bench.cpp).
   struct Entry {
     std::uint64_t hash = 0;
     const char* bytes = nullptr;  // nullptr: a free slot

@@ -6,10 +6,11 @@
 // faulted in afresh. Lent (KeptKeys, const), no holder sees it change: a save's records go
 // onto a copy, a changed library into a new block, and when its last holder lets it go the
 // block comes home (hand_back), or is freed if its entry has moved on. What the block at home
-// buys at the record limit, side by side: BM_LibraryFind_32767/0 against /3 (a changed library
-// read again into the block it had, or into a new one while the old one is held: about 1.6
-// times as long) and BM_EffiSave_KeysReadLetGo_32767/1 against BM_EffiSave_KeysReadHeld_32767/1
-// (an appending save followed in place, or onto a copy: about 1.5 times as long).
+// buys at the record limit, side by side: BM_EffiSave_KeysReadLetGo_32767/1 against
+// BM_EffiSave_KeysReadHeld_32767/1 (an appending save followed in place, or onto a copy: about
+// twice as long, 1.75 times on one processor) and BM_LibraryFind_32767/0 against /3 (a changed
+// library read again into the block it had, or into a new one while the old one is held: 1.2
+// to 1.6 times as long on one processor or a loaded machine, about the same on a quiet one).
 #include "core/storage/kept_keys.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 
 #include "bench_libraries.h"
 #include "core/records/dlph_record.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 #include "core/efficiency/effi_records.h"
 #include "core/efficiency/effi_report.h"
 

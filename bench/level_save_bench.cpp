@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/storage/layout_keys.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/record_store.h"
 #include "core/level/dym_record.h"

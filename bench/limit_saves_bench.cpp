@@ -15,19 +15,21 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench_libraries.h"
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_record.h"
 #include "core/records/dlph_record.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/save_set.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/efficiency/effi_records.h"
 #include "core/efficiency/well_base_record.h"
+#include "core/records/gt_ym_fields.h"
 #include "core/records/gt_ym_record.h"
 #include "core/workbench/dlph_summary.h"
 #include "core/workbench/test_libraries.h"
@@ -248,10 +250,14 @@ BENCHMARK(BM_JointTestSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // The efficiency window's "保存" of a joint test: the efficiency record, its summary and the
 // well base record, all or none (save_effi_test; a stored key answers the overwrite question Yes).
-// `keep_keys` off: no library's keys are kept (keep_record_keys), so every find of the save
+// Keys::NotKept: no library's keys are kept (keep_record_keys), so every find of the save
 // reads its library's keys again: what the kept keys buy within a save and from one save to
-// the next.
-void effi_save(benchmark::State& state, bool keep_keys) {
+// the next. Keys::LetGo and Keys::Held: the three libraries' keys are read before each save
+// (outside the timing), then let go, or held through the save as a window holds its list's:
+// the save's records follow the kept keys in place (at home in the kept place, kept_keys.cpp),
+// or onto a copy.
+enum class Keys { Kept, NotKept, LetGo, Held };
+void effi_save(benchmark::State& state, Keys mode) {
   const bool append = state.range(0) != 0;
   const fs::path effi = effi_library();
   const fs::path sum = summary_library();
@@ -276,20 +282,38 @@ void effi_save(benchmark::State& state, bool keep_keys) {
   src.sss = src.ggs = src.uus = src.iis = src.pps = curve;
   wb::DlPhRecord buf;
   AnswerYes msg;
-  wb::keep_record_keys(keep_keys);
+  wb::keep_record_keys(mode != Keys::NotKept);
+  std::vector<wb::KeptKeys> held;
+  const auto read_keys = [&] {
+    held.assign(3, nullptr);
+    std::ignore = wb::kept_record_keys(effi, wb::kGtYmRecordSize, wb::kGtYmKeyFields, held[0]);
+    std::ignore = wb::kept_record_keys(sum, wb::kDlPhRecordSize, wb::dlph_key_match("", "").fields(), held[1]);
+    std::ignore = wb::kept_record_keys(base, wb::kWellBaseRecordSize, wb::well_base_key_match("", "").fields(), held[2]);
+    if (mode != Keys::Held) held.clear();
+  };
+  if (mode == Keys::LetGo || mode == Keys::Held) read_keys();
   run(
       state,
       [&] { return wb::save_effi_test(effi, folder().prog, boxes, buf, &src, msg).effi.saved; },
       [&] {
+        held.clear();
         if (append)
           restore({{&effi, wb::kGtYmRecordSize}, {&sum, wb::kDlPhRecordSize}, {&base, wb::kWellBaseRecordSize}});
+        if (mode == Keys::LetGo || mode == Keys::Held) read_keys();
       });
+  held.clear();
   wb::keep_record_keys(true);
 }
-void BM_EffiSave_32767(benchmark::State& state) { effi_save(state, true); }
+void BM_EffiSave_32767(benchmark::State& state) { effi_save(state, Keys::Kept); }
 BENCHMARK(BM_EffiSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_EffiSave_KeysNotKept_32767(benchmark::State& state) { effi_save(state, false); }
+void BM_EffiSave_KeysNotKept_32767(benchmark::State& state) { effi_save(state, Keys::NotKept); }
 BENCHMARK(BM_EffiSave_KeysNotKept_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The pair that keeps the kept place's changing of keys at home in place: argument 1 only
+// (an appended record changes the keys; a replaced one under its key leaves them).
+void BM_EffiSave_KeysReadLetGo_32767(benchmark::State& state) { effi_save(state, Keys::LetGo); }
+BENCHMARK(BM_EffiSave_KeysReadLetGo_32767)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_EffiSave_KeysReadHeld_32767(benchmark::State& state) { effi_save(state, Keys::Held); }
+BENCHMARK(BM_EffiSave_KeysReadHeld_32767)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct NoControls : wb::design::DesignControls {
   void set_Text6(wb::design::DesignState& st, int i, const std::string& t) override {
@@ -375,18 +399,25 @@ BENCHMARK(BM_BalanceSave_32767)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // read afresh each time (the file changed): what a save pays for the first look-up of a library
 // it has not listed since it changed. Argument 0 a key stored halfway, 1 one not stored, 2 the
 // same with nothing kept (keep_record_keys(false)): each read into memory of its own, whose
-// pages are faulted in afresh, instead of the blocks the last read had.
+// pages are faulted in afresh, instead of the blocks the last read had; 3 as 0 while the keys
+// read last are held (as a window holds its list's): the kept place reads the changed library
+// into a new block instead of into theirs (kept_keys.cpp).
 void BM_LibraryFind_32767(benchmark::State& state) {
-  const bool append = state.range(0) != 0;
-  const wb::RecordStore store(well_base_library(), wb::kWellBaseRecordSize);
+  const bool append = state.range(0) == 1 || state.range(0) == 2;
+  const bool hold = state.range(0) == 3;
+  const fs::path path = well_base_library();
+  const wb::RecordStore store(path, wb::kWellBaseRecordSize);
   const wb::KeyMatch key = wb::well_base_key_match(case_well(append), case_test(append));
   wb::keep_record_keys(state.range(0) != 2);
   std::size_t found = 0;
+  wb::KeptKeys held;
   for (auto _ : state) {
     wb::count_library_write();  // the kept keys no longer the file's
     if (store.find(key, found) != wb::StoreStatus::Ok || (found == 0) != append) state.SkipWithError("not found");
     benchmark::DoNotOptimize(found);
+    if (hold) std::ignore = wb::kept_record_keys(path, wb::kWellBaseRecordSize, key.fields(), held);
   }
+  held.reset();
   wb::keep_record_keys(true);
 }
-BENCHMARK(BM_LibraryFind_32767)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryFind_32767)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,6 +13,7 @@
 #include "core/records/gt_ym_record.h"
 #include "core/statistics/effi_stat_export.h"
 #include "core/statistics/effi_stat_state.h"
+#include "core/storage/durable_file.h"
 #include "bench_libraries.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct StatLibrary {
 void BM_StatLoadAndAverage(benchmark::State& state) {
   StatLibrary lib(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    wb::count_library_write();  // read and parsed anew, as after a change (else kept)
     wb::EffiStatState st(wb::gt_ym_path(lib.prog));
     if (st.load_library("20261210") != wb::StatFileStatus::Ok) {
       state.SkipWithError("the library was not read");
@@ -68,6 +70,7 @@ void BM_StatLoad_ThreadsOrAlone_32767(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
+    wb::count_library_write();  // read and parsed anew, as after a change (else kept)
     wb::EffiStatState st(wb::gt_ym_path(lib.prog));
     if (st.load_library("20261210") != wb::StatFileStatus::Ok) {
       state.SkipWithError("the library was not read");

@@ -77,7 +77,7 @@ class ListingTexts {
 };
 
 // A keyed library as a list shows it: each record's well and test texts (0-based record),
-// made from kept keys and kept beside them (kept_beside, core/storage/record_keys.h).
+// made from kept keys and kept beside them (kept_beside, core/storage/kept_keys.h).
 struct KeyListing {
   std::size_t size() const { return texts.rows(); }
   std::string_view well_name(std::size_t i) const { return texts.cell(i, 0); }

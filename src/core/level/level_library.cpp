@@ -10,7 +10,8 @@
 #include "core/common/messages.h"
 #include "core/common/number_text.h"
 #include "core/common/record_fields.h"
-#include "core/storage/record_keys.h"
+#include "core/common/key_texts.h"
+#include "core/storage/kept_keys.h"
 
 namespace wb {
 

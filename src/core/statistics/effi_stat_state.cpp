@@ -5,6 +5,8 @@
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
+#include "core/records/gt_ym_record.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_set.h"
 
@@ -25,16 +27,23 @@ EffiStatState::EffiStatState(std::filesystem::path library) : cur_file(library),
 bool EffiStatState::shows_library() const { return same_file(cur_file, library_); }
 
 const EffiStatState::Parsed& EffiStatState::parsed(const std::filesystem::path& file) {
-  // The identity is taken before the read: a change while reading makes the next look differ.
-  const std::optional<FileIdentity> id = file_identity(file);
-  const bool known = id.has_value();
-  if (known && parsed_.valid && parsed_.file == file && parsed_.identity == *id) return parsed_;
-  parsed_.status = read_stat_records(file, parsed_.records, &parsed_.findings);
-  parsed_.file = file;
-  parsed_.identity = id.value_or(FileIdentity{});
-  // A missing or unreadable file is looked at again every time.
-  parsed_.valid = known && parsed_.status != StatFileStatus::IoError;
-  return parsed_;
+  std::shared_ptr<Parsed> fresh;
+  const auto parse = [&] {
+    fresh = std::make_shared<Parsed>();
+    fresh->status = read_stat_records(file, fresh->records, &fresh->findings);
+    // A file that could not be read is looked at again every time.
+    return fresh->status == StatFileStatus::IoError ? nullptr : fresh;
+  };
+  // Kept beside the keys of no field: what is made of whole records is dropped by any write.
+  KeptKeys keys;
+  if (kept_record_keys(file, kGtYmRecordSize, {}, keys) == StoreStatus::Ok && keys->exists) {
+    std::shared_ptr<const Parsed> kept = kept_beside<Parsed>(keys, "statistics records", parse);
+    parsed_ = kept ? std::move(kept) : std::move(fresh);
+  } else {
+    parse();
+    parsed_ = std::move(fresh);
+  }
+  return *parsed_;
 }
 
 StatFileStatus EffiStatState::tabulate(const std::filesystem::path& file, const std::string& today,
@@ -116,7 +125,7 @@ EffiStatState::Filter EffiStatState::run_filter(const std::string& today) {
 StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& removed, std::string* note) {
   const std::vector<StatSource> sources = stat_confirmed_sources(grid, a, b, r);
   const std::filesystem::path backup = shows_library() ? library_.parent_path() / kGtYmBackupName : std::filesystem::path{};
-  parsed_.valid = false;  // the file is rewritten: never taken for the kept parse
+  parsed_.reset();  // the file is rewritten: its parse is let go
   // A library of a program folder is rewritten as every deletion of a library is: under
   // the folder's writer lock, after a save left unfinished has been completed (whose records
   // would otherwise come back over the deletion, or be deleted unseen).

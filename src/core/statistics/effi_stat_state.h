@@ -11,18 +11,19 @@
 //   right click:       deletion_question, then delete_confirmed and reload
 //
 // Every load empties the match list, so it never names records of another file or of
-// earlier contents. The records parsed last are kept with the file's size and modification
-// time: a load, a field or value choice or a filter that finds the file so works from them
-// rather than reading and parsing it again. An empty library is deleted on load (the record-store convention); a
+// earlier contents. The records parsed are kept in the kept place of libraries while the file
+// is unchanged (core/storage/kept_keys.h): a load, a field or value choice or a filter, in
+// this window or the next one opened, works from them rather than reading and parsing the
+// file again. An empty library is deleted on load (the record-store convention); a
 // file the user opened is never deleted or written by loading.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/storage/file_identity.h"
 #include "core/statistics/effi_stat_delete.h"
 #include "core/statistics/effi_stat_table.h"
 
@@ -78,12 +79,9 @@ class EffiStatState {
   StatDeleteStatus delete_confirmed(int a, int b, int r, int& removed, std::string* note = nullptr);
 
  private:
-  // The records of `file` as read_stat_records gives them, from the kept parse while the
-  // file is unchanged.
+  // The records of `file` as read_stat_records gives them, kept in the kept place beside the
+  // file's keys (kept_beside, core/storage/kept_keys.h) while the file is unchanged.
   struct Parsed {
-    bool valid = false;
-    std::filesystem::path file;
-    FileIdentity identity;
     StatFileStatus status = StatFileStatus::Empty;
     StatRecords records;
     std::vector<GtYmFinding> findings;
@@ -91,7 +89,7 @@ class EffiStatState {
   const Parsed& parsed(const std::filesystem::path& file);
   StatFileStatus tabulate(const std::filesystem::path& file, const std::string& today, bool refuse_damaged);
   std::filesystem::path library_;
-  Parsed parsed_;
+  std::shared_ptr<const Parsed> parsed_;  // the last parse asked for, held while it is used
 };
 
 }  // namespace wb

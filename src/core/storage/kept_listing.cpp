@@ -1,5 +1,6 @@
 #include "core/storage/kept_listing.h"
 
+#include "core/common/key_texts.h"
 #include "core/storage/record_limit.h"
 
 namespace wb {

@@ -1,5 +1,5 @@
 // A keyed library as its lists show it, trimmed: every record's well and test made from the
-// library's kept keys (kept_record_keys, record_keys.h) and kept with them, so the well list,
+// library's kept keys (kept_record_keys, kept_keys.h) and kept with them, so the well list,
 // a well's tests and a grid of every record read the file once between its changes.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/common/listing_texts.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 
 namespace wb {
 

@@ -11,7 +11,7 @@
 #include "core/storage/key_match.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/save_set.h"
 
 namespace wb {

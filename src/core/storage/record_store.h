@@ -49,7 +49,7 @@ class RecordStore {
   StoreStatus read_all(std::vector<Bytes>& out) const;
   // First record (1-based) of the key compared as stored (key_match.h); 0 when none. A match
   // over the library's kept keys
-  // (kept_record_keys, record_keys.h), which are read once between the file's changes and
+  // (kept_record_keys, kept_keys.h), which are read once between the file's changes and
   // follow this program's saves; within an open SaveSet, over them as the set changes them.
   StoreStatus find(const KeyMatch& key, std::size_t& found) const;
 

@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "core/storage/file_identity.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/store_status.h"
 #include "core/storage/writer_lock.h"

@@ -11,7 +11,7 @@
 
 #include "core/common/gbk.h"
 #include "core/common/gbk_iconv.h"
-#include "core/storage/record_keys.h"
+#include "core/common/key_texts.h"
 #include "core/common/trim.h"
 
 namespace wb {

@@ -1,6 +1,6 @@
-// The statistics window keeps the records it parsed: a filter, a choice or a reload that
-// finds the file as it was (same file, size, modification and change time) works from them, and
-// any change of the file is read again.
+// The statistics window keeps the records it parsed (in the kept place of libraries): a filter,
+// a choice or a reload that finds the file as it was (same file, size, modification and change
+// time, no write of this program) works from them, and any change of the file is read again.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 
 #include "../workbench/temp_program_folder.h"
 #include "core/statistics/effi_stat_state.h"
+#include "core/storage/record_store.h"
 #include "stat_test_util.h"
 
 namespace wb {
@@ -110,6 +111,26 @@ TEST(EffiStatKept, AChangedSizeOrTimeIsReadAgain) {
     ASSERT_EQ(st.run_filter("20261211"), EffiStatState::Filter::Shown);
     EXPECT_EQ(st.grid.rows[2][stat_col::kBlock], "B");  // record 2 as the file now holds it
   }
+}
+
+// A record this program writes in place under the key it had (its other cells changed) keeps
+// the library's keys, but not what was parsed of its whole records: read again. So is the parse
+// a window opened later finds kept.
+TEST(EffiStatKept, ARecordWrittenUnderItsKeyIsReadAgain) {
+  test::TempProgram tp;
+  const auto lib = gt_ym_path(tp.prog);
+  test::put_bytes(lib, library("A"));
+  EffiStatState st(lib);
+  ASSERT_EQ(st.load_library("20261210"), StatFileStatus::Ok);
+  st.choose_field("单元号");
+  ASSERT_EQ(st.Combo2_items, (std::vector<std::string>{"A"}));
+  const auto second = library_bytes({stat_rec("W2", "2", "B", {{kValPumpDia, "44"}})});
+  ASSERT_EQ(RecordStore(lib, kGtYmRecordSize).write(2, second), StoreStatus::Ok);
+  st.choose_field("单元号");
+  EXPECT_EQ(st.Combo2_items, (std::vector<std::string>{"A", "B"}));
+  EffiStatState next(lib);
+  ASSERT_EQ(next.load_library("20261211"), StatFileStatus::Ok);
+  EXPECT_EQ(next.grid.rows[2][stat_col::kBlock], "B");
 }
 
 }  // namespace

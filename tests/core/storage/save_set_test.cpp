@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/storage/key_match.h"
-#include "core/storage/record_keys.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"

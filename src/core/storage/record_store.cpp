@@ -69,7 +69,10 @@ StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
 }
 
 StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatus()>& body) {
-  return save_through_set(library_journal(path_), std::move(what), body, &refusal_, &note_);
+  // The library's journal is looked for (its folders' names looked at) only when there is no
+  // open set to join.
+  const fs::path journal = SaveSet::current() ? fs::path() : library_journal(path_);
+  return save_through_set(journal, std::move(what), body, &refusal_, &note_);
 }
 
 StoreStatus RecordStore::count(std::size_t& n) const {

@@ -46,7 +46,7 @@ wb::Bytes cat(const std::vector<wb::Bytes>& parts, std::uint8_t selector) {
 }
 
 std::uint64_t fnv1a(const std::string& s) {
-  return wb::journal_hash_add(wb::kJournalHashStart, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  return wb::hash_add(wb::kHashStart, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
 // The journal of a save of A.dat (sys) and B.dat (data) to "AAAA" and "BBBB", as
@@ -61,8 +61,7 @@ void put_journal(const fs::path& root, const std::string& name, std::uint8_t sel
     wb::SaveJournal::Entry e;
     e.target = names[i].first;
     e.temp = names[i].second;
-    e.size = 4;
-    e.hash = fnv1a(contents[i % 2]);
+    e.new_content = {4, fnv1a(contents[i % 2])};
     j.entries.push_back(e);
   }
   wb::Bytes b{sel};
@@ -101,8 +100,7 @@ void in_place_journal_seeds(const fs::path& root) {
   wb::SaveJournal::Entry b_whole;
   b_whole.target = "data/B.dat";
   b_whole.temp = "data/.wbsave-00000000000000bb";
-  b_whole.size = 4;
-  b_whole.hash = fnv1a("BBBB");
+  b_whole.new_content = {4, fnv1a("BBBB")};
   put_in_place("in_place_prepared", 0, 'P', {patched(0, "aaaa", "AAAA", 4)});
   put_in_place("in_place_committed", 0, 'C', {patched(0, "aaaa", "AAAA", 4)});  // A still "aaaa": refused
   put_in_place("in_place_append", 0, 'P', {patched(4, "", "CCCC", 8)});
@@ -146,8 +144,8 @@ void redo_journal_seeds(const fs::path& root) {
     std::string kept = "aaaa";
     kept.erase(static_cast<std::size_t>(std::min<std::uint64_t>(offset, 4)),
                static_cast<std::size_t>(offset < 4 ? std::min<std::uint64_t>(now.size(), 4 - offset) : 0));
-    e.identity = wb::journal_hash_add(wb::journal_hash_add(wb::kJournalHashStart, shape.data(), shape.size()),
-                                      reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
+    e.identity = wb::hash_add(wb::hash_add(wb::kHashStart, shape.data(), shape.size()),
+                              reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size());
     e.patches[0].offset += moved;
     return e;
   };
@@ -160,10 +158,9 @@ void redo_journal_seeds(const fs::path& root) {
   wb::SaveJournal::Entry b_whole, b_deleted;
   b_whole.target = b_deleted.target = "data/B.dat";
   b_whole.temp = "data/.wbsave-00000000000000bb";
-  b_whole.size = b_deleted.size = 4;
-  b_whole.hash = fnv1a("BBBB");
+  b_whole.new_content = {4, fnv1a("BBBB")};
   b_deleted.remove = true;
-  b_deleted.hash = fnv1a("bbbb");
+  b_deleted.found_content = {4, fnv1a("bbbb")};
   put_redo("redo_replace", 0, {redo(2, "ZZ", 4)});
   put_redo("redo_append", 0, {redo(4, "CCCC", 8)});
   put_redo("redo_and_whole", 2, {redo(0, "AA", 4), b_whole});

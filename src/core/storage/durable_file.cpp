@@ -1,5 +1,6 @@
 #include "core/storage/durable_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,11 +41,8 @@ constexpr std::size_t kTempTailBytes = 4 + 16;  // ".tmp" and 16 hexadecimal dig
 // bytes still gets a temporary name the file system accepts.
 std::string temp_prefix(const std::string& base) {
   if (base.size() + kTempTailBytes <= kMaxNameBytes) return base + ".tmp";
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : base) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
+  // Begun from the published FNV-1a basis, as the names temporary files have always had.
+  const std::uint64_t h = hash_add(14695981039346656037ull, reinterpret_cast<const std::uint8_t*>(base.data()), base.size());
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return "." + std::string(hex) + ".tmp";
@@ -70,34 +68,20 @@ fs::path temp_file_name(const fs::path& path) {
 
 namespace {
 
-bool write_all(int fd, const std::vector<std::uint8_t>& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;  // nothing more taken: the disk is full
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Renamed, the file is in place: from then on it is what the folder shows, and a failure is
 // no longer said (the caller would tell the user "not written" of a file that is there). The
 // folder's sync, which keeps the new name over a power cut, is then only reported: true with
 // `why` set to its cause, so that the caller can say the change is made but may not be on
 // the disk yet.
-bool rename_into_place(const fs::path& tmp, const fs::path& path, std::error_code* why = nullptr) {
-  std::error_code ec;
+bool rename_into_place(int dir, const fs::path& tmp, const fs::path& name, std::error_code* why = nullptr) {
   count_library_write();
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    if (why) *why = ec;
-    fs::remove(tmp, ec);
+  if (::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+    if (why) *why = std::error_code(errno, std::generic_category());
+    ::unlinkat(dir, tmp.c_str(), 0);
     return false;
   }
   std::error_code synced;
-  if (!sync_folder(folder_of(path), &synced) && why) *why = synced ? synced : std::make_error_code(std::errc::io_error);
+  if (!sync_folder(dir, folder_of(name), &synced) && why) *why = synced ? synced : std::make_error_code(std::errc::io_error);
   return true;
 }
 
@@ -107,11 +91,12 @@ bool read_file(const fs::path& path, std::vector<std::uint8_t>& content) {
   return ReadableFile(path).read_all(content);
 }
 
-bool writable_or_missing(const fs::path& p) {
-  std::error_code ec;
-  auto st = fs::status(p, ec);
-  if (ec || !fs::exists(st)) return true;
-  return (st.permissions() & fs::perms::owner_write) != fs::perms::none;
+bool writable_or_missing(const fs::path& p) { return writable_or_missing(AT_FDCWD, p); }
+
+bool writable_or_missing(int dir, const fs::path& name) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, 0) != 0) return true;
+  return (st.st_mode & S_IWUSR) != 0;
 }
 
 std::uint64_t library_writes() { return g_library_writes.load(std::memory_order_relaxed); }
@@ -147,38 +132,56 @@ std::string random_hex16() {
   return hex;
 }
 
-void remove_stale_temp_files(const fs::path& path) {
-  std::error_code ec;
-  const std::string base = path.filename().string();
-  std::vector<fs::path> stale;
-  for (fs::directory_iterator it(folder_of(path), ec), end; !ec && it != end; it.increment(ec))
-    if (is_temp_of(it->path().filename().string(), base)) stale.push_back(it->path());
-  for (const auto& p : stale) fs::remove(p, ec);
+std::vector<std::string> list_folder(int dir, const fs::path& folder) {
+  std::vector<std::string> names;
+  // A descriptor of its own: reading a folder moves its position, which a held descriptor shares.
+  const int fd = ::openat(dir, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  return names;
 }
 
-bool write_new_file(const fs::path& tmp, const std::vector<std::uint8_t>& content, bool& exists,
+void remove_stale_temp_files(const fs::path& path) { remove_stale_temp_files(AT_FDCWD, path); }
+
+void remove_stale_temp_files(int dir, const fs::path& name) {
+  const std::string base = name.filename().string();
+  for (const std::string& n : list_folder(dir, folder_of(name)))
+    if (is_temp_of(n, base)) ::unlinkat(dir, (name.parent_path() / n).c_str(), 0);
+}
+
+bool write_new_file(int dir, const fs::path& tmp, const std::vector<std::uint8_t>& content, bool& exists,
                     std::error_code* why) {
   exists = false;
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     exists = errno == EEXIST;
     if (why) *why = std::error_code(errno, std::generic_category());
     return false;
   }
-  bool ok = write_all(fd, content);
+  bool ok = pwrite_all(fd, 0, content.data(), content.size());
   ok = ok && ::fsync(fd) == 0;
   const int failed_with = errno;
   ok = ::close(fd) == 0 && ok;
   if (!ok) {
     if (why) *why = std::error_code(failed_with ? failed_with : errno, std::generic_category());
-    std::error_code ec;
-    fs::remove(tmp, ec);
+    ::unlinkat(dir, tmp.c_str(), 0);
   }
   return ok;
 }
 
-bool sync_folder(const fs::path& folder, std::error_code* why) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool sync_folder(const fs::path& folder, std::error_code* why) { return sync_folder(AT_FDCWD, folder, why); }
+
+bool sync_folder(int dir, const fs::path& folder, std::error_code* why) {
+  const int fd = ::openat(dir, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     if (why) *why = std::error_code(errno, std::generic_category());
     return false;
@@ -196,14 +199,18 @@ bool write_file_atomic(const fs::path& path, const std::vector<std::uint8_t>& co
 }
 
 bool write_file_atomic(const fs::path& path, const std::vector<std::uint8_t>& content, std::error_code& why) {
+  return write_file_atomic(AT_FDCWD, path, content, why);
+}
+
+bool write_file_atomic(int dir, const fs::path& name, const std::vector<std::uint8_t>& content, std::error_code& why) {
   why.clear();
-  remove_stale_temp_files(path);
+  remove_stale_temp_files(dir, name);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const fs::path tmp = temp_file_name(path);
+    const fs::path tmp = temp_file_name(name);
     bool exists = false;
-    if (write_new_file(tmp, content, exists, &why)) {
+    if (write_new_file(dir, tmp, content, exists, &why)) {
       why.clear();  // an earlier attempt's name that was taken
-      return rename_into_place(tmp, path, &why);
+      return rename_into_place(dir, tmp, name, &why);
     }
     if (!exists) return false;
   }
@@ -215,8 +222,13 @@ bool write_file_via(const fs::path& path, const fs::path& tmp, const std::vector
                     std::error_code* why) {
   if (why) why->clear();
   bool exists = false;
-  if (!write_new_file(tmp, content, exists, why)) return false;
-  return rename_into_place(tmp, path, why);
+  if (!write_new_file(AT_FDCWD, tmp, content, exists, why)) return false;
+  return rename_into_place(AT_FDCWD, tmp, path, why);
+}
+
+std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
 }
 
 bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {

@@ -3,11 +3,17 @@
 // share. A failed write or a power cut leaves the old or the new file, never a half-written one.
 //
 // A temporary file is "<name>.tmp<16 hex digits>", or ".<hash of the name>.tmp<16 hex
-// digits>" when the name is too long for that, so every name of up to 255 bytes can be
+// digits>" (hash_add) when the name is too long for that, so every name of up to 255 bytes can be
 // written; a name nobody can guess, created exclusively, never through a link. Temporary files
 // an interrupted write left behind go at the next write of the same file (only names of that
 // shape: "x.dat.tmpBackup" is the user's).
+//
+// Each step takes a folder and a name in it, as the *at calls do: `dir` the descriptor of a
+// folder held open (a save's sys or data folder, held by the writer lock), `name` one plain
+// name in it; or `dir` AT_FDCWD and `name` a path. The path forms below are the latter.
 #pragma once
+
+#include <fcntl.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +38,8 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // back the old file (the caller says the change is made, with that note).
 [[nodiscard]] bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& content,
                                      std::error_code& why);
+[[nodiscard]] bool write_file_atomic(int dir, const std::filesystem::path& name, const std::vector<std::uint8_t>& content,
+                                     std::error_code& why);
 // The same through a temporary file of the caller's choosing, which must not exist (an
 // existing file or link there fails the write and is left alone; removed again on failure).
 // `why`, when given, as for write_file_atomic.
@@ -43,6 +51,7 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // Whether `path` may be replaced: missing, or a file whose owner-write permission is on (a
 // library the user marked read-only is not replaced behind their back by a rename).
 bool writable_or_missing(const std::filesystem::path& path);
+bool writable_or_missing(int dir, const std::filesystem::path& name);
 
 // How many times this process has changed a library file (file_identity.h): a cache of what a
 // library holds stays valid only while the count has not moved, however coarse the file's
@@ -62,15 +71,20 @@ std::filesystem::path temp_file_name(const std::filesystem::path& path);
 // Removes the temporary files an interrupted write of `path` left beside it (a link is
 // removed, never followed).
 void remove_stale_temp_files(const std::filesystem::path& path);
-// Creates `temp` (never an existing path, never through a link), writes and syncs it. The
-// file is removed again when any step fails. EEXIST is reported through `exists`, the cause
-// of a failure through `why` when given.
-[[nodiscard]] bool write_new_file(const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
+void remove_stale_temp_files(int dir, const std::filesystem::path& name);
+// Creates `temp` in `dir` (never an existing name, never through a link), writes and syncs
+// it. The file is removed again when any step fails. EEXIST is reported through `exists`, the
+// cause of a failure through `why` when given.
+[[nodiscard]] bool write_new_file(int dir, const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
                                   bool& exists, std::error_code* why = nullptr);
-// Syncs `folder`, so that a rename or a new name in it reaches the disk; false when it
-// cannot be opened or the sync fails. A file system that cannot sync folders (EINVAL) keeps
-// its names by itself: true. The cause of a failure goes to `why` when given.
+// Syncs `folder` (in `dir`; "." for `dir` itself), so that a rename or a new name in it
+// reaches the disk; false when it cannot be opened or the sync fails. A file system that
+// cannot sync folders (EINVAL) keeps its names by itself: true. The cause of a failure goes to
+// `why` when given.
+[[nodiscard]] bool sync_folder(int dir, const std::filesystem::path& folder, std::error_code* why = nullptr);
 [[nodiscard]] bool sync_folder(const std::filesystem::path& folder, std::error_code* why = nullptr);
+// The names in `folder` (in `dir`), "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> list_folder(int dir, const std::filesystem::path& folder);
 // The folder that holds `path` ("." for a bare name).
 std::filesystem::path folder_of(const std::filesystem::path& path);
 // 64 random bits in hexadecimal: a name nobody can guess.
@@ -82,5 +96,14 @@ std::string random_hex16();
 // the batched reads, key listings and finds, the journal, recovery.
 [[nodiscard]] bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n);
 [[nodiscard]] bool pwrite_all(int fd, std::uint64_t offset, const std::uint8_t* in, std::size_t n);
+
+// The program's one hash of bytes: FNV-1a, 64 bits, continued from `h`: the save journal's (its
+// own hash, the content of files and the identity of libraries, save_journal.h; begun from
+// kHashStart) and the short form of a long name in a temporary file's name. It tells one
+// content from another; it is no guard against forgery.
+std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n);
+// Not the published FNV-1a offset basis (14695981039346656037, one digit longer): journals on
+// disk carry hashes begun from this one, so it stays as it is.
+inline constexpr std::uint64_t kHashStart = 1469598103934665603ull;
 
 }  // namespace wb

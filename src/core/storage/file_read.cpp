@@ -15,17 +15,20 @@
 namespace wb {
 
 ReadableFile::ReadableFile(const std::filesystem::path& path, std::uint64_t max_size, FollowLinks follow)
-    : path_(path) {
+    : ReadableFile(AT_FDCWD, path, max_size, follow) {}
+
+ReadableFile::ReadableFile(int dir, const std::filesystem::path& name, std::uint64_t max_size, FollowLinks follow)
+    : path_(name) {
   // What is plainly no regular file is not even opened (opening some devices does something);
   // the check of the opened file below is the one that counts.
   struct stat before {};
-  const bool stated = follow == FollowLinks::Yes ? ::stat(path.c_str(), &before) == 0 : ::lstat(path.c_str(), &before) == 0;
+  const bool stated = ::fstatat(dir, name.c_str(), &before, follow == FollowLinks::Yes ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
   if (stated && !S_ISREG(before.st_mode)) {  // not followed, a link is no regular file either
     fault_ = ReadFault::NotRegular;
     return;
   }
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow == FollowLinks::No ? O_NOFOLLOW : 0);
-  fd_ = ::open(path.c_str(), flags);
+  fd_ = ::openat(dir, name.c_str(), flags);
   if (fd_ < 0) {
     error_ = errno;
     fault_ = error_ == ENOENT || error_ == ENOTDIR ? ReadFault::Missing

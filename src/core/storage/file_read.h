@@ -36,6 +36,10 @@ class ReadableFile {
  public:
   explicit ReadableFile(const std::filesystem::path& path, std::uint64_t max_size = kAnySize,
                         FollowLinks follow = FollowLinks::Yes);
+  // The file `name` in the folder held open at `dir` (openat), as above; refusal_text()
+  // names it by `name` alone.
+  ReadableFile(int dir, const std::filesystem::path& name, std::uint64_t max_size = kAnySize,
+               FollowLinks follow = FollowLinks::Yes);
   ~ReadableFile();
   ReadableFile(const ReadableFile&) = delete;
   ReadableFile& operator=(const ReadableFile&) = delete;

@@ -47,12 +47,7 @@ bool split_name(const std::string& rel, std::string& folder, std::string& file) 
 
 }  // namespace
 
-std::uint64_t journal_hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-
-std::uint64_t journal_hash(const std::vector<std::uint8_t>& c) { return journal_hash_add(kJournalHashStart, c.data(), c.size()); }
+std::uint64_t journal_hash(const std::vector<std::uint8_t>& c) { return hash_add(kHashStart, c.data(), c.size()); }
 
 fs::path absolute_normal_path(const fs::path& p) {
   std::error_code ec;
@@ -61,6 +56,8 @@ fs::path absolute_normal_path(const fs::path& p) {
 }
 
 fs::path program_folder_of(const fs::path& journal) { return folder_of(folder_of(absolute_normal_path(journal))); }
+
+std::string new_set_temp() { return kSetTempPrefix + random_hex16(); }
 
 bool is_set_temp(const std::string& name) {
   const std::size_t n = sizeof kSetTempPrefix - 1;
@@ -91,20 +88,21 @@ std::string name_refusal(const std::string& target, const std::string& temp) {
   return {};
 }
 
-fs::path SaveFolders::at(const std::string& rel) const {
+HeldFolders::File HeldFolders::at(const std::string& rel) const {
   std::string folder, file;
   if (!split_name(rel, folder, file)) return {};
-  const fs::path& held = folder == "sys" ? sys : data;
-  return held.empty() ? fs::path() : held / u8path(file);
+  return {folder == "sys" ? sys_fd : data_fd, file};
 }
 
-std::string place_refusal(const SaveFolders& at, const std::string& target, const std::string& temp) {
-  std::error_code ec;
-  if (at.at(target).empty()) return "程序目录中的“" + target.substr(0, target.find('/')) + "”不是文件夹（或是符号链接）";
+std::string place_refusal(const HeldFolders& at, const std::string& target, const std::string& temp) {
+  if (at.at(target).dir < 0) return "程序目录中的“" + target.substr(0, target.find('/')) + "”不是文件夹（或是符号链接）";
   for (const std::string& rel : {target, temp}) {
     if (rel.empty()) continue;
-    const auto type = fs::symlink_status(at.at(rel), ec).type();
-    if (type != fs::file_type::not_found && type != fs::file_type::regular) return "“" + rel + "”不是普通文件（或是符号链接）";
+    const HeldFolders::File f = at.at(rel);
+    if (f.dir < 0) continue;  // a temporary file lies in its target's folder (name_refusal)
+    struct stat st {};
+    const bool there = ::fstatat(f.dir, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there ? !S_ISREG(st.st_mode) : errno != ENOENT) return "“" + rel + "”不是普通文件（或是符号链接）";
   }
   return {};
 }
@@ -137,14 +135,14 @@ std::vector<std::uint8_t> encode(const char* magic, char state, const std::strin
     put_u64(out, e.remove ? kRemoveEntry : !e.in_place ? kWholeEntry : redo ? kRedoEntry : kInPlaceEntry);
     put_text(out, e.target);
     if (e.remove) {
-      put_u64(out, e.size);
-      put_u64(out, e.hash);
+      put_u64(out, e.found_content.length);
+      put_u64(out, e.found_content.hash);
       continue;
     }
     if (!e.in_place) {
       put_text(out, e.temp);
-      put_u64(out, e.size);
-      put_u64(out, e.hash);
+      put_u64(out, e.new_content.length);
+      put_u64(out, e.new_content.hash);
       continue;
     }
     put_u64(out, e.old_length);
@@ -268,12 +266,12 @@ void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, 
     e.remove = kind == kRemoveEntry;
     e.target = r.text();
     if (e.remove) {
-      e.size = r.u64();
-      e.hash = r.u64();
+      e.found_content.length = r.u64();
+      e.found_content.hash = r.u64();
     } else if (!e.in_place) {
       e.temp = r.text();
-      e.size = r.u64();
-      e.hash = r.u64();
+      e.new_content.length = r.u64();
+      e.new_content.hash = r.u64();
     } else {
       e.old_length = r.u64();
       e.new_length = r.u64();
@@ -340,7 +338,7 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
   if (c.size() < kMagicBytes + 1 + 16) return out;
   const std::size_t body = c.size() - 8;
   Reader tail{c, c.size(), body};
-  if (tail.u64() != journal_hash_add(kJournalHashStart, c.data(), body)) return out;
+  if (tail.u64() != hash_add(kHashStart, c.data(), body)) return out;
   // Whole, as it was written: from here on one that cannot be read is not ours.
   out.torn = out.cut_short = false;
   out.what.clear();
@@ -414,7 +412,7 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
   while (n > 0) {
     const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, block.size()));
     if (!pread_all(fd, offset, block.data(), k)) return false;
-    h = journal_hash_add(h, block.data(), k);
+    h = hash_add(h, block.data(), k);
     offset += k;
     n -= k;
   }
@@ -422,7 +420,7 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
 }
 
 bool journal_identity(int fd, const SaveJournal::Entry& e, std::uint64_t& h) {
-  h = kJournalHashStart;
+  h = kHashStart;
   if (e.redo) {
     std::vector<std::uint8_t> shape;
     put_u64(shape, e.old_length);
@@ -431,7 +429,7 @@ bool journal_identity(int fd, const SaveJournal::Entry& e, std::uint64_t& h) {
       put_u64(shape, p.offset);
       put_u64(shape, p.size);
     }
-    h = journal_hash_add(h, shape.data(), shape.size());
+    h = hash_add(h, shape.data(), shape.size());
   }
   for (const auto& [first, end] : identity_ranges(e))
     if (!hash_file_range(fd, first, end - first, h)) return false;
@@ -440,26 +438,27 @@ bool journal_identity(int fd, const SaveJournal::Entry& e, std::uint64_t& h) {
 
 // ---- the journal file ----
 
-bool save_pending(const fs::path& journal) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(journal, ec);
-  if (st.type() == fs::file_type::not_found) return false;
-  return st.type() != fs::file_type::regular || fs::file_size(journal, ec) != 0 || ec;
+bool save_pending(const fs::path& journal) { return save_pending(AT_FDCWD, journal); }
+
+bool save_pending(int dir, const fs::path& journal) {
+  struct stat st {};
+  if (::fstatat(dir, journal.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return !S_ISREG(st.st_mode) || st.st_size != 0;
 }
 
-bool write_journal(const fs::path& journal, const std::vector<std::uint8_t>& content, std::error_code* why) {
+bool write_journal(int dir, const fs::path& journal, const std::vector<std::uint8_t>& content, std::error_code* why) {
   std::error_code cause;
   const auto answer = [&](bool in_place) {
     if (why) *why = cause;
     return in_place;
   };
-  const int fd = ::open(journal.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::openat(dir, journal.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     cause = std::error_code(errno, std::generic_category());
     // No journal file yet: a new one, in place once renamed (write_file_atomic says a failed
     // sync of the folder after the rename through `cause`).
     if (cause.value() != ENOENT) return answer(false);
-    return answer(write_file_atomic(journal, content, cause));
+    return answer(write_file_atomic(dir, journal, content, cause));
   }
   struct Close {
     int fd;
@@ -487,16 +486,16 @@ bool write_journal(const fs::path& journal, const std::vector<std::uint8_t>& con
   return answer(whole || pwrite_all(fd, 0, content.data(), content.size()));
 }
 
-bool sync_journal(const fs::path& journal, std::error_code* why) {
-  const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool sync_journal(int dir, const fs::path& journal, std::error_code* why) {
+  const int fd = ::openat(dir, journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   bool ok = fd >= 0 && ::fdatasync(fd) == 0;
   if (!ok && why) *why = std::error_code(errno, std::generic_category());
   if (fd >= 0) ::close(fd);
-  return ok && sync_folder(folder_of(journal), why);
+  return ok && sync_folder(dir, folder_of(journal), why);
 }
 
-bool clear_journal(const fs::path& journal) {
-  const int fd = ::open(journal.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+bool clear_journal(int dir, const fs::path& journal) {
+  const int fd = ::openat(dir, journal.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -505,20 +504,16 @@ bool clear_journal(const fs::path& journal) {
   return ok;
 }
 
-// Makes an empty journal file where there is none, durably (the file and its folder), so that
-// the first save of a program folder writes its journal in place too. Best effort: a save
-// that finds none makes it itself.
-void make_journal_file(const fs::path& journal) {
-  const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+void make_journal_file(const fs::path& journal) { make_journal_file(AT_FDCWD, journal); }
+
+void make_journal_file(int dir, const fs::path& journal) {
+  const int fd = ::openat(dir, journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
   bool ok = ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   // A journal file whose name may not be on the disk is no place for a save's journal: it goes,
   // and the first save makes it anew (a new file renamed into place, the folder synced).
-  if (!ok || !sync_folder(folder_of(journal))) {
-    std::error_code ec;
-    fs::remove(journal, ec);
-  }
+  if (!ok || !sync_folder(dir, folder_of(journal))) ::unlinkat(dir, journal.c_str(), 0);
 }
 
 }  // namespace wb

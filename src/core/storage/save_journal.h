@@ -53,17 +53,25 @@ struct SaveJournal {
     std::uint64_t size = 0, hash = 0;
     std::vector<std::uint8_t> new_bytes;
   };
+  // A file's whole content as the journal knows it: its length and hash (journal_hash).
+  struct Content {
+    std::uint64_t length = 0, hash = 0;
+  };
+  // One file of the save, of one of three kinds: rewritten whole through `temp`, written in
+  // place (`in_place`), or deleted (`remove`).
   struct Entry {
     std::string target, temp;  // relative to the program folder, "/" between the parts
-    std::uint64_t size = 0, hash = 0;  // of the whole new content (temp not empty)
+    // Rewritten whole (temp not empty): the new content, as its temporary file holds it.
+    Content new_content;
     // A file patched in place (temp empty): its old and new length, the hash of its
     // identity bytes (journal_identity) and the patches in rising offsets.
     bool in_place = false;
     // In place with the new bytes (a redo journal) rather than the old ones.
     bool redo = false;
-    // A library the save deletes (its last record removed): `size` and `hash` of its content
-    // as the save found it.
+    // A library the save deletes (its last record removed), known by its content as the
+    // save found it (`found_content`).
     bool remove = false;
+    Content found_content;
     std::uint64_t old_length = 0, new_length = 0, identity = 0;
     std::vector<Patch> patches;
   };
@@ -98,13 +106,9 @@ std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std
 
 // ---- for the save set and its recovery ----
 
-// The journal's hash: FNV-1a, 64 bits, from its own start value (journal_hash_start). It tells
-// the recorded content from any other; it is no guard against forgery.
-std::uint64_t journal_hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n);
+// The journal's hash of `content`: hash_add (durable_file.h) begun from kHashStart, the start
+// value journals on disk carry.
 std::uint64_t journal_hash(const std::vector<std::uint8_t>& content);
-// Not the published FNV-1a offset basis (14695981039346656037, one digit longer): journals on
-// disk carry hashes begun from this one, so it stays as it is.
-inline constexpr std::uint64_t kJournalHashStart = 1469598103934665603ull;
 
 // The most a journal may hold: records a save writes in place and their neighbours' lengths,
 // never whole libraries (those go through temporary files). A save whose journal would be
@@ -116,6 +120,8 @@ inline constexpr std::uint64_t kMaxJournalBytes = std::uint64_t{64} << 20;
 inline constexpr const char* kLibraryFolders[] = {"sys", "data"};
 inline constexpr char kSetTempPrefix[] = ".wbsave-";
 bool is_set_temp(const std::string& name);
+// A new such name (random, so nobody can guess it), for a save and a recovery alike.
+std::string new_set_temp();
 // Whether a file name ends in ".dat", in any case.
 bool ends_with_dat(const std::string& name);
 
@@ -130,22 +136,31 @@ std::string target_refusal(const std::string& target);
 // The same for a file rewritten whole through `temp`, which must be a ".wbsave-" name in the
 // target's folder.
 std::string name_refusal(const std::string& target, const std::string& temp);
-// The sys and data folders of a program folder as a save acts in them: held open by the
-// writer lock (WriterLock::held_folder), so that a folder renamed or swapped meanwhile is never
-// taken for another and no name on the way is followed. `root` is the program folder as
-// named, for the absolute names of the oldest journals.
-struct SaveFolders {
-  std::filesystem::path root, sys, data;
-  int sys_fd = -1, data_fd = -1;  // the held folders' descriptors (the lock's own), -1 when not held
-  // "sys/<f>" or "data/<f>" in its held folder; empty for any other name or a folder not held.
-  std::filesystem::path at(const std::string& rel) const;
-  std::filesystem::path journal() const { return sys / kSaveJournalName; }
+// The sys and data folders of a program folder as a save and its recovery act in them: the
+// descriptors by which the writer lock holds them open (WriterLock::held_fd, the lock's own),
+// so that a folder renamed or swapped meanwhile is never taken for another and no name on the
+// way is followed. Every open, rename, deletion and folder sync of a save is made relative to
+// them (openat, renameat, unlinkat, fstatat …) with a plain name. `shown_root` is the program
+// folder as named: only for what the user is told and for the absolute names of the oldest
+// journals, never opened.
+struct HeldFolders {
+  int sys_fd = -1, data_fd = -1;  // -1: not held
+  std::filesystem::path shown_root;
+  // A file in a held folder, as the *at calls take it.
+  struct File {
+    int dir = -1;      // the held folder; -1 for a name of no held folder
+    std::string name;  // one plain name in it
+  };
+  // "sys/<f>" or "data/<f>" in its held folder; dir -1 for any other name or a folder not held.
+  File at(const std::string& rel) const;
+  // The same as the user knows it, for messages.
+  std::filesystem::path shown(const std::string& rel) const { return shown_root / rel; }
 };
 
 // Whether the file system lets the pair be acted on without leaving the folder: the sys or
 // data folder is held (a real folder, no link), the target and the temporary file (none for a
 // file patched in place) are files or missing (no link, no folder). Empty when so.
-std::string place_refusal(const SaveFolders& at, const std::string& target, const std::string& temp);
+std::string place_refusal(const HeldFolders& at, const std::string& target, const std::string& temp);
 
 // The byte ranges [first, second) of a patched file's identity: up to 4 096 bytes at its
 // start and before and after each patch, within the old length, leaving out the bytes the
@@ -164,8 +179,12 @@ bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_
 // and the next save writes its intent into it in place (one sync of the file) rather than
 // into a new file, whose name would need a sync of the folder as well.
 
+// Each takes the journal as a name in a folder (`dir`: the held sys folder's descriptor, the
+// name kSaveJournalName), or a path.
+
 // Whether the journal names a save still to be finished or undone: missing or empty, it
 // names none.
+bool save_pending(int dir, const std::filesystem::path& journal);
 bool save_pending(const std::filesystem::path& journal);
 // Writes a journal into the empty journal file and syncs it, or, when there is no journal
 // file yet, makes it (a new file, synced, renamed into place, the folder synced). The journal
@@ -178,18 +197,18 @@ bool save_pending(const std::filesystem::path& journal);
 //     after its rename) and emptying it again could not be made sure of either: it may be on
 //     the disk and be applied at the next start, so the save is not said to have failed. No
 //     library may be written before sync_journal() succeeds.
-[[nodiscard]] bool write_journal(const std::filesystem::path& journal, const std::vector<std::uint8_t>& content,
+[[nodiscard]] bool write_journal(int dir, const std::filesystem::path& journal, const std::vector<std::uint8_t>& content,
                                  std::error_code* why = nullptr);
 // Syncs the journal file and its folder, so that a journal in place (however it got there) is
 // on the disk with its name before any library is written after it. False when a sync fails;
 // `why` gets the cause.
-[[nodiscard]] bool sync_journal(const std::filesystem::path& journal, std::error_code* why = nullptr);
-// Empties the journal file and syncs it: from here on no save is pending. For a save whose
-// records were written in place this is its moment.
-[[nodiscard]] bool clear_journal(const std::filesystem::path& journal);
+[[nodiscard]] bool sync_journal(int dir, const std::filesystem::path& journal, std::error_code* why = nullptr);
+// Empties the journal file and syncs it: from here on no save is pending.
+[[nodiscard]] bool clear_journal(int dir, const std::filesystem::path& journal);
 // Makes an empty journal file where there is none, durably (the file and its folder), so that
 // the first save of a program folder writes its journal in place too. Best effort: a save
 // that finds none makes it itself.
+void make_journal_file(int dir, const std::filesystem::path& journal);
 void make_journal_file(const std::filesystem::path& journal);
 
 }  // namespace wb

@@ -28,13 +28,13 @@ namespace {
 // Whether `p` is a file holding exactly the recorded content: Yes, No, or Unread (it could not
 // be read for an I/O error or the like, so nothing can be said of it yet).
 enum class Holds { Yes, No, Unread };
-Holds holds(const fs::path& p, std::uint64_t size, std::uint64_t hash) {
-  const ReadableFile file(p, kAnySize, FollowLinks::No);
+Holds holds(const HeldFolders::File& f, const SaveJournal::Content& content) {
+  const ReadableFile file(f.dir, f.name, kAnySize, FollowLinks::No);
   if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
-  if (file.size() != size) return Holds::No;
-  std::vector<std::uint8_t> c;
-  if (!file.read_all(c)) return Holds::Unread;
-  return journal_hash(c) == hash ? Holds::Yes : Holds::No;
+  if (file.size() != content.length) return Holds::No;
+  std::uint64_t h = kHashStart;
+  if (!hash_file_range(file.fd(), 0, content.length, h)) return Holds::Unread;
+  return h == content.hash ? Holds::Yes : Holds::No;
 }
 
 // What a patched file holds against its entry: Foreign when it is not the file the save
@@ -53,7 +53,7 @@ InPlace in_place_state(int fd, std::uint64_t len, const SaveJournal::Entry& e) {
   if (e.redo) return InPlace::Between;  // a redo journal's file has identity bytes (the reader sees to it)
   bool all_new = len == e.new_length;
   for (const auto& p : e.patches) {
-    std::uint64_t h = kJournalHashStart;
+    std::uint64_t h = kHashStart;
     all_new = all_new && hash_file_range(fd, p.offset, p.size, h) && h == p.hash;
   }
   if (all_new) return InPlace::New;
@@ -89,9 +89,10 @@ bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
 // A library with other names (a hard link from a backup, say) is written as the save writes
 // it: as a new file renamed over it, so that its other names keep what they held. The new
 // content is the file as it is with what the journal writes laid over it and its length set.
-std::string rewrite_whole(const fs::path& target, const SaveJournal::Entry& e, bool undo) {
+std::string rewrite_whole(const HeldFolders::File& target, const SaveJournal::Entry& e, bool undo) {
   std::vector<std::uint8_t> content;
-  if (!read_file(target, content)) return "“" + e.target + "”不能读取";
+  if (const ReadableFile file(target.dir, target.name, kAnySize, FollowLinks::No); !file.read_all(content))
+    return "“" + e.target + "”不能读取";
   const auto length = static_cast<std::size_t>(undo ? e.old_length : e.new_length);
   content.resize(std::max(content.size(), length));  // a redo's appends, before they are laid in
   for (const auto& p : e.patches) {
@@ -99,28 +100,33 @@ std::string rewrite_whole(const fs::path& target, const SaveJournal::Entry& e, b
     std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(p.offset));
   }
   content.resize(length);
-  const fs::path temp = folder_of(target) / (kSetTempPrefix + random_hex16());
+  const std::string temp = new_set_temp();
   bool exists = false;
   std::error_code ec;
-  if (!write_new_file(temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());
+  if (!write_new_file(target.dir, temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());
   count_library_write();
-  fs::rename(temp, target, ec);
-  if (!ec) return {};
-  const std::string why = "“" + e.target + "”未能替换（" + ec.message() + "）";
-  fs::remove(temp, ec);
+  if (::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) == 0) return {};
+  const std::string why = "“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）";
+  ::unlinkat(target.dir, temp.c_str(), 0);
   return why;
 }
 
-bool has_other_names(const fs::path& p) {
+bool has_other_names(const HeldFolders::File& f) {
   struct stat st {};
-  return ::lstat(p.c_str(), &st) == 0 && st.st_nlink > 1;
+  return ::fstatat(f.dir, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_nlink > 1;
 }
 
-// The folders a recovery renamed or deleted in, held and as the user knows them; each synced
-// once, the first that fails named.
+// Whether nothing is at the name (an error other than that says nothing of it).
+bool missing(const HeldFolders::File& f) {
+  struct stat st {};
+  return ::fstatat(f.dir, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// The held folders a recovery renamed or deleted in, and each as the user knows it; each
+// synced once, the first that fails named.
 struct Folders {
-  std::vector<std::pair<fs::path, fs::path>> list;
-  void add(const fs::path& held, const fs::path& shown) {
+  std::vector<std::pair<int, fs::path>> list;
+  void add(int held, const fs::path& shown) {
     for (const auto& f : list)
       if (f.first == held) return;
     list.emplace_back(held, shown);
@@ -129,66 +135,159 @@ struct Folders {
     std::string failed;
     for (const auto& [held, shown] : list) {
       std::error_code why;
-      if (!sync_folder(held, &why) && failed.empty()) failed = folder_not_synced_text(shown, why.value());
+      if (!sync_folder(held, ".", &why) && failed.empty()) failed = folder_not_synced_text(shown, why.value());
     }
     return failed;
   }
 };
 
+// Why a recovery stops at an entry (empty: it goes on) and whether the journal is still this
+// folder's (`keep`: it stays for the next start or set) or is not (refused, set aside at start).
+struct StepRefusal {
+  std::string why;
+  bool keep = false;
+};
+
+// One entry of a journal as its recovery goes through it.
+struct EntryStep {
+  const SaveJournal::Entry* entry;
+  HeldFolders::File target;  // in its held folder
+  bool pending = false;      // something of it is left to write
+  bool whole = false;        // written in place, but whole as a new file (it has other names)
+  int fd = -1;               // opened for writing in place (closed by the recovery)
+};
+
+// 1. Whether the entry belongs: its names are files or missing in the held folders and each
+//    file is the one the save wrote, judged only by what the save did not write. Sets `pending`.
+StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntryStep& s) {
+  const SaveJournal::Entry& e = *s.entry;
+  const bool undo = !read.redo && read.state == 'P';
+  if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return {why, false};
+  if (e.in_place) {
+    const ReadableFile file(s.target.dir, s.target.name, kAnySize, FollowLinks::No);
+    const InPlace now = file ? in_place_state(file.fd(), file.size(), e) : InPlace::Foreign;
+    if (!file && file.fault() == ReadFault::Unreadable) return {"“" + e.target + "”不能读取", true};
+    if (now == InPlace::Foreign) return {"“" + e.target + "”已不是保存时的文件（内容或长度不符）", false};
+    if (!read.redo && read.state == 'C' && now != InPlace::New) return {"“" + e.target + "”的新内容已不在", false};
+    s.pending = read.redo || undo;
+  } else if (e.remove) {
+    const bool gone = missing(s.target);
+    const Holds h = gone ? Holds::Yes : holds(s.target, e.found_content);
+    if (h == Holds::Unread) return {"“" + e.target + "”不能读取", true};
+    if (h == Holds::No) return {"“" + e.target + "”已不是保存时的文件（内容或长度不符）", false};
+    s.pending = !gone;
+  } else if (undo) {
+    s.pending = !missing(at.at(e.temp));
+  } else {
+    const bool temp_there = !missing(at.at(e.temp));
+    const std::string& name = temp_there ? e.temp : e.target;
+    const Holds h = holds(at.at(name), e.new_content);
+    if (h == Holds::Unread) return {"“" + name + "”不能读取", true};
+    if (h == Holds::No) return {temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false};
+    s.pending = temp_there;
+  }
+  return {};
+}
+
+// 2. Whether a pending entry can be applied now: a file written in place opened for writing
+//    (`fd`), one renamed over or deleted replaceable. Sets `whole`.
+StepRefusal can_apply_step(EntryStep& s, bool undo) {
+  if (!s.pending) return {};
+  const SaveJournal::Entry& e = *s.entry;
+  s.whole = e.in_place && has_other_names(s.target);
+  const bool in_place = e.in_place && !s.whole;
+  if (std::string why = write_refusal(s.target, in_place, e.target); !why.empty() && (e.in_place || !undo))
+    return {why, true};
+  if (in_place) {
+    s.fd = ::openat(s.target.dir, s.target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (s.fd < 0) return {"“" + e.target + "”不能写入" + file_error_suffix(errno), true};
+  }
+  return {};
+}
+
+// 3. Applies a pending entry: its bytes written in place, or its file rewritten whole, renamed
+//    over its library or deleted; the folder of a rename or deletion goes to `folders`.
+StepRefusal apply_step(const HeldFolders& at, const EntryStep& s, bool undo, Folders& folders) {
+  if (!s.pending) return {};
+  const SaveJournal::Entry& e = *s.entry;
+  if (e.in_place && !s.whole) {
+    if (!apply_in_place(s.fd, e, undo)) return {"“" + e.target + "”未能写入" + file_error_suffix(errno), true};
+    return {};
+  }
+  if (e.in_place) {
+    if (std::string why = rewrite_whole(s.target, e, undo); !why.empty()) return {why, true};
+  } else if (e.remove || undo) {
+    count_library_write();
+    const HeldFolders::File gone = e.remove ? s.target : at.at(e.temp);
+    if (::unlinkat(gone.dir, gone.name.c_str(), 0) != 0)
+      return {"“" + (e.remove ? e.target : e.temp) + "”不能删除（" + std::generic_category().message(errno) + "）", true};
+  } else {
+    count_library_write();
+    const HeldFolders::File temp = at.at(e.temp);
+    if (::renameat(temp.dir, temp.name.c_str(), s.target.dir, s.target.name.c_str()) != 0)
+      return {"“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）", true};
+  }
+  folders.add(s.target.dir, at.shown(e.target.substr(0, e.target.find('/'))));
+  return {};
+}
+
 // Moves the journal and every ".wbsave-" file of sys and data into a new folder
 // "save.jnl.unfinished-<date>-<time>" in sys. Nothing is deleted. Empty `moved_to` when the
 // folder could not be made or the journal not moved.
-void set_aside(const SaveFolders& at, fs::path& moved_to) {
+void set_aside(const HeldFolders& at, fs::path& moved_to) {
   moved_to.clear();
-  const fs::path journal = at.journal();
-  const fs::path& sys = at.sys;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = journal.filename().string() + ".unfinished-" + stamp;
-  std::error_code ec;
-  fs::path dir;
+  const std::string base = std::string(kSaveJournalName) + ".unfinished-" + stamp;
+  std::string name;
   // A name taken by anything (a folder, a file, a link, even one leading nowhere) makes way
   // for the next.
   for (int n = 1; n < 100; ++n) {
-    const fs::path d = sys / (n == 1 ? base : base + "-" + std::to_string(n));
-    if (::mkdir(d.c_str(), 0755) == 0) {
-      dir = d;
+    const std::string d = n == 1 ? base : base + "-" + std::to_string(n);
+    if (::mkdirat(at.sys_fd, d.c_str(), 0755) == 0) {
+      name = d;
       break;
     }
     if (errno != EEXIST) return;
   }
-  if (dir.empty()) return;
-  fs::rename(journal, dir / journal.filename(), ec);
-  if (ec) return;
-  static_cast<void>(sync_folder(sys));  // best effort: a journal set aside again is no harm
-  for (const char* name : kLibraryFolders) {
-    const fs::path& folder = std::string(name) == "sys" ? at.sys : at.data;
-    if (folder.empty()) continue;
-    std::vector<fs::path> temps;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      if (is_set_temp(it->path().filename().string())) temps.push_back(it->path());
-    for (const auto& t : temps) {
+  if (name.empty()) return;
+  const int dir = ::openat(at.sys_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return;
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } const close_after{dir};
+  if (::renameat(at.sys_fd, kSaveJournalName, dir, kSaveJournalName) != 0) return;
+  static_cast<void>(sync_folder(at.sys_fd, "."));  // best effort: a journal set aside again is no harm
+  for (const char* folder_name : kLibraryFolders) {
+    const int folder = std::string(folder_name) == "sys" ? at.sys_fd : at.data_fd;
+    if (folder < 0) continue;
+    for (const std::string& t : list_folder(folder, ".")) {
+      if (!is_set_temp(t)) continue;
       // ".wbsave-…" in data becomes "data-wbsave-…": shown, and never taken for a live one.
-      const fs::path to = dir / (std::string(name) + "-" + t.filename().string().substr(1));
-      fs::rename(t, to, ec);
+      const std::string to = std::string(folder_name) + "-" + t.substr(1);
+      if (::renameat(folder, t.c_str(), dir, to.c_str()) == 0) continue;
       // A copy only of a file itself: a link is left where it is, never followed.
-      if (ec && fs::symlink_status(t, ec).type() == fs::file_type::regular && fs::copy_file(t, to, ec))
-        fs::remove(t, ec);
+      std::vector<std::uint8_t> content;
+      bool exists = false;
+      if (const ReadableFile file(folder, t, kAnySize, FollowLinks::No);
+          file.read_all(content) && write_new_file(dir, to, content, exists))
+        ::unlinkat(folder, t.c_str(), 0);
     }
-    static_cast<void>(sync_folder(folder));
+    static_cast<void>(sync_folder(folder, "."));
   }
-  static_cast<void>(sync_folder(dir));
-  moved_to = at.root / "sys" / dir.filename();  // as the user knows it
+  static_cast<void>(sync_folder(dir, "."));
+  moved_to = at.shown_root / "sys" / name;  // as the user knows it
 }
 
 }  // namespace
 
-std::string write_refusal(const fs::path& target, bool in_place, const std::string& name) {
+std::string write_refusal(const HeldFolders::File& target, bool in_place, const std::string& name) {
   const std::string file = "“" + name + "”";
-  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(target.dir, target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno != ENOENT) return file + "不能打开" + file_error_suffix(errno);
   int flags = 0;
   if (fd >= 0) {
@@ -198,10 +297,10 @@ std::string write_refusal(const fs::path& target, bool in_place, const std::stri
   if (flags & FS_IMMUTABLE_FL) return file + "被设为不可更改，不能写入";
   if (flags & FS_APPEND_FL) return file + "被设为只能追加，不能改写";
   if (in_place) {
-    const int rw = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int rw = ::openat(target.dir, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (rw < 0) return file + "不能写入" + file_error_suffix(errno);
     ::close(rw);
-  } else if (::access(folder_of(target).c_str(), W_OK | X_OK) != 0) {
+  } else if (::faccessat(target.dir, ".", W_OK | X_OK, 0) != 0) {
     return file + "所在的文件夹不能写入" + file_error_suffix(errno);
   }
   return {};
@@ -211,151 +310,89 @@ std::string folder_not_synced_text(const fs::path& folder, int err) {
   return "文件夹 " + path_text(folder) + " 未能写到磁盘上" + file_error_suffix(err);
 }
 
-void remove_stale_set_temps(const fs::path& folder) {
-  std::error_code ec;
-  std::vector<fs::path> stale;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (is_set_temp(it->path().filename().string())) stale.push_back(it->path());
-  for (const auto& p : stale) fs::remove(p, ec);
+void remove_stale_set_temps(int dir) {
+  for (const std::string& n : list_folder(dir, "."))
+    if (is_set_temp(n)) ::unlinkat(dir, n.c_str(), 0);
 }
 
-void remove_stale_set_temps(const SaveFolders& at) {
-  if (at.sys.empty() || save_pending(at.journal())) return;
-  for (const fs::path* f : {&at.sys, &at.data})
-    if (!f->empty()) remove_stale_set_temps(*f);
-  remove_stale_temp_files(at.journal());
+void remove_stale_set_temps(const HeldFolders& at) {
+  if (at.sys_fd < 0 || save_pending(at.sys_fd, kSaveJournalName)) return;
+  for (const int dir : {at.sys_fd, at.data_fd})
+    if (dir >= 0) remove_stale_set_temps(dir);
+  remove_stale_temp_files(at.sys_fd, kSaveJournalName);
 }
 
-SaveFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
-  return SaveFolders{program_folder_of(journal), lock.held_folder("sys"), lock.held_folder("data"), lock.held_fd("sys"),
-                     lock.held_fd("data")};
+HeldFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
+  return HeldFolders{lock.held_fd("sys"), lock.held_fd("data"), program_folder_of(journal)};
 }
 
-StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
+StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
                                bool journal_durable, bool* applied) {
-  const auto refuse = [&](std::string why, bool keep) {
-    cause = std::move(why);
-    if (belongs) *belongs = keep;
+  const auto refuse = [&](StepRefusal r) {
+    cause = std::move(r.why);
+    if (belongs) *belongs = r.keep;
     return StoreStatus::IoError;
   };
   if (belongs) *belongs = false;
   if (applied) *applied = false;
-  std::error_code ec;
-  if (at.sys.empty()) return refuse("程序目录的 sys 文件夹不能打开", true);
-  const fs::path journal = at.journal();
-  if (!save_pending(journal)) return StoreStatus::Ok;
+  if (at.sys_fd < 0) return refuse({"程序目录的 sys 文件夹不能打开", true});
+  const HeldFolders::File journal{at.sys_fd, kSaveJournalName};
+  if (!save_pending(journal.dir, journal.name)) return StoreStatus::Ok;
   std::vector<std::uint8_t> c;
-  const auto type = fs::symlink_status(journal, ec).type();
-  if (type != fs::file_type::regular) return refuse("保存记录文件不是普通文件", false);
-  const ReadableFile jf(journal, kMaxJournalBytes, FollowLinks::No);
-  if (jf.fault() == ReadFault::TooLarge) return refuse("保存记录文件过大，不是本程序写入的", false);
+  if (struct stat st {}; ::fstatat(journal.dir, journal.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return refuse({"保存记录文件不是普通文件", false});
+  const ReadableFile jf(journal.dir, journal.name, kMaxJournalBytes, FollowLinks::No);
+  if (jf.fault() == ReadFault::TooLarge) return refuse({"保存记录文件过大，不是本程序写入的", false});
   // Not read for another cause (an I/O error): it may still be ours, so it stays.
-  if (!jf || !jf.read_all(c)) return refuse("保存记录文件不能读取", true);
-  read = read_save_journal(c, at.root);
+  if (!jf || !jf.read_all(c)) return refuse({"保存记录文件不能读取", true});
+  read = read_save_journal(c, at.shown_root);
   if (read.cut_short) {
     read.state = 'P';  // undone: nothing of it was written
-    if (clear_journal(journal)) return StoreStatus::Ok;
-    return refuse("保存记录文件不能清空", true);
+    if (clear_journal(journal.dir, journal.name)) return StoreStatus::Ok;
+    return refuse({"保存记录文件不能清空", true});
   }
-  if (read.newer) return refuse(read.cause, true);
-  if (!read.sound) return refuse(read.cause, false);
+  if (read.newer) return refuse({read.cause, true});
+  if (!read.sound) return refuse({read.cause, false});
   const bool undo = !read.redo && read.state == 'P';
   // 1. Belonging. Nothing is touched until every name has been checked on the disk and every
   //    file is known to be the one the save wrote; a journal that fails here is not ours.
-  std::vector<int> fds(read.entries.size(), -1);
+  std::vector<EntryStep> steps;
+  steps.reserve(read.entries.size());
+  for (const auto& e : read.entries) steps.push_back({&e, at.at(e.target)});
   struct Close {
-    std::vector<int>& fds;
+    std::vector<EntryStep>& steps;
     ~Close() {
-      for (int fd : fds)
-        if (fd >= 0) ::close(fd);
+      for (const EntryStep& s : steps)
+        if (s.fd >= 0) ::close(s.fd);
     }
-  } const close_all{fds};
-  std::vector<bool> pending(read.entries.size(), false);
-  for (std::size_t i = 0; i < read.entries.size(); ++i) {
-    const auto& e = read.entries[i];
-    if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return refuse(why, false);
-    const fs::path target = at.at(e.target);
-    if (e.in_place) {
-      const ReadableFile file(target, kAnySize, FollowLinks::No);
-      const InPlace now = file ? in_place_state(file.fd(), file.size(), e) : InPlace::Foreign;
-      if (!file && file.fault() == ReadFault::Unreadable) return refuse("“" + e.target + "”不能读取", true);
-      if (now == InPlace::Foreign) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
-      if (!read.redo && read.state == 'C' && now != InPlace::New) return refuse("“" + e.target + "”的新内容已不在", false);
-      pending[i] = read.redo || undo;
-    } else if (e.remove) {
-      const auto t = fs::symlink_status(target, ec).type();
-      const Holds h = t == fs::file_type::not_found ? Holds::Yes : holds(target, e.size, e.hash);
-      if (h == Holds::Unread) return refuse("“" + e.target + "”不能读取", true);
-      if (h == Holds::No) return refuse("“" + e.target + "”已不是保存时的文件（内容或长度不符）", false);
-      pending[i] = t != fs::file_type::not_found;
-    } else if (undo) {
-      pending[i] = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
-    } else {
-      const bool temp_there = fs::symlink_status(at.at(e.temp), ec).type() != fs::file_type::not_found;
-      const std::string& name = temp_there ? e.temp : e.target;
-      const Holds h = holds(at.at(name), e.size, e.hash);
-      if (h == Holds::Unread) return refuse("“" + name + "”不能读取", true);
-      if (h == Holds::No)
-        return refuse(temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false);
-      pending[i] = temp_there;
-    }
-  }
+  } const close_all{steps};
+  for (EntryStep& s : steps)
+    if (StepRefusal r = belongs_step(at, read, s); !r.why.empty()) return refuse(r);
   // 2. Whether it can be applied now: every file written in place opened for writing, every
   //    file renamed over or deleted replaceable (a file written in place that has other names
   //    is replaced too: whole). A journal that belongs but cannot be applied stays, whole, for
   //    the next start or save.
-  std::vector<bool> whole(read.entries.size(), false);
-  for (std::size_t i = 0; i < read.entries.size(); ++i) {
-    if (!pending[i]) continue;
-    const auto& e = read.entries[i];
-    const fs::path target = at.at(e.target);
-    whole[i] = e.in_place && has_other_names(target);
-    const bool in_place = e.in_place && !whole[i];
-    if (std::string why = write_refusal(target, in_place, e.target); !why.empty() && (e.in_place || !undo))
-      return refuse(why, true);
-    if (in_place) {
-      fds[i] = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fds[i] < 0) return refuse("“" + e.target + "”不能写入" + file_error_suffix(errno), true);
-    }
-  }
+  for (EntryStep& s : steps)
+    if (StepRefusal r = can_apply_step(s, undo); !r.why.empty()) return refuse(r);
   //    The journal on the disk, with its name, before any library is written after it: one a
   //    save left in place while a sync failed may not be there yet.
-  if (std::error_code why; !journal_durable && !sync_journal(journal, &why))
-    return refuse("保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true);
+  if (std::error_code why; !journal_durable && !sync_journal(journal.dir, journal.name, &why))
+    return refuse({"保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true});
   // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
   //    the next start or save, writes the same bytes.
   Folders folders;
-  for (std::size_t i = 0; i < read.entries.size(); ++i) {
-    if (!pending[i]) continue;
-    const auto& e = read.entries[i];
-    const fs::path target = at.at(e.target);
-    const fs::path shown = at.root / e.target.substr(0, e.target.find('/'));
-    if (e.in_place && !whole[i]) {
-      if (!apply_in_place(fds[i], e, undo)) return refuse("“" + e.target + "”未能写入" + file_error_suffix(errno), true);
-      continue;
-    }
-    if (e.in_place) {
-      if (std::string why = rewrite_whole(target, e, undo); !why.empty()) return refuse(why, true);
-    } else if (e.remove || undo) {
-      count_library_write();
-      fs::remove(e.remove ? target : at.at(e.temp), ec);
-      if (ec) return refuse("“" + (e.remove ? e.target : e.temp) + "”不能删除（" + ec.message() + "）", true);
-    } else {
-      count_library_write();
-      fs::rename(at.at(e.temp), target, ec);
-      if (ec) return refuse("“" + e.target + "”未能替换（" + ec.message() + "）", true);
-    }
-    folders.add(folder_of(target), shown);
-  }
+  for (const EntryStep& s : steps)
+    if (StepRefusal r = apply_step(at, s, undo, folders); !r.why.empty()) return refuse(r);
   // Every library holds the save now, as the file system shows it. Every rename and deletion
   // reaches the disk (one sync of each folder) before the journal is emptied.
   if (applied) *applied = true;
-  if (std::string why = folders.sync(); !why.empty()) return refuse(why, true);
+  if (std::string why = folders.sync(); !why.empty()) return refuse({why, true});
   // Emptied as the system shows it, the journal names no save, even where the sync of its
   // emptying failed: the libraries are on the disk, and should the whole journal come back
   // after a power cut, applying it again writes the same bytes (a later save writes its own
   // journal over it, synced, first).
-  if (!clear_journal(journal) && save_pending(journal)) return refuse("保存记录文件不能清空", true);
+  if (!clear_journal(journal.dir, journal.name) && save_pending(journal.dir, journal.name))
+    return refuse({"保存记录文件不能清空", true});
   return StoreStatus::Ok;
 }
 
@@ -406,10 +443,9 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
   InterruptedSave out;
   if (!save_pending(journal)) {
     // Nothing to finish; the folder gets its empty journal file for the saves to come.
-    std::error_code ec;
     if (const WriterLock lock(folder_of(journal)); lock.held()) {
-      const SaveFolders at = held_save_folders(lock, journal);
-      if (!fs::exists(fs::symlink_status(journal, ec))) make_journal_file(at.journal());
+      const HeldFolders at = held_save_folders(lock, journal);
+      make_journal_file(at.sys_fd, kSaveJournalName);  // none made where anything has the name
       remove_stale_set_temps(at);
     }
     return out;
@@ -420,12 +456,12 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
     out.cause = lock.cause();
     return out;
   }
-  const SaveFolders at = held_save_folders(lock, journal);
+  const HeldFolders at = held_save_folders(lock, journal);
   // Whatever comes of it, the folder keeps an empty journal file for the saves to come.
   struct JournalFileAfter {
-    fs::path journal;
-    ~JournalFileAfter() { make_journal_file(journal); }
-  } const journal_file_after{at.journal()};
+    int sys;
+    ~JournalFileAfter() { make_journal_file(sys, kSaveJournalName); }
+  } const journal_file_after{at.sys_fd};
   SaveJournal read;
   bool belongs = false;
   const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs, false, &out.applied);

@@ -49,7 +49,7 @@ class WriterLock;
 // it is not synced again before the libraries are written. `applied` (when given) is set when
 // every library already holds what the journal writes (as the file system shows them) and only
 // a folder's sync or the journal's emptying failed.
-StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
+StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
                                bool journal_durable = false, bool* applied = nullptr);
 
 // Why a library cannot be written now, empty when it can: for one written in place (`in_place`),
@@ -57,7 +57,7 @@ StoreStatus finish_save_locked(const SaveFolders& at, SaveJournal& read, std::st
 // is not writable; for both, a file set immutable or append-only. `target` is the file in its
 // held folder, `name` the file as the user is told it. A save checks each of its libraries so
 // before its moment, a recovery before it writes anything.
-std::string write_refusal(const std::filesystem::path& target, bool in_place, const std::string& name);
+std::string write_refusal(const HeldFolders::File& target, bool in_place, const std::string& name);
 
 // Why a save or its recovery stopped: the folder `folder` (as the user knows it) holding a
 // library or its temporary file could not be synced (errno `err`), so a rename or a new name
@@ -70,17 +70,17 @@ std::string folder_not_synced_text(const std::filesystem::path& folder, int err)
 std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
                                  const std::filesystem::path& journal);
 
-// Removes ".wbsave-" files in `folder`: run while the writer lock is held and no journal is
-// pending, so none of them belongs to a save that may still happen (a save writes its
-// temporary files before its journal, so a kill before the journal leaves them behind).
-void remove_stale_set_temps(const std::filesystem::path& folder);
+// Removes ".wbsave-" files in the held folder `dir`: run while the writer lock is held and no
+// journal is pending, so none of them belongs to a save that may still happen (a save writes
+// its temporary files before its journal, so a kill before the journal leaves them behind).
+void remove_stale_set_temps(int dir);
 // The same for the sys and data folders, when no journal is pending there, and the temporary
 // files of the journal itself ("save.jnl.tmp<hex>", which a first save of a folder cut before
 // its journal's rename leaves: that save had not reached its moment).
-void remove_stale_set_temps(const SaveFolders& at);
+void remove_stale_set_temps(const HeldFolders& at);
 
 // The folders of the program folder of `journal` as `lock` (held) holds them.
-SaveFolders held_save_folders(const WriterLock& lock, const std::filesystem::path& journal);
+HeldFolders held_save_folders(const WriterLock& lock, const std::filesystem::path& journal);
 
 // At program start: as finish_save_locked under the program's lock, but a save that cannot be
 // completed is set

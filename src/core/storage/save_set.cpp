@@ -43,7 +43,7 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
       std::string why;
       bool belongs = false;
       folders_ = held_save_folders(*lock_, journal_);
-      finished_pending_ = save_pending(folders_.journal());
+      finished_pending_ = save_pending(folders_.sys_fd, kSaveJournalName);
       opened_ = finish_save_locked(folders_, read, why, &belongs);
       if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, journal_);
     }
@@ -103,7 +103,7 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   if (!f.rel.empty() && dir < 0) {
     // No data folder (none at all: one that is a link or cannot be opened is no place to save):
     // every library in it is missing.
-    if (fs::symlink_status(folders_.root / "data", ec).type() != fs::file_type::not_found) {
+    if (fs::symlink_status(folders_.shown_root / "data", ec).type() != fs::file_type::not_found) {
       st = StoreStatus::IoError;
       return nullptr;
     }
@@ -414,7 +414,7 @@ StoreStatus SaveSet::commit() {
   // Every file is acted on in the folders the lock holds, never by a name that may have come
   // to give another folder: each library through the descriptor the set opened it by, whose
   // name in its held folder must still give it.
-  const SaveFolders& at = folders_;
+  const HeldFolders& at = folders_;
   for (const File* f : changed) {
     if (f->rel.empty()) return fail(path_text(f->path) + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存");
     if (std::string why = moved_refusal(*f); !why.empty()) return fail(why);
@@ -439,27 +439,24 @@ StoreStatus SaveSet::commit() {
   // The journal names each file relative to the program folder, so a folder moved or copied
   // with a save pending finishes its own save; only names the reader accepts are written.
   std::vector<SaveJournal::Entry> entries;
-  std::vector<std::pair<const File*, fs::path>> to_write;  // files rewritten whole and their temporary files
+  std::vector<std::pair<const File*, HeldFolders::File>> to_write;  // files rewritten whole and their temporary files
   for (const File* fp : changed) {
     const File& f = *fp;
     const std::string& rel = f.rel;
     SaveJournal::Entry e;
     e.target = rel;
-    if (f.whole && !f.removed) e.temp = rel.substr(0, rel.find('/') + 1) + kSetTempPrefix + random_hex16();
+    if (f.whole && !f.removed) e.temp = rel.substr(0, rel.find('/') + 1) + new_set_temp();
     if (std::string why = place_refusal(at, rel, e.temp); !why.empty()) return fail(why);
-    const fs::path held = at.at(rel);
-    if (!writable_or_missing(held)) return fail(path_text(f.path) + " 是只读文件");
+    const HeldFolders::File held = at.at(rel);
+    if (!writable_or_missing(held.dir, held.name)) return fail(path_text(f.path) + " 是只读文件");
     if (f.removed) {
       // The library as it is now, by which the recovery knows it is still the one to delete.
       if (f.fd < 0) continue;  // nothing to delete
-      std::vector<std::uint8_t> old(static_cast<std::size_t>(f.base_length));
-      if (!pread_all(f.fd, 0, old.data(), old.size())) return fail(path_text(f.path) + " 未能读取");
       e.remove = true;
-      e.size = old.size();
-      e.hash = journal_hash(old);
+      e.found_content = {f.base_length, kHashStart};
+      if (!hash_file_range(f.fd, 0, f.base_length, e.found_content.hash)) return fail(path_text(f.path) + " 未能读取");
     } else if (f.whole) {
-      e.size = f.content.size();
-      e.hash = journal_hash(f.content);
+      e.new_content = {f.content.size(), journal_hash(f.content)};
       to_write.emplace_back(&f, at.at(e.temp));
     } else if (std::string why = in_place_entry(f.fd, f.base_length, f.length, f.patches, e); !why.empty()) {
       return fail(path_text(f.path) + why);
@@ -477,41 +474,39 @@ StoreStatus SaveSet::commit() {
   const std::vector<std::uint8_t> journal = encode_redo_journal(what_, entries);
   if (journal.size() > kMaxJournalBytes)
     return fail("这次保存要写入的记录过多：保存记录将超过 " + std::to_string(kMaxJournalBytes >> 20) + " MB 的上限");
-  for (const auto& e : entries) remove_stale_set_temps(folder_of(at.at(e.target)));
+  for (const auto& e : entries) remove_stale_set_temps(at.at(e.target).dir);
   // The steps and their syncs (docs/save-journal.md). Before the journal: each file rewritten
   // whole is written into its temporary file (1 sync each) and the folders holding them are
   // synced (1 each). A failure there leaves every library as it was; the temporary files go.
-  std::vector<fs::path> temps;
-  std::vector<std::pair<fs::path, fs::path>> temp_folders;  // held, and as the user knows it
+  std::vector<HeldFolders::File> temps;
+  std::vector<std::pair<int, fs::path>> temp_folders;  // held, and as the user knows it
   const auto undo = [&](const std::string& why) {
-    std::error_code ec;
-    for (const fs::path& t : temps) fs::remove(t, ec);
+    for (const HeldFolders::File& t : temps) ::unlinkat(t.dir, t.name.c_str(), 0);
     return fail(why);
   };
   for (const auto& [f, temp] : to_write) {
     bool exists = false;
     std::error_code why;
-    if (!write_new_file(temp, f->content, exists, &why))
-      return undo(path_text(folder_of(f->path) / temp.filename()) + " 未能写入" + file_error_suffix(why.value()));
+    if (!write_new_file(temp.dir, temp.name, f->content, exists, &why))
+      return undo(path_text(folder_of(f->path) / temp.name) + " 未能写入" + file_error_suffix(why.value()));
     temps.push_back(temp);
-    const fs::path held = folder_of(temp);
-    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == held; }))
-      temp_folders.emplace_back(held, folder_of(f->path));
+    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == temp.dir; }))
+      temp_folders.emplace_back(temp.dir, folder_of(f->path));
   }
   std::error_code cause;
   for (const auto& [held, shown] : temp_folders)
-    if (!sync_folder(held, &cause)) return undo(folder_not_synced_text(shown, cause.value()));
+    if (!sync_folder(held, ".", &cause)) return undo(folder_not_synced_text(shown, cause.value()));
   // The names are checked again just before the moment: a folder moved while the temporary
   // files were written refuses the save as at its start.
   if (!lock_->still_held()) return undo(lock_->cause());
   // The journal in place, whole, is the moment of the save (1 sync). write_journal says a
   // failure only when nothing of the journal can be applied later.
-  if (!write_journal(at.journal(), journal, &cause))
+  if (!write_journal(at.sys_fd, kSaveJournalName, journal, &cause))
     return undo("保存记录文件 " + path_text(journal_) + " 未能写入" + file_error_suffix(cause.value()));
   // The save has happened: from here on it is never said to have failed. A journal left in
   // place while its sync failed is synced again before any library is written after it;
   // failing that, the libraries stay as they are and the next set or start applies it.
-  if (cause && !sync_journal(at.journal(), &cause)) {
+  if (cause && !sync_journal(at.sys_fd, kSaveJournalName, &cause)) {
     note_ = "数据已记入保存记录文件 " + path_text(journal_) + "，但它未能写到磁盘上" + file_error_suffix(cause.value()) +
             "，还未写入库中；下次保存或启动本程序时将完成，在此之前断电则这次保存的数据可能丢失";
     return StoreStatus::Ok;

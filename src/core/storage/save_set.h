@@ -175,7 +175,7 @@ class SaveSet {
   std::string note_;
   bool registered_ = false;
   bool finished_pending_ = false;
-  SaveFolders folders_;  // the held folders, when the set opened
+  HeldFolders folders_;  // the held folders, when the set opened
 };
 
 }  // namespace wb

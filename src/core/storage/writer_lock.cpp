@@ -283,11 +283,6 @@ int WriterLock::held_fd(const std::string& name) const {
   return -1;
 }
 
-fs::path WriterLock::held_folder(const std::string& name) const {
-  const int fd = held_fd(name);
-  return fd < 0 ? fs::path() : fs::path("/proc/self/fd") / std::to_string(fd);
-}
-
 bool held_in_this_process(const fs::path& sys_folder) {
   const fs::path key = key_of(sys_folder);
   const std::lock_guard<std::mutex> guard(g_mutex);

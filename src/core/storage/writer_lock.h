@@ -14,8 +14,9 @@
 // copy in (it makes a new lock file, but finds the folder locked). A sys folder moved away and
 // another put in its place is seen (the name no longer gives the held folder): the lock is lost
 // for the rest of the program's life, and every later save is refused; what the saves write
-// goes through the held folders (held_folder), never by name, so nothing is ever written into
-// the other folder. Where the file system cannot lock a folder (a network share: NFS takes
+// goes through the held folders (held_fd: every open, rename and deletion relative to the
+// folder's descriptor, with a plain name in it), so nothing is ever written into the other
+// folder. Where the file system cannot lock a folder (a network share: NFS takes
 // locks on files open for writing only), the lock file alone guards the folder, as it is
 // checked by name: deleting it there is seen at the next save, which is refused.
 //
@@ -67,15 +68,11 @@ class WriterLock {
   // the same way.
   bool still_held();
   // The descriptor of the folder `name` ("sys" or "data") of the program folder as this lock
-  // holds it open, owned by the lock: valid while the lock is held. A data folder made after
-  // the lock was taken is opened, through the held program folder, when first asked for. -1
-  // when the lock is not held or the folder cannot be opened.
+  // holds it open, owned by the lock: valid while the lock is held, and reaching that very
+  // folder whatever is done to its name. A data folder made after the lock was taken is
+  // opened, through the held program folder, when first asked for. -1 when the lock is not
+  // held or the folder cannot be opened.
   int held_fd(const std::string& name) const;
-  // The folder `name` ("sys" or "data") of the program folder as this lock holds it open: a
-  // path ("/proc/self/fd/<n>") that reaches that very folder whatever is done to its name. A
-  // data folder made after the lock was taken is opened, through the held program folder, when
-  // first asked for. Empty when the lock is not held or the folder cannot be opened.
-  std::filesystem::path held_folder(const std::string& name) const;
   // What the user is told at start when the lock is not held; the program then ends.
   std::string start_refusal_text() const;
 

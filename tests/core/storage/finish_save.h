@@ -22,7 +22,7 @@ inline StoreStatus finish_interrupted_save(const std::filesystem::path& journal)
   if (!lock.held()) return StoreStatus::IoError;
   SaveJournal read;
   std::string cause;
-  const SaveFolders at = held_save_folders(lock, journal);
+  const HeldFolders at = held_save_folders(lock, journal);
   const StoreStatus st = finish_save_locked(at, read, cause, nullptr);
   remove_stale_set_temps(at);
   return st;

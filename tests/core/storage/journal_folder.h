@@ -39,9 +39,9 @@ inline void plant_committed_save(const std::filesystem::path& program_folder, co
   SaveJournal::Entry e;
   e.target = target;
   e.temp = temp;
-  e.size = content.size();
-  e.hash = 1469598103934665603ull;  // the journal's FNV-1a start
-  for (std::uint8_t b : content) e.hash = (e.hash ^ b) * 1099511628211ull;
+  e.new_content.length = content.size();
+  e.new_content.hash = 1469598103934665603ull;  // the journal's FNV-1a start
+  for (std::uint8_t b : content) e.new_content.hash = (e.new_content.hash ^ b) * 1099511628211ull;
   j.entries.push_back(e);
   ASSERT_TRUE(write_file_atomic(program_folder / "sys" / kSaveJournalName, encode_save_journal(j)));
 }

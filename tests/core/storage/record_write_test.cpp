@@ -76,8 +76,7 @@ SaveJournal::Entry whole(const std::string& target, const std::string& temp, con
   SaveJournal::Entry e;
   e.target = target;
   e.temp = temp;
-  e.size = content.size();
-  e.hash = fnv(text(content));
+  e.new_content = {content.size(), fnv(text(content))};
   return e;
 }
 

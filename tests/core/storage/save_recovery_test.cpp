@@ -613,8 +613,7 @@ TEST_F(SaveRecoveryTest, JournalsThatDoNotBelongAreSetAsideAndNewerOnesKept) {
     SaveJournal::Entry e;
     e.target = "sys/\xc0\xaf.dat";
     e.temp = "sys/.wbsave-00000000000000aa";
-    e.size = 4;
-    e.hash = journal_hash(text("AAAA"));
+    e.new_content = {4, journal_hash(text("AAAA"))};
     const SaveJournal j = read_save_journal(encode_redo_journal("x", {e}), root_);
     EXPECT_TRUE(j.readable);
     EXPECT_FALSE(j.sound);

@@ -71,8 +71,7 @@ std::optional<std::size_t> phfx_review_target(const std::filesystem::path& lib, 
   return step_target(record_number_of(Text7), index == 0 ? -1 : 1, count);
 }
 
-PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const ProgramFolder& prog, const std::string& Text7,
-                                    MessageService& msg) {
+PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const std::string& Text7, MessageService& msg) {
   PhfxDeleteResult out;
   RecordStore store(lib, kPhfxRecordSize);
   std::size_t count = 0;
@@ -80,11 +79,11 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const Prog
   const DeleteTarget t =
       delete_target(record_number_of(Text7), count, {.keeps_last_record = true, .asks_first = true}, msg);
   if (!t.record) return out;
-  std::string cause;
-  // Under the program folder's journal and lock, a library chosen elsewhere too.
-  if (write_as_save(lib, "平衡分析记录删除", [&] { return store.remove(t.record); }, &cause,
-                    prog.sys() / kSaveJournalName) != StoreStatus::Ok) {
-    msg.show(records_not_deleted_text(path_text(lib), cause), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
+  // Through the library's set: refused when a save left unfinished landed as it opened (the
+  // record was picked before).
+  if (store.remove(t.record) != StoreStatus::Ok) {
+    msg.show(records_not_deleted_text(path_text(lib), store.refusal()), kDeleteFailedTitle, MsgButtons::Ok,
+             MsgIcon::Warning);
     return out;
   }
   out.deleted = true;

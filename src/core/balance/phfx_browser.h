@@ -67,16 +67,15 @@ struct [[nodiscard]] PhfxDeleteResult {
   std::size_t next = 0;      // the record to show next
   bool same_number = false;  // next is the deleted one's number, now another record's
 };
-// The deletion goes through a save set on the program's journal, as every save does.
-PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const ProgramFolder& prog,
-                                    const std::string& Text7, MessageService& msg);
+// The deletion goes through the library's save set, as every write of a library does.
+PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const std::string& Text7, MessageService& msg);
 
 // The print selection's deletion of its selected rows (the rows are the record numbers):
 // first == last deletes the current row `row`, else records first..last. Asks
 // delete_records_question (messages.h, title kWarningTitle) first; a damaged library is named
 // (damaged_libraries_text), another failure as records_not_deleted_text, and the library stays as
-// it was; a deletion whose folder could not be synced after it is said so
-// (records_deleted_unsynced_text). True when the user said Yes: the selection then lists the
+// it was; a deletion not all of which is sure to be on the disk yet is said so
+// (records_deleted_note_text). True when the user said Yes: the selection then lists the
 // library again, so it shows the library as it now is whatever came of the deletion.
 [[nodiscard]] bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, MessageService& msg);
 

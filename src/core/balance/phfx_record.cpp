@@ -262,19 +262,13 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
 StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
                               std::string* note) {
   std::string said;
-  const StoreStatus out = write_as_save(lib, records_deletion_what(lib), [&] {
-    // One buffer for the library, the records kept moved down over the ones deleted.
-    // Within a set (a library of a program folder), the library the set holds open.
+  const StoreStatus out = save_through_set(library_journal(lib), records_deletion_what(lib), [&] {
+    // One buffer for the library as the set holds it, the records kept moved down over the
+    // ones deleted.
     SaveSet* set = SaveSet::current();
     std::vector<std::uint8_t> content;
-    std::error_code ec;
-    if (set) {
-      if (const StoreStatus st = set->content(lib, content); st != StoreStatus::Ok) return st;
-      if (content.empty()) return StoreStatus::Ok;  // nothing to delete
-    } else {
-      if (!std::filesystem::exists(lib, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;  // nothing to delete
-      if (!read_file(lib, content)) return StoreStatus::IoError;
-    }
+    if (const StoreStatus st = set->content(lib, content); st != StoreStatus::Ok) return st;
+    if (content.empty()) return StoreStatus::Ok;  // nothing to delete
     if (content.size() % kPhfxRecordSize != 0) return StoreStatus::Damaged;
     const std::size_t n = content.size() / kPhfxRecordSize;
     if (first > last) std::swap(first, last);
@@ -287,15 +281,10 @@ StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t firs
       ++kept;
     }
     content.resize(kept * kPhfxRecordSize);
-    if (set) return set->gather(lib, std::move(content));
-    std::error_code why;
-    if (!write_file_atomic(lib, content, why)) return StoreStatus::IoError;
-    // Replaced: deleted, even where its folder's sync failed.
-    if (why) said = records_deleted_unsynced_text(path_text(lib), file_error_text(why.value()));
-    return StoreStatus::Ok;
-  }, nullptr, {}, &said);
+    return set->gather(lib, std::move(content));
+  }, nullptr, &said);
   // A set's note speaks of a save: said of the deletion it made.
-  if (note) *note = out == StoreStatus::Ok && !said.empty() && !said.starts_with("记录已删除") ? records_deleted_note_text(said) : said;
+  if (note) *note = said.empty() ? said : records_deleted_note_text(said);
   return out;
 }
 

@@ -123,11 +123,11 @@ StoreStatus phfx_listing(const std::filesystem::path& lib, std::shared_ptr<const
 // test times of one well in record order. Both from phfx_listing.
 StoreStatus phfx_wells(const std::filesystem::path& lib, std::vector<std::string>& wells);
 StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well, std::vector<std::string>& tests);
-// Deletes records first..last and the record `row` (1-based; row 0 none) in one atomic
-// rewrite of the library in its own folder (read into one buffer); bounds beyond the library
-// are clipped and a reversed range is taken in order. A missing library is left missing.
-// Ok once the library is replaced: `note` (when given) then says what is not sure to be on the
-// disk yet (a sync of its folder that failed after it), else is cleared.
+// Deletes records first..last and the record `row` (1-based; row 0 none) in one rewrite of
+// the library through its set (save_through_set; read into one buffer); bounds beyond the
+// library are clipped and a reversed range is taken in order. A missing library is left
+// missing. Ok once the deletion is made: `note` (when given) then says what is not sure to be
+// on the disk yet (the set's note), else is cleared.
 StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
                               std::string* note = nullptr);
 

@@ -50,13 +50,6 @@ inline std::string records_not_deleted_text(const std::string& path, const std::
   return "记录未能删除，不能改写文件：" + path + cause_note(cause) + "\n文件未作改动。";
 }
 
-// Records deleted from the library `path` (title kDeleteFailedTitle) whose folder could not be
-// synced afterwards (`cause`, file_error_text): the deletion is made and shown, but a power cut
-// may still bring the records back.
-inline std::string records_deleted_unsynced_text(const std::string& path, const std::string& cause) {
-  return "记录已删除，但库所在的文件夹未能写到磁盘上" + cause_note(cause) + "：断电后 " + path + " 可能恢复为删除之前的记录。";
-}
-
 // Records deleted through a save set whose commit reached its moment but left the rest of it
 // to the next set or start (`note`, SaveSet::note): deleted for good, the journal holds it.
 inline std::string records_deleted_note_text(const std::string& note) { return "记录已删除：" + note; }

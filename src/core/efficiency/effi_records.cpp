@@ -60,26 +60,33 @@ void report_store_failure(const std::string& what, const fs::path& lib, MessageS
   msg.show(library_not_written_text(what, path_text(lib)), kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
-// A set that could not be opened: nothing is saved, and the message says why.
-void report_refused_set(const SaveSet& set, MessageService& msg) {
-  msg.show("数据未保存：" + set.cause() + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
-}
-
-// Writes what the set gathered; a failure is reported with its cause and every library
-// stays as it was.
-bool commit_or_report(SaveSet& set, MessageService& msg) {
-  if (set.commit() == StoreStatus::Ok) {
-    // Saved, but what is left of it waits for the next save or start (the journal stays).
-    if (!set.note().empty()) msg.show(set.note() + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
-    return true;
-  }
-  msg.show("数据未能写入（" + set.cause() + "），原有数据保持不变。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
-  return false;
-}
-
 // What a save of the boxes is called should it have to be set aside.
 std::string save_description(const EffiBoxTexts& t) {
   return "系统效率数据，井 " + trim_blanks(t[kWell]) + "，测试 " + trim_blanks(t[kTestTime]);
+}
+
+// A save of the boxes through its set (save_through_set on the program folder's journal, or
+// the open set): `body` returns other than Ok when it wrote nothing and has said why. A set
+// that could not be opened, or whose commit failed, is reported with its cause (every library
+// stays as it was); what a commit left to the next save or start is said beside "saved".
+// Whether the save was made.
+bool save_or_report(const ProgramFolder& prog, const EffiBoxTexts& Text1, MessageService& msg,
+                    const std::function<StoreStatus()>& body) {
+  bool ran = false;
+  std::string refusal, note;
+  const StoreStatus st = save_through_set(prog.sys() / kSaveJournalName, save_description(Text1), [&] {
+    ran = true;
+    return body();
+  }, &refusal, &note);
+  if (st == StoreStatus::Ok) {
+    if (!note.empty()) msg.show(note + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+    return true;
+  }
+  if (!ran)
+    msg.show("数据未保存：" + refusal + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+  else if (!refusal.empty())
+    msg.show("数据未能写入（" + refusal + "），原有数据保持不变。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+  return false;
 }
 
 // What the user is told when a save of the boxes wrote nothing.
@@ -181,102 +188,96 @@ std::size_t update_effi_summary(const ProgramFolder& prog, const EffiBoxTexts& T
 
 EffiSaveResult Save_Effi_Data(const fs::path& Effi_File, const ProgramFolder& prog, const EffiBoxTexts& Text1,
                               DlPhRecord& DlPh_Rec, MessageService& msg) {
-  // The two records go to disk together (or join the caller's set).
-  std::optional<SaveSet> own;
-  if (!SaveSet::current()) own.emplace(prog.sys() / kSaveJournalName, save_description(Text1));
-  if (own && own->opened() != StoreStatus::Ok) {
-    report_refused_set(*own, msg);
-    return {};
-  }
-  // Neither record is written when either library cannot take it.
-  if (refused_by_limit(Effi_File, prog, Text1, false, msg)) return {};
   EffiSaveResult out;
-  RecordStore store(Effi_File, kGtYmRecordSize);
-  std::size_t found = 0, count = 0;
-  StoreStatus st = store.find(effi_key_match(Text1), found);
-  if (st == StoreStatus::Ok) st = store.count(count);
-  if (st == StoreStatus::Ok) {
-    const std::size_t target = found ? found : count + 1;
-    st = store.write(target, gt_ym_from_boxes(Text1).encode());
+  // The two records go to disk together (or join the caller's set).
+  const bool saved = save_or_report(prog, Text1, msg, [&] {
+    // Neither record is written when either library cannot take it.
+    if (refused_by_limit(Effi_File, prog, Text1, false, msg)) return StoreStatus::IoError;
+    RecordStore store(Effi_File, kGtYmRecordSize);
+    std::size_t found = 0, count = 0;
+    StoreStatus st = store.find(effi_key_match(Text1), found);
+    if (st == StoreStatus::Ok) st = store.count(count);
     if (st == StoreStatus::Ok) {
-      out.saved = true;
-      out.record = target;
-      out.appended = found == 0;
+      const std::size_t target = found ? found : count + 1;
+      st = store.write(target, gt_ym_from_boxes(Text1).encode());
+      if (st == StoreStatus::Ok) {
+        out.saved = true;
+        out.record = target;
+        out.appended = found == 0;
+      }
     }
-  }
-  // Both libraries damaged are named in one message.
-  std::vector<LibraryFile> damaged;
-  if (st == StoreStatus::Damaged) damaged.push_back({Effi_File, kGtYmRecordSize});
-  else if (!out.saved) report_store_failure("系统效率数据", Effi_File, msg);
+    // Both libraries damaged are named in one message.
+    std::vector<LibraryFile> damaged;
+    if (st == StoreStatus::Damaged) damaged.push_back({Effi_File, kGtYmRecordSize});
+    else if (!out.saved) report_store_failure("系统效率数据", Effi_File, msg);
 
-  StoreStatus sst = StoreStatus::Ok;
-  out.summary_record = update_effi_summary(prog, Text1, DlPh_Rec, sst);
-  out.summary_saved = out.summary_record > 0;
-  if (sst == StoreStatus::Damaged) damaged.push_back({prog.sys() / kDlPhFileName, kDlPhRecordSize});
-  else if (!out.summary_saved) report_store_failure("功率平衡汇总数据", prog.sys() / kDlPhFileName, msg);
-  if (!damaged.empty()) msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
-  if (own && !commit_or_report(*own, msg)) return {};
-  return out;
+    StoreStatus sst = StoreStatus::Ok;
+    out.summary_record = update_effi_summary(prog, Text1, DlPh_Rec, sst);
+    out.summary_saved = out.summary_record > 0;
+    if (sst == StoreStatus::Damaged) damaged.push_back({prog.sys() / kDlPhFileName, kDlPhRecordSize});
+    else if (!out.summary_saved) report_store_failure("功率平衡汇总数据", prog.sys() / kDlPhFileName, msg);
+    if (!damaged.empty()) msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
+    return StoreStatus::Ok;  // what was gathered is written (the result says which)
+  });
+  return saved ? out : EffiSaveResult{};
 }
 
 EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder& prog, const EffiBoxTexts& Text1,
                                   DlPhRecord& DlPh_Rec, const EffiWellBaseSource* well_base, MessageService& msg) {
   EffiTestSaveResult out;
-  SaveSet set(prog.sys() / kSaveJournalName, save_description(Text1));
-  if (set.opened() != StoreStatus::Ok) {
-    report_refused_set(set, msg);
-    return out;
-  }
-  // A library at the record limit refuses the test before anything is asked or written.
-  if (refused_by_limit(Effi_File, prog, Text1, well_base != nullptr, msg)) {
-    if (well_base) out.well_base.outcome = SaveOutcome::Full;
-    return out;
-  }
-  if (well_base) {
-    // One question before anything is written, whichever library already holds the test.
-    std::size_t in_effi = 0, in_base = 0;
-    // A library that cannot be read or is damaged finds nothing here: the save below meets
-    // the same library and reports it without writing. The set keeps what each find found,
-    // so the save below does not look again.
-    static_cast<void>(RecordStore(Effi_File, kGtYmRecordSize).find(effi_key_match(Text1), in_effi));
-    WellBaseRecord rec;
-    static_cast<void>(find_well_base(well_base_path(prog), Text1[kWell], Text1[kTestTime], rec, in_base));
-    if ((in_effi || in_base) && !msg.ask_yes_no(test_overwrite_question(trim_blanks(Text1[kWell])), kWarningTitle)) {
-      out.declined = true;
-      return out;
+  // Every part is gathered in one set first: a part refused (a well base value out of range, a
+  // damaged library) has said why, and then none of the libraries is written.
+  bool whole = false;
+  const bool saved = save_or_report(prog, Text1, msg, [&] {
+    // A library at the record limit refuses the test before anything is asked or written.
+    if (refused_by_limit(Effi_File, prog, Text1, well_base != nullptr, msg)) {
+      if (well_base) out.well_base.outcome = SaveOutcome::Full;
+      return StoreStatus::IoError;
     }
-    // A well base record with values no window writes is stored only when the user says so.
-    const std::vector<std::string> doubts = well_base_save_doubts(prog, *well_base);
-    if (!doubts.empty() &&
-        !msg.ask_yes_no(well_base_doubts_text(doubts, path_text(well_base_path(prog))) + kStoreAnywayQuestion,
-                        kWellBaseDoubtsTitle)) {
-      out.declined = true;
-      return out;
+    if (well_base) {
+      // One question before anything is written, whichever library already holds the test.
+      std::size_t in_effi = 0, in_base = 0;
+      // A library that cannot be read or is damaged finds nothing here: the save below meets
+      // the same library and reports it without writing. The set keeps what each find found,
+      // so the save below does not look again.
+      static_cast<void>(RecordStore(Effi_File, kGtYmRecordSize).find(effi_key_match(Text1), in_effi));
+      WellBaseRecord rec;
+      static_cast<void>(find_well_base(well_base_path(prog), Text1[kWell], Text1[kTestTime], rec, in_base));
+      if ((in_effi || in_base) && !msg.ask_yes_no(test_overwrite_question(trim_blanks(Text1[kWell])), kWarningTitle)) {
+        out.declined = true;
+        return StoreStatus::IoError;
+      }
+      // A well base record with values no window writes is stored only when the user says so.
+      const std::vector<std::string> doubts = well_base_save_doubts(prog, *well_base);
+      if (!doubts.empty() &&
+          !msg.ask_yes_no(well_base_doubts_text(doubts, path_text(well_base_path(prog))) + kStoreAnywayQuestion,
+                          kWellBaseDoubtsTitle)) {
+        out.declined = true;
+        return StoreStatus::IoError;
+      }
     }
-  }
-  // Every library of the save that is damaged is named in one message; none is written.
-  if (const std::vector<LibraryFile> damaged =
-          damaged_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
-      !damaged.empty()) {
-    msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
-    msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
-    if (well_base)
-      out.well_base.outcome = damaged.back().path == well_base_path(prog) ? SaveOutcome::Damaged : SaveOutcome::IoError;
-    return out;
-  }
-  // Every part is gathered in memory first: a part refused (a well base value out of range,
-  // a damaged library) has said why, and then none of the libraries is written.
-  out.effi = Save_Effi_Data(Effi_File, prog, Text1, DlPh_Rec, msg);
-  if (well_base) out.well_base = Save_Well_Base(prog, *well_base, msg, false);
-  const bool whole = out.effi.saved && out.effi.summary_saved &&
-                     (!well_base || out.well_base.outcome == SaveOutcome::Saved);
-  if (!whole) {
-    msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
-    out.effi = {};
-    if (well_base && out.well_base.outcome == SaveOutcome::Saved) out.well_base = {SaveOutcome::IoError, 0, false, {}};
-    return out;
-  }
-  if (!commit_or_report(set, msg)) {
+    // Every library of the save that is damaged is named in one message; none is written.
+    if (const std::vector<LibraryFile> damaged =
+            damaged_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
+        !damaged.empty()) {
+      msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
+      msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+      if (well_base)
+        out.well_base.outcome = damaged.back().path == well_base_path(prog) ? SaveOutcome::Damaged : SaveOutcome::IoError;
+      return StoreStatus::IoError;
+    }
+    out.effi = Save_Effi_Data(Effi_File, prog, Text1, DlPh_Rec, msg);
+    if (well_base) out.well_base = Save_Well_Base(prog, *well_base, msg, false);
+    whole = out.effi.saved && out.effi.summary_saved && (!well_base || out.well_base.outcome == SaveOutcome::Saved);
+    if (!whole) {
+      msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+      out.effi = {};
+      if (well_base && out.well_base.outcome == SaveOutcome::Saved) out.well_base = {SaveOutcome::IoError, 0, false, {}};
+      return StoreStatus::IoError;
+    }
+    return StoreStatus::Ok;
+  });
+  if (!saved && whole) {  // the set refused at its commit
     out.effi = {};
     if (well_base) out.well_base.outcome = SaveOutcome::IoError;
   }
@@ -373,8 +374,7 @@ std::string review_target(int index, const std::string& Text7, const fs::path& E
   return std::to_string(step_target(record_number_of(Text7), index == 0 ? -1 : 1, n));
 }
 
-EffiDeleteResult delete_effi_record(const fs::path& Effi_File, const ProgramFolder& prog, const std::string& Text7,
-                                    MessageService& msg) {
+EffiDeleteResult delete_effi_record(const fs::path& Effi_File, const std::string& Text7, MessageService& msg) {
   EffiDeleteResult out;
   out.Text7 = Text7;
   RecordStore store(Effi_File, kGtYmRecordSize);
@@ -384,11 +384,10 @@ EffiDeleteResult delete_effi_record(const fs::path& Effi_File, const ProgramFold
   // is not shown. Only a record that may go is asked about.
   const DeleteTarget f = delete_target(record_number_of(Text7), n, {.keeps_last_record = true, .asks_first = false}, msg);
   if (!f.record) return out;
-  std::string cause;
-  // Under the program folder's journal and lock, a library chosen elsewhere too.
-  if (write_as_save(Effi_File, "系统效率记录删除", [&] { return store.remove(f.record); }, &cause,
-                    prog.sys() / kSaveJournalName) != StoreStatus::Ok) {
-    msg.show(records_not_deleted_text(path_text(Effi_File), cause), kDeleteFailedTitle, MsgButtons::Ok,
+  // Through the library's set: refused when a save left unfinished landed as it opened (the
+  // record was picked before).
+  if (store.remove(f.record) != StoreStatus::Ok) {
+    msg.show(records_not_deleted_text(path_text(Effi_File), store.refusal()), kDeleteFailedTitle, MsgButtons::Ok,
              MsgIcon::Warning);
     return out;
   }

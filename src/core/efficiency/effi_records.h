@@ -149,12 +149,12 @@ struct [[nodiscard]] EffiDeleteResult {
   std::string Text7;  // the record to show next (the one after the deleted, else the last)
 };
 // × : asks kDeleteRecordQuestion (record_browser.h; the application's title) when the library holds more than
-// one record and Text7 names one of them; Yes removes it through an atomic replace, under
-// the rule of a save (a SaveSet of `prog`: an interrupted save finished first, none past
-// another copy of the program). A failure is reported (records_not_deleted_text with its
-// cause, messages.h) and the library keeps all its records.
-EffiDeleteResult delete_effi_record(const std::filesystem::path& Effi_File, const ProgramFolder& prog,
-                                    const std::string& Text7, MessageService& msg);
+// one record and Text7 names one of them; Yes removes it through the library's set
+// (RecordStore::remove: an interrupted save finished first, none past another copy of the
+// program). A failure is reported (records_not_deleted_text with its cause, messages.h) and
+// the library keeps all its records.
+EffiDeleteResult delete_effi_record(const std::filesystem::path& Effi_File, const std::string& Text7,
+                                    MessageService& msg);
 
 // The three libraries of the window and their record lengths.
 enum class EffiLibrary { Efficiency, Card, PowerCurve };

@@ -33,8 +33,8 @@ LimitedStatus LevelLibrary::listing(std::shared_ptr<const LevelListing>& out) co
   const RecordKeys& keys = *kept;
   if (st != StoreStatus::Ok || !keys.exists) return limited(st);
   if (keys.records == 0) {
-    // Removed as every empty library is, its folder synced after.
-    std::ignore = RecordStore(store_.path(), kDymRecordSize).remove_file();
+    // Removed as every empty library is: a deletion through its set.
+    std::ignore = RecordStore(store_.path(), kDymRecordSize).remove_if_empty();
     return LimitedStatus::Ok;
   }
   out = kept_beside<LevelListing>(kept, "level listing", [&] {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "core/storage/record_store.h"
+#include "core/storage/durable_file.h"
+#include "core/storage/save_set.h"
 #include "core/records/gt_ym_record.h"
 #include "core/common/messages.h"
 
@@ -25,15 +26,14 @@ std::vector<StatSource> stat_confirmed_sources(const StatGrid& g, int a, int b, 
 }
 
 StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::filesystem::path& backup,
-                                     const std::vector<StatSource>& sources, int& removed, std::error_code* unsynced) {
+                                     const std::vector<StatSource>& sources, int& removed) {
   removed = 0;
-  std::error_code why;
-  if (unsynced) unsynced->clear();
   if (sources.empty()) return StatDeleteStatus::Nothing;
+  SaveSet* set = SaveSet::current();
+  if (!set) return StatDeleteStatus::IoError;
+  if (!set->exists(file)) return StatDeleteStatus::Changed;
   std::vector<std::uint8_t> content;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return ec ? StatDeleteStatus::IoError : StatDeleteStatus::Changed;
-  if (!read_file(file, content)) return StatDeleteStatus::IoError;
+  if (set->content(file, content) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   StatRecords recs;
   if (parse_stat_records(content, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;
 
@@ -52,15 +52,10 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
     const auto from = content.begin() + static_cast<std::ptrdiff_t>(i * kGtYmRecordSize);
     kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(kGtYmRecordSize));
   }
-  bool ok;
-  if (backup.empty()) {
-    ok = write_file_atomic(file, kept, why);
-  } else {
-    std::filesystem::remove(backup, ec);  // a leftover of an interrupted deletion
-    ok = !ec && write_file_via(file, backup, kept, &why);
-  }
-  if (!ok) return StatDeleteStatus::IoError;
-  if (unsynced) *unsynced = why;  // replaced: deleted, even where its folder's sync failed
+  if (!writable_or_missing(file)) return StatDeleteStatus::IoError;
+  std::error_code ec;
+  if (!backup.empty()) std::filesystem::remove(backup, ec);  // a leftover of an earlier build's deletion
+  if (set->gather(file, std::move(kept)) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   removed = static_cast<int>(gone.size());
   return StatDeleteStatus::Deleted;
 }

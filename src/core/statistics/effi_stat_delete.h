@@ -4,13 +4,12 @@
 // each checked by its number and its key (trimmed well name and test date) against the file
 // as it is now. When any of them no longer stands where the table saw it (the file was
 // changed since it was tabulated), nothing is removed. The file is rewritten whole through
-// a backup file in its own folder that is then renamed over it, so a failure leaves the
+// a save set (save_through_set), as every deletion of records is, so a failure leaves the
 // original file untouched.
 #pragma once
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/common/messages.h"
@@ -18,7 +17,7 @@
 
 namespace wb {
 
-// The library's backup of a deletion, sys/gt_ym_bak.dat.
+// The library's backup of a deletion in earlier builds, sys/gt_ym_bak.dat (removed when left over).
 inline constexpr const char* kGtYmBackupName = "gt_ym_bak.dat";
 
 // The question before a deletion: a = b names the current row r, otherwise the range.
@@ -41,13 +40,11 @@ enum class [[nodiscard]] StatDeleteStatus {
 inline constexpr const char* kStatChangedText = "文件内容已改变,请重新统计后再删除!";
 // IoError is shown as records_not_deleted_text (messages.h).
 
-// Removes the records of `sources` from `file`. `backup` is the file the remaining records
-// are written into before it replaces `file` (a leftover one is removed first); empty: a
-// temporary file of the store's own choosing. A file emptied by the deletion stays, empty.
-// Deleted once the file is replaced: `unsynced` (when given) then gets the cause of a sync of
-// its folder that failed after it (shown as records_deleted_unsynced_text), else is cleared.
+// Removes the records of `sources` from `file`, inside the open save set (none open: IoError):
+// the file read as the set holds it, its new content gathered. A file emptied by the deletion
+// stays, empty. `backup`, when given, is the file earlier builds rewrote the library through:
+// removed when left over.
 StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::filesystem::path& backup,
-                                     const std::vector<StatSource>& sources, int& removed,
-                                     std::error_code* unsynced = nullptr);
+                                     const std::vector<StatSource>& sources, int& removed);
 
 }  // namespace wb

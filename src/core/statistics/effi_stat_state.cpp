@@ -65,11 +65,9 @@ StatFileStatus EffiStatState::load_library(const std::string& today) {
   Combo1_text = kPickText;
   const StatFileStatus st = tabulate(library_, today, false);
   if (st == StatFileStatus::Empty) {
-    // An empty library is removed, as every library found empty is (its folder synced after);
-    // a missing one stays missing.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(library_, ec) && std::filesystem::file_size(library_, ec) == 0 && !ec)
-      std::ignore = RecordStore(library_, kGtYmRecordSize).remove_file();
+    // An empty library is removed, as every library found empty is (a deletion through its
+    // set); a missing one stays missing.
+    std::ignore = RecordStore(library_, kGtYmRecordSize).remove_if_empty();
   }
   return st;
 }
@@ -126,17 +124,22 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
   const std::vector<StatSource> sources = stat_confirmed_sources(grid, a, b, r);
   const std::filesystem::path backup = shows_library() ? library_.parent_path() / kGtYmBackupName : std::filesystem::path{};
   parsed_.reset();  // the file is rewritten: its parse is let go
-  // A library of a program folder is rewritten as every deletion of a library is: under
-  // the folder's writer lock, after a save left unfinished has been completed (whose records
-  // would otherwise come back over the deletion, or be deleted unseen).
+  // Rewritten as every deletion of a library is, through its set: under the folder's writer
+  // lock, after a save left unfinished has been completed (whose records would otherwise come
+  // back over the deletion, or be deleted unseen).
   removed = 0;
   StatDeleteStatus out = StatDeleteStatus::IoError;
-  std::error_code unsynced;
-  std::ignore = write_as_save(cur_file, records_deletion_what(cur_file), [&] {
-    out = delete_stat_records(cur_file, backup, sources, removed, &unsynced);
-    return StoreStatus::Ok;  // nothing gathered: the file is replaced through its backup
-  });
-  if (note) *note = unsynced ? records_deleted_unsynced_text(path_text(cur_file), file_error_text(unsynced.value())) : "";
+  std::string said;
+  const StoreStatus st = save_through_set(library_journal(cur_file), records_deletion_what(cur_file), [&] {
+    out = delete_stat_records(cur_file, backup, sources, removed);
+    return out == StatDeleteStatus::Deleted ? StoreStatus::Ok : StoreStatus::IoError;  // else nothing to write
+  }, nullptr, &said);
+  if (out == StatDeleteStatus::Deleted && st != StoreStatus::Ok) {
+    out = StatDeleteStatus::IoError;  // the set refused at its commit: nothing deleted
+    removed = 0;
+  }
+  // A set's note speaks of a save: said of the deletion it made.
+  if (note) *note = said.empty() ? said : records_deleted_note_text(said);
   return out;
 }
 

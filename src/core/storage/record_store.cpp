@@ -63,9 +63,16 @@ StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& 
 }
 
 StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
-  if (!writable_or_missing(path_)) return StoreStatus::IoError;
-  if (SaveSet* set = SaveSet::current()) return set->gather(path_, content);
-  return write_file_atomic(path_, content) ? StoreStatus::Ok : StoreStatus::IoError;
+  SaveSet* set = SaveSet::current();
+  if (!set || !writable_or_missing(path_)) return StoreStatus::IoError;
+  return set->gather(path_, content);
+}
+
+StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatus()>& body) {
+  // The library's journal is looked for (its folders' names looked at) only when there is no
+  // open set to join.
+  const fs::path journal = SaveSet::current() ? fs::path() : library_journal(path_);
+  return save_through_set(journal, std::move(what), body, &refusal_, &note_);
 }
 
 StoreStatus RecordStore::count(std::size_t& n) const {
@@ -138,31 +145,27 @@ StoreStatus RecordStore::write_whole(std::size_t r, const Bytes& rec) {
 
 StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   if (rec.size() != len_) return StoreStatus::IoError;
-  if (g_whole_file_writes) return write_whole(r, rec);
   // Through a set (the caller's, or one of its own: the record is never left torn, and the
   // folder's lock and any save left unfinished are seen to first, the first record of a new
-  // library too); a library with no journal is rewritten whole. The record's place is checked
-  // inside the set, against the library as the set holds it.
+  // library too). The record's place is checked inside the set, against the library as the set
+  // holds it.
   const bool joins = SaveSet::current() != nullptr;
   stale_ = false;
-  const StoreStatus st = write_as_save(
-      path_, "“" + path_.filename().string() + "”的一条记录",
-      [&] {
-        // `r` picked before a save left unfinished landed: an append would write over its record.
-        if (picked_before(joins)) return StoreStatus::IoError;
-        SaveSet* set = SaveSet::current();
-        std::size_t n = 0;
-        if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
-        if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
-        return set ? set->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec) : write_whole(r, rec);
-      },
-      &refusal_, {}, &note_);
+  const StoreStatus st = in_set("“" + path_.filename().string() + "”的一条记录", [&] {
+    // `r` picked before a save left unfinished landed: an append would write over its record.
+    if (picked_before(joins)) return StoreStatus::IoError;
+    if (g_whole_file_writes) return write_whole(r, rec);
+    std::size_t n = 0;
+    if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
+    if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
+    return SaveSet::current()->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec);
+  });
   if (stale_) refusal_ = kUnfinishedSaveLandedText;
   return st;
 }
 
 StoreStatus RecordStore::as_save(const std::function<StoreStatus()>& body) {
-  return write_as_save(path_, "“" + path_.filename().string() + "”的一条记录", body, &refusal_, {}, &note_);
+  return in_set("“" + path_.filename().string() + "”的一条记录", body);
 }
 
 StoreStatus RecordStore::save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result) {
@@ -188,46 +191,45 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
 StoreStatus RecordStore::remove(std::size_t r) {
   const bool joins = SaveSet::current() != nullptr;
   stale_ = false;
-  return deleted(write_as_save(
-      path_, records_deletion_what(path_),
-      [&] {
-        if (picked_before(joins)) return StoreStatus::IoError;
-        std::vector<std::uint8_t> content;
-        StoreStatus st = load_without(r, content);
-        if (st != StoreStatus::Ok) return st;
-        if (!content.empty()) return store(content);
-        // The last record: the library goes, at the set's commit (its folder synced).
-        if (!writable_or_missing(path_)) return StoreStatus::IoError;
-        if (SaveSet* set = SaveSet::current()) return set->gather_removal(path_);
-        remove_stale_temp_files(path_);
-        return remove_file();
-      },
-      &refusal_, {}, &note_));
+  return deleted(in_set(records_deletion_what(path_), [&] {
+    if (picked_before(joins)) return StoreStatus::IoError;
+    std::vector<std::uint8_t> content;
+    StoreStatus st = load_without(r, content);
+    if (st != StoreStatus::Ok) return st;
+    if (!content.empty()) return store(content);
+    // The last record: the library goes, at the set's commit (its folder synced).
+    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    return SaveSet::current()->gather_removal(path_);
+  }));
 }
 
 StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
   const bool joins = SaveSet::current() != nullptr;
   stale_ = false;
-  return deleted(write_as_save(
-      path_, records_deletion_what(path_),
-      [&] {
-        if (picked_before(joins)) return StoreStatus::IoError;
-        std::vector<std::uint8_t> content;
-        if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
-        if (!writable_or_missing(path_)) return StoreStatus::IoError;
-        // A backup left over from a deletion that stopped before its rename is no one's.
-        std::error_code ec;
-        fs::remove(backup, ec);
-        // Within a set the journal keeps the library whole: it is rewritten through the set
-        // like any deletion, an emptied library as a file of length 0.
-        if (SaveSet* set = SaveSet::current()) return set->gather(path_, std::move(content));
-        remove_stale_temp_files(path_);
-        if (!write_file_via(path_, backup, content, &ec)) return StoreStatus::IoError;
-        // Replaced: done, even where its folder's sync failed.
-        if (ec) note_ = records_deleted_unsynced_text(path_text(path_), file_error_text(ec.value()));
-        return StoreStatus::Ok;
-      },
-      &refusal_, {}, &note_));
+  return deleted(in_set(records_deletion_what(path_), [&] {
+    if (picked_before(joins)) return StoreStatus::IoError;
+    std::vector<std::uint8_t> content;
+    if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
+    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    // A backup left over from a deletion of an earlier build that stopped before its rename
+    // is no one's.
+    std::error_code ec;
+    fs::remove(backup, ec);
+    // Rewritten through the set like any deletion, an emptied library as a file of length 0.
+    return store(content);
+  }));
+}
+
+StoreStatus RecordStore::remove_if_empty() {
+  stale_ = false;
+  return deleted(in_set(records_deletion_what(path_), [&] {
+    SaveSet* set = SaveSet::current();
+    std::uint64_t length = 0;
+    if (!set->exists(path_)) return StoreStatus::Ok;
+    if (const StoreStatus st = set->length(path_, length); st != StoreStatus::Ok || length != 0) return st;
+    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    return set->gather_removal(path_);
+  }));
 }
 
 StoreStatus RecordStore::deleted(StoreStatus st) {
@@ -243,18 +245,6 @@ bool RecordStore::picked_before(bool joins) {
   const SaveSet* set = SaveSet::current();
   stale_ = !joins && set && set->finished_pending();
   return stale_;
-}
-
-StoreStatus RecordStore::remove_file() {
-  std::error_code ec;
-  count_library_write();
-  note_.clear();
-  if (!fs::remove(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
-  // Its folder synced, so that a power cut does not bring the file back; removed, it is gone
-  // whatever the sync says.
-  if (!sync_folder(folder_of(path_), &ec))
-    note_ = records_deleted_unsynced_text(path_text(path_), file_error_text(ec.value() ? ec.value() : EIO));
-  return StoreStatus::Ok;
 }
 
 }  // namespace wb

@@ -2,21 +2,21 @@
 // Record r occupies bytes (r-1)*L .. r*L-1. Keys (well name, test date) are compared by
 // the caller's match function, usually after Trim_Blank_Nul.
 //
-// Replacing or appending one record writes that record alone, in place (pwrite at its
-// offset, or at the end of the file to append), through the save journal (save_set.h,
-// save_journal.h): a kill or a power cut leaves the library as it was or as written, never
-// torn. Finding a key reads the key fields alone (record_keys.h), never the whole file.
-// write(), remove() and remove_via() each go through write_as_save (save_set.h): they join the
-// open SaveSet, or outside one open a set of their own (the writer lock held, a save left
-// unfinished applied first), the first record of a library that does not exist yet included;
-// refusal() then says why the set wrote nothing. A library not directly in the sys or data
-// folder of a program folder (a file the user chose elsewhere) has no journal to go through
-// and is rewritten whole.
-//
-// Deleting a record rewrites the whole file through the set (a temporary file beside it,
-// synced before the journal, renamed after it); deleting the last one deletes the file at the
-// set's commit, its folder synced. A file whose length is not a whole number of records is
-// reported as damaged and is never written.
+// Every write runs inside a save set (save_set.h), entered by save_through_set on the library's
+// own journal (library_journal): write(), save_replace(), remove(), remove_via(),
+// remove_if_empty() and as_save() join the open SaveSet, or outside one open a set of their
+// own (the writer lock held, a save left unfinished applied first), the first record of a
+// library that does not exist yet included; refusal() then says why the set wrote nothing.
+// Inside the set they gather, never write by name: replacing or appending one record is a
+// patch of that record alone (written in place through the journal: a kill or a power cut
+// leaves the library as it was or as written, never torn); deleting records gathers the whole
+// new content (a temporary file beside the library, synced before the journal, renamed after
+// it); the last record going, or an empty library removed, gathers the library's deletion (done
+// at the commit, its folder synced). A library not directly in the sys or data folder of a
+// program folder (a file the user chose elsewhere) has no journal: its set of no program folder
+// rewrites it alone, whole. Finding a key reads the key fields alone (record_keys.h), never
+// the whole file. A file whose length is not a whole number of records is reported as damaged
+// and is never written.
 #pragma once
 
 #include <cstddef>
@@ -62,25 +62,25 @@ class RecordStore {
   // rewrites the library unchanged. When the last record goes, the file is removed (at the
   // commit of the set it runs in).
   StoreStatus remove(std::size_t r);
-  // As remove(), but the remaining records are first written whole into `backup` (a file
-  // in the same folder, replaced when left over from an interrupted deletion), which is
-  // then renamed over the library. An emptied library stays as a file of length 0.
+  // As remove(), but an emptied library stays as a file of length 0; `backup` (the file earlier
+  // builds rewrote the library through) is removed when left over.
   StoreStatus remove_via(std::size_t r, const std::filesystem::path& backup);
-  // Deletes the file (a missing file is fine) and syncs its folder.
-  StoreStatus remove_file();
-  // After a write, remove(), remove_via() or remove_file() that did its change: what the caller
-  // says beside "done" when not all of it is sure to be on the disk (the sync of the library's
-  // folder failed, or its set's commit left the rest to the next set or start); empty when it
-  // is on the disk.
+  // Deletes the library when it is a file of length 0 (a missing one, or one with records,
+  // stays): a deletion as any other, through the set.
+  StoreStatus remove_if_empty();
+  // After a write, remove(), remove_via() or remove_if_empty() that did its change: what the
+  // caller says beside "done" when not all of it is sure to be on the disk (its set's commit
+  // left the rest to the next set or start, or a folder's sync failed); empty when it is on
+  // the disk.
   const std::string& note() const { return note_; }
 
   // Runs `body`, the counts, look-ups and writes of one save of this library, in one set
-  // (write_as_save): what it counts and finds is what it writes, after any save left
+  // (save_through_set): what it counts and finds is what it writes, after any save left
   // unfinished has landed. refusal() then says why the set wrote nothing.
   StoreStatus as_save(const std::function<StoreStatus()>& body);
 
-  // Why the set of its own that the last write(), save_replace(), remove() or remove_via()
-  // outside any set opened wrote nothing (the folder's lock lost, a save left unfinished that
+  // Why the set of its own that the last write, deletion or as_save() outside any set opened
+  // wrote nothing (the folder's lock lost, a save left unfinished that
   // cannot be applied yet), no final full stop; empty when it did not refuse.
   const std::string& refusal() const { return refusal_; }
 
@@ -99,7 +99,10 @@ class RecordStore {
   // The library as load() gives it, without record r (from 1); a number outside 1..count
   // leaves it whole.
   StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
+  // Gathers `content` as the library's whole new content in the open set.
   StoreStatus store(const std::vector<std::uint8_t>& content);
+  // Runs `body` through save_through_set on the library's own journal; refusal_ and note_ set.
+  StoreStatus in_set(std::string what, const std::function<StoreStatus()>& body);
   StoreStatus write_whole(std::size_t r, const Bytes& rec);
   // The rest of save_replace once the record of the key (0: none) is known.
   StoreStatus replace_found(std::size_t found, const Bytes& rec, std::size_t& result);

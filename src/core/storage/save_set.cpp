@@ -31,18 +31,22 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
     cause_ = "另一个保存正在进行";
     return;
   }
-  lock_.emplace(folder_of(journal_));
-  if (!lock_->held()) {
-    opened_ = StoreStatus::IoError;
-    cause_ = lock_->cause();
-  } else {
-    SaveJournal read;
-    std::string why;
-    bool belongs = false;
-    folders_ = held_save_folders(*lock_, journal_);
-    finished_pending_ = save_pending(folders_.sys_fd, kSaveJournalName);
-    opened_ = finish_save_locked(folders_, read, why, &belongs);
-    if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, journal_);
+  // A set of no program folder (no journal) takes no lock: it holds one library the user chose
+  // elsewhere.
+  if (!journal_.empty()) {
+    lock_.emplace(folder_of(journal_));
+    if (!lock_->held()) {
+      opened_ = StoreStatus::IoError;
+      cause_ = lock_->cause();
+    } else {
+      SaveJournal read;
+      std::string why;
+      bool belongs = false;
+      folders_ = held_save_folders(*lock_, journal_);
+      finished_pending_ = save_pending(folders_.sys_fd, kSaveJournalName);
+      opened_ = finish_save_locked(folders_, read, why, &belongs);
+      if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, journal_);
+    }
   }
   g_current_set = this;
   registered_ = true;
@@ -87,7 +91,7 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   // other (a file the user chose elsewhere) by its name.
   int dir = -1;
   std::string name;
-  if (opened_ == StoreStatus::Ok) {
+  if (opened_ == StoreStatus::Ok && !journal_.empty()) {
     const std::string rel = f.path.lexically_relative(program_folder_of(journal_)).generic_string();
     if (target_refusal(rel).empty()) {
       f.rel = rel;
@@ -307,6 +311,7 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
   std::error_code why;
   if (f.removed) {
     count_library_write();
+    remove_stale_temp_files(f.path);
     fs::remove(f.path, why);
     if (why) return fail(path_text(f.path) + " 未能删除" + file_error_suffix(why.value()));
     if (!sync_folder(folder_of(f.path), &why)) note_ = unsynced_note(path_text(f.path) + " 已删除", folder_of(f.path), why.value());
@@ -366,14 +371,13 @@ bool has_other_names(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
-// The journal a write of `path` goes through by the library's own rule: sys/save.jnl of its
-// program folder; none for a file that is not directly in the sys or data folder of a program
-// folder.
-std::optional<fs::path> journal_of(const fs::path& path) {
+}  // namespace
+
+fs::path library_journal(const fs::path& path) {
   const fs::path key = absolute_normal_path(path);
   const fs::path folder = folder_of(key);
   const std::string name = folder.filename().string();
-  if ((name != "sys" && name != "data") || !ends_with_dat(key.filename().string())) return std::nullopt;
+  if ((name != "sys" && name != "data") || !ends_with_dat(key.filename().string())) return {};
   const fs::path sys = folder_of(folder) / "sys";
   // A program folder this program holds keeps its journal whatever became of its name (moved,
   // renamed): its set then refuses, where a write by name would make a new library.
@@ -381,15 +385,13 @@ std::optional<fs::path> journal_of(const fs::path& path) {
   std::error_code ec;
   if (fs::symlink_status(sys, ec).type() != fs::file_type::directory ||
       fs::symlink_status(folder, ec).type() != fs::file_type::directory)
-    return std::nullopt;
+    return {};
   return sys / kSaveJournalName;
 }
 
-}  // namespace
-
 bool joins_save_sets(const fs::path& library, const fs::path& journal) {
-  const std::optional<fs::path> own = journal_of(library);
-  return own && *own == absolute_normal_path(journal);
+  const fs::path own = library_journal(library);
+  return !own.empty() && own == absolute_normal_path(journal);
 }
 
 StoreStatus SaveSet::commit() {
@@ -404,9 +406,10 @@ StoreStatus SaveSet::commit() {
   // The lock must not have been lost since the set was opened (the sys folder swapped), or
   // another writer may be in; the names of the program folder and data must still give the
   // folders held.
-  if (!lock_->still_held()) return fail(lock_->cause());
+  if (lock_ && !lock_->still_held()) return fail(lock_->cause());
   // A library outside sys and data (one the user chose elsewhere) has no journal to go
-  // through: it is saved alone, rewritten whole.
+  // through: it is saved alone, rewritten whole (or deleted), through a temporary file and a
+  // rename, its folder synced after.
   if (changed.size() == 1 && changed[0]->rel.empty()) return commit_one_whole(*changed[0]);
   // Every file is acted on in the folders the lock holds, never by a name that may have come
   // to give another folder: each library through the descriptor the set opened it by, whose
@@ -524,18 +527,12 @@ StoreStatus SaveSet::commit() {
   return StoreStatus::Ok;
 }
 
-StoreStatus write_as_save(const fs::path& library, std::string what, const std::function<StoreStatus()>& body,
-                          std::string* refusal, const fs::path& program_journal, std::string* note) {
+StoreStatus save_through_set(const fs::path& journal, std::string what, const std::function<StoreStatus()>& body,
+                             std::string* refusal, std::string* note) {
   if (refusal) refusal->clear();
   if (note) note->clear();
   if (SaveSet::current()) return body();
-  // A library of a program folder is written under that folder's own lock and journal, even
-  // when another program folder's window writes it: another program holding that folder keeps
-  // its own saves, and this one is refused while it does.
-  std::optional<fs::path> journal = journal_of(library);
-  if (!journal && !program_journal.empty()) journal = program_journal;
-  if (!journal) return body();
-  SaveSet own(*journal, std::move(what));
+  SaveSet own(journal, std::move(what));
   StoreStatus st = own.opened();
   if (st == StoreStatus::Ok) st = body();
   if (st == StoreStatus::Ok) st = own.commit();

@@ -1,6 +1,8 @@
 // An all-or-nothing save of one or more libraries (a test's efficiency record, its summary and
 // its well base record; a balance record with its well base and summary records), so that the
-// program sees all of them changed or none, even after a kill or a power cut half way:
+// program sees all of them changed or none, even after a kill or a power cut half way. Every
+// write of a library (a record written, records deleted, an emptied library removed) runs
+// inside one, entered by save_through_set (below), and none writes a library by name:
 //   1. While the set is open, RecordStore gathers its changes in memory instead of writing
 //      them: the records written to each file (offset and bytes: "patches"), the whole new
 //      content of a file it rewrites (a deletion, a new file), or the deletion of a library
@@ -46,31 +48,33 @@
 
 namespace wb {
 
-// The one way into a write through a set: runs `body`, the writes of one change of `library`
-// (RecordStore writes and deletions, or a rewrite of the file its own way):
-//   - inside the open set when there is one: the body's writes join it;
-//   - else inside a set of its own on the journal of `library` (sys/save.jnl of its program
-//     folder, this program's or another's), or, for a library in no program folder, on
-//     `program_journal` when one is given: the folder's writer lock is held and a save left
-//     unfinished is applied before the body reads anything, and the set is committed after
-//     it. A library of another program folder that another program holds is refused. A
-//     library the user chose elsewhere, written under a program folder's journal, is
-//     rewritten whole and alone, under that folder's lock. `body` is not run when the set
-//     cannot be opened (IoError). `what` names the save for the user should it ever be set
-//     aside. The body counts and finds what it writes itself, inside the set;
-//   - else (no *.dat directly in the sys or data folder of a program folder, no program
-//     journal given) as it is, alone: such a library has no journal.
-// `refusal` (when given) gets the set's cause when the set refused, empty otherwise (a failure
-// of the body itself included).
+// The one way into a write of libraries: runs `body` (the counts, finds and writes of one
+// change) inside a save set, and commits the set when the body returns Ok:
+//   - inside the open set when there is one: the body's writes join it, its opener commits;
+//   - else inside a set of its own on `journal` (sys/save.jnl of a program folder: its writer
+//     lock held and a save left unfinished applied before the body reads anything), committed
+//     after it. An empty `journal` makes a set of no program folder, for a library the user
+//     chose elsewhere: no lock, no journal; its commit rewrites (or deletes) that one library
+//     alone, whole, through a temporary file and a rename.
+// Inside, every write of a library goes through the set (RecordStore's writes and deletions,
+// SaveSet::gather, gather_removal), never by name. `body` is not run when the set cannot be
+// opened, and nothing is written when it returns other than Ok. `what` names the save for the
+// user should it ever be set aside.
+// `refusal` (when given) gets the set's cause when the set refused (at its opening or its
+// commit), empty otherwise (a failure of the body itself included).
 // `note` (when given) gets what the set's commit says beside "saved" (SaveSet::note): done,
 // but not all of it sure to be on the disk yet; empty otherwise.
-StoreStatus write_as_save(const std::filesystem::path& library, std::string what,
-                          const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
-                          const std::filesystem::path& program_journal = {}, std::string* note = nullptr);
-// Whether write_as_save writes `library` through `journal` (sys/save.jnl of a program folder)
-// by the library's own rule, so that a save of several libraries there can take it with the
-// others. A library chosen elsewhere is read and rewritten alone, but a save of several
-// refuses it.
+StoreStatus save_through_set(const std::filesystem::path& journal, std::string what,
+                             const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
+                             std::string* note = nullptr);
+// The journal a write of `library` goes through by its own rule: sys/save.jnl of its program
+// folder, this program's or another's (a library of another program folder that another
+// program holds is then refused); empty for a library not directly in the sys or data folder
+// of a program folder (one the user chose elsewhere).
+std::filesystem::path library_journal(const std::filesystem::path& library);
+// Whether `library`'s own journal is `journal` (sys/save.jnl of a program folder), so that a
+// save of several libraries there can take it with the others. A library chosen elsewhere is
+// read and rewritten alone, but a save of several refuses it.
 bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
 // Why a write whose record was picked before its set opened was refused: opening the set
 // landed a save left unfinished, so the place picked may now hold that save's record.
@@ -79,11 +83,11 @@ inline constexpr const char* kUnfinishedSaveLandedText = "上次中断的保存�
 // The name of a deletion of records from `library` in a set of its own: "“<file>”的记录删除".
 std::string records_deletion_what(const std::filesystem::path& library);
 
-// An all-or-nothing save (see the top of this file). Open one on the stack
-// around the RecordStore writes of one save, then commit(); a set left uncommitted writes
-// nothing. Sets do not nest: while one is open, current() names it, and write_as_save joins
-// it rather than opening one of its own. `what` names the save for the user
-// should it ever have to be set aside.
+// An all-or-nothing save (see the top of this file). Opened and committed by save_through_set
+// (tests open one themselves); a set left uncommitted writes nothing. Sets do not nest: while
+// one is open, current() names it, and save_through_set joins it rather than opening one of
+// its own. `journal` empty: a set of no program folder (save_through_set). `what` names the
+// save for the user should it ever have to be set aside.
 class SaveSet {
  public:
   explicit SaveSet(std::filesystem::path journal, std::string what = {});

@@ -143,8 +143,10 @@ LibStatus grid_listing(const fs::path& fil_nam, std::size_t record_length, std::
   if (st != StoreStatus::Ok) return from_store(st);
   const RecordKeys& keys = *kept;
   if (keys.records == 0) {
-    // An empty library is removed when it is listed; a missing one stays missing.
-    if (keys.exists && RecordStore(fil_nam, record_length).remove_file() != StoreStatus::Ok) return LibStatus::IoError;
+    // An empty library is removed when it is listed, as a deletion through its set; a missing
+    // one stays missing.
+    if (keys.exists && RecordStore(fil_nam, record_length).remove_if_empty() != StoreStatus::Ok)
+      return LibStatus::IoError;
     return LibStatus::Ok;
   }
   out = kept_beside<GridListing>(kept, "grid listing", [&] {
@@ -336,7 +338,8 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
   if (count == 0) {
     // Nothing to delete: an empty library file and a left-over backup go.
     fs::remove(backup, ec);
-    if (store.exists()) out.status = from_store(store.remove_file());
+    out.status = from_store(store.remove_if_empty());
+    out.refusal = store.refusal();
     return out;
   }
   std::size_t r = n >= 1 ? static_cast<std::size_t>(n) : 0;

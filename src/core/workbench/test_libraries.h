@@ -1,12 +1,12 @@
 // The main window's test libraries sys/Sgt.dat (cards), sys/Dnt.dat (electric tests) and
 // sys/xbt.dat (waveform tests): listing into the library grid, saving the shown test under
 // its key (well name, test date), exporting it to a single-test file data/<well>.gNN,
-// .dNN or .xNN, and deleting a record through the library's backup file.
+// .dNN or .xNN, and deleting a record.
 //
-// Every write goes through a temporary file renamed over the original, so a failed save
-// or delete leaves the library exactly as it was; the result says so and the window tells
-// the user. A library whose length is not a whole number of records is refused and never
-// rewritten.
+// Every write of a library goes through its save set (save_set.h), so a failed save or
+// delete leaves the library exactly as it was; the result says so and the window tells the
+// user. An export writes a new single-test file through a temporary file renamed into place.
+// A library whose length is not a whole number of records is refused and never rewritten.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,7 @@ enum class LibraryKind { Card, Electric, Wave };
 struct LibraryInfo {
   LibraryKind kind;
   const char* file_name;       // in sys
-  const char* backup_name;     // in sys, exists only during a deletion
+  const char* backup_name;     // in sys: what earlier builds deleted through; removed when left over
   const char* caption;         // caption of Frame2 while the grid lists it
   const char* export_tooltip;  // tooltip of Image1(0) after one of its records was loaded
   const char* save_tooltip;    // tooltip of Image1(7) after a reader showed such a test
@@ -153,11 +153,11 @@ struct [[nodiscard]] DeleteResult {
   LibStatus status = LibStatus::Ok;
   bool relist = false;  // the grid lists the library again, to show it as it now is
   std::string refusal;  // why the deletion's set wrote nothing (RecordStore::refusal)
-  std::string note;     // deleted, but not sure to be on the disk (records_deleted_unsynced_text)
+  std::string note;     // deleted, but not all of it sure to be on the disk (records_deleted_note_text)
 };
 // sc_num_Click after the user said Yes: removes record n (rows outside 1 … count leave the
-// records as they are) through the library's backup file. The grid is listed again after a
-// failure too (a deletion said to have failed changed nothing, but the library may have been
+// records as they are) through the library's set (RecordStore::remove_via; an empty library
+// is removed). The grid is listed again after a failure too (a deletion said to have failed changed nothing, but the library may have been
 // changed by another program meanwhile); not after a damaged library, which its listing would
 // only name again.
 DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, long long n);

@@ -744,7 +744,7 @@ void BalanceAnalysis::Cmd_Review_Click(int index) {
     if (const auto next = phfx_review_target(lib, s(Text7->text()), index)) Text7->setText(QString::number(*next));
     return;
   }
-  const PhfxDeleteResult r = delete_phfx_record(lib, folder_, s(Text7->text()), *services().messages);
+  const PhfxDeleteResult r = delete_phfx_record(lib, s(Text7->text()), *services().messages);
   if (!r.deleted) return;
   Comb_WellName->clear();
   Find_WellNmae_To_Comb();

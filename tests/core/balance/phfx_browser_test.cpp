@@ -113,7 +113,7 @@ TEST(PhfxBrowser, TheOnlyRecordIsNotDeleted) {
   for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
     test::ScriptedMessages msg;
     msg.answers.push_back(answer);
-    EXPECT_FALSE(delete_phfx_record(d.lib(), d.prog, "1", msg).deleted);
+    EXPECT_FALSE(delete_phfx_record(d.lib(), "1", msg).deleted);
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_EQ(msg.shown[0].text, kDeleteRecordQuestion);
     ASSERT_TRUE(fs::exists(d.lib()));
@@ -124,10 +124,9 @@ TEST(PhfxBrowser, TheOnlyRecordIsNotDeleted) {
 // ×: after the question the record goes, and the number it had names the record that followed.
 TEST(PhfxBrowser, DeleteAsksAndTheNumberThenNamesTheNextRecord) {
   TempDir d;
-  const ProgramFolder& prog = d.prog;
   write_library(d.lib(), kDuplicated);
   test::ScriptedMessages msg;
-  const PhfxDeleteResult r = delete_phfx_record(d.lib(), prog, "2", msg);
+  const PhfxDeleteResult r = delete_phfx_record(d.lib(), "2", msg);
   ASSERT_EQ(msg.shown.size(), 1u);
   EXPECT_EQ(msg.shown[0].text, kDeleteRecordQuestion);
   EXPECT_EQ(msg.shown[0].buttons, MsgButtons::YesNo);
@@ -140,7 +139,7 @@ TEST(PhfxBrowser, DeleteAsksAndTheNumberThenNamesTheNextRecord) {
   EXPECT_EQ(phfx_record_of(d.lib(), "W2", "200601011200"), 0u);
 
   // The first of a key going makes its later record the one the list finds.
-  ASSERT_TRUE(delete_phfx_record(d.lib(), prog, "1", msg).deleted);
+  ASSERT_TRUE(delete_phfx_record(d.lib(), "1", msg).deleted);
   EXPECT_EQ(phfx_record_of(d.lib(), "W1", "200601011200"), 1u);
   EXPECT_EQ(point_nums(d.lib()), (std::vector<int>{3, 4}));
 }

@@ -287,7 +287,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
     library(lib, 3);
     ScriptedAnswers msg;
     msg.answers = {c.answer};
-    const PhfxDeleteResult r = delete_phfx_record(lib, prog, c.text7, msg);
+    const PhfxDeleteResult r = delete_phfx_record(lib, c.text7, msg);
     EXPECT_EQ(msg.shown, std::vector<std::string>{kDeleteRecordQuestion});
     EXPECT_EQ(r.deleted, c.deleted);
     EXPECT_EQ(r.next, c.next);
@@ -297,7 +297,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
   // The only record is asked about and stays.
   library(lib, 1);
   ScriptedAnswers msg;
-  const PhfxDeleteResult last = delete_phfx_record(lib, prog, "1", msg);
+  const PhfxDeleteResult last = delete_phfx_record(lib, "1", msg);
   EXPECT_EQ(msg.shown, std::vector<std::string>{kDeleteRecordQuestion});
   EXPECT_FALSE(last.deleted);
   EXPECT_EQ(point_nums(lib), std::vector<int>{1});
@@ -306,7 +306,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
     std::ofstream(lib, std::ios::binary) << std::string(kPhfxRecordSize + 7, 'x');
   }
   ScriptedAnswers none;
-  EXPECT_FALSE(delete_phfx_record(lib, prog, "1", none).deleted);
+  EXPECT_FALSE(delete_phfx_record(lib, "1", none).deleted);
   EXPECT_TRUE(none.shown.empty());
   EXPECT_FALSE(phfx_review_target(lib, "1", 1));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../storage/journal_folder.h"
+#include "../storage/sync_recorder.h"
 #include "../workbench/temp_program_folder.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
@@ -101,6 +102,51 @@ TEST(EffiStatDelete, FilterThenDeleteRemovesExactlyTheShownRecords) {
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(wells_in(lib), (std::vector<std::string>{"W1", "W2", "W3", "W5", "W7", "W8", "W9", "W10"}));
   EXPECT_FALSE(std::filesystem::exists(tp.prog.sys() / kGtYmBackupName));
+}
+
+// The deletion goes through the library's set: a sync that fails before the journal (the
+// folder of the set's temporary file) leaves the library as it was and says "not deleted"; one
+// that fails after it (the folder of the rename) leaves the deletion made, said beside "deleted",
+// and the journal applies it again at the next set or start.
+TEST(EffiStatDelete, AFailingSyncLeavesTheLibraryOldOrNew) {
+  struct Case {
+    const char* why;
+    int let_through;  // syncs of sys made before the first that fails
+    StatDeleteStatus status;
+    bool deleted, noted;
+  };
+  const std::vector<Case> cases = {
+      {"before the journal", 0, StatDeleteStatus::IoError, false, false},
+      {"after the journal", 1, StatDeleteStatus::Deleted, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempProgram tp;
+    const auto lib = gt_ym_path(tp.prog);
+    const auto lib_bytes = library_bytes(ten_wells());
+    test::put_bytes(lib, lib_bytes);
+    test::put_bytes(tp.prog.sys() / kSaveJournalName, {});  // as the start leaves it
+    EffiStatState st(lib);
+    ASSERT_EQ(st.load_library("20261210"), StatFileStatus::Ok);
+    int removed = 0, seen = 0;
+    std::string note;
+    StatDeleteStatus status;
+    {
+      const std::string sys = std::filesystem::canonical(tp.prog.sys()).string();
+      const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys && ++seen > c.let_through; });
+      status = st.delete_confirmed(2, 2, 2, removed, &note);
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(removed, c.deleted ? 1 : 0);
+    EXPECT_EQ(note.empty(), !c.noted) << note;
+    if (c.deleted) {
+      EXPECT_EQ(note.rfind("记录已删除", 0), 0u) << note;
+      EXPECT_EQ(wells_in(lib), (std::vector<std::string>{"W1", "W3", "W4", "W5", "W6", "W7", "W8", "W9", "W10"}));
+    } else {
+      EXPECT_EQ(test::file_bytes(lib), lib_bytes);
+      EXPECT_FALSE(save_pending(tp.prog.sys() / kSaveJournalName));
+    }
+  }
 }
 
 TEST(EffiStatDelete, AnotherOpenedFileIsTheOneChanged) {

@@ -774,13 +774,13 @@ bool save_diagnosis(const ProgramFolder& prog, int k, int value) {
 // The counterbalance window's "×" on record r.
 bool delete_balance(const ProgramFolder& prog, int r) {
   YesMessages msg;
-  return delete_phfx_record(phfx_path(prog), prog, std::to_string(r), msg).deleted;
+  return delete_phfx_record(phfx_path(prog), std::to_string(r), msg).deleted;
 }
 
 // The efficiency window's "×" on record r.
 bool delete_efficiency(const ProgramFolder& prog, int r) {
   YesMessages msg;
-  return delete_effi_record(gt_ym_path(prog), prog, std::to_string(r), msg).deleted;
+  return delete_effi_record(gt_ym_path(prog), std::to_string(r), msg).deleted;
 }
 
 // The main window's "删除" on row r of the card library (rewritten whole through its backup
@@ -812,6 +812,15 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   return RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
          after + static_cast<std::size_t>(last - first + 1) == before;
 }
+
+// The main window's listing of the card library (which removes it when empty).
+bool list_cards(const ProgramFolder& prog) {
+  std::vector<GridRow> rows;
+  return Load_Grid_Dat(library_path(prog, LibraryKind::Card), kSgtRecordSize, rows) == LibStatus::Ok && rows.empty();
+}
+
+void empty_card_library(const ProgramFolder& p) { ASSERT_TRUE(write_file_atomic(library_path(p, LibraryKind::Card), {})); }
+void empty_efficiency_library(const ProgramFolder& p) { ASSERT_TRUE(write_file_atomic(gt_ym_path(p), {})); }
 
 // The program folder every case starts from: three records in each library, made by the
 // saves themselves (the card library's told apart by their bytes), and the empty journal the
@@ -868,14 +877,21 @@ std::vector<SaveCase> cases() {
        [](const ProgramFolder& p) { keep_first_record(phfx_path(p), kPhfxRecordSize); },
        [](const ProgramFolder& p) {
          RecordStore store(phfx_path(p), kPhfxRecordSize);
-         return write_as_save(phfx_path(p), "平衡分析记录删除", [&] { return store.remove(1); }, nullptr,
-                              p.sys() / kSaveJournalName) == StoreStatus::Ok &&
+         return save_through_set(p.sys() / kSaveJournalName, "平衡分析记录删除", [&] { return store.remove(1); }) ==
+                    StoreStatus::Ok &&
                 !fs::exists(phfx_path(p));
        }},
-      // The whole-file deletions that go through a backup file and a rename, not the journal.
+      // The whole-file deletions: the library rewritten through the set's temporary file.
       {"card deletion (main window)", {}, [](const ProgramFolder& p) { return delete_card(p, 2); }},
       {"statistics deletion", {}, [](const ProgramFolder& p) { return delete_statistics(p, 2); }},
       {"counterbalance range deletion", {}, [](const ProgramFolder& p) { return delete_balance_rows(p, 1, 2); }},
+      // A library of 0 bytes, removed when it is listed: a deletion through the journal.
+      {"an empty library removed when listed (main window)", empty_card_library,
+       [](const ProgramFolder& p) { return list_cards(p) && !fs::exists(library_path(p, LibraryKind::Card)); }},
+      {"an empty library removed when listed (statistics)", empty_efficiency_library,
+       [](const ProgramFolder& p) {
+         return EffiStatState(gt_ym_path(p)).load_library(kDate) == StatFileStatus::Empty && !fs::exists(gt_ym_path(p));
+       }},
       {"level, first record of a missing library", [](const ProgramFolder& p) { remove_file(p.sys() / kDymFile); },
        [](const ProgramFolder& p) { return save_level(p, 9, 907); }},
       {"level, append", {}, [](const ProgramFolder& p) { return save_level(p, 9, 908); }},
@@ -1004,8 +1020,10 @@ TEST_F(PowerCutTest, AFailingSyncLeavesTheLibrariesBeforeOrAfterTheSave) {
       {{"card deletion (main window)", {}, [](const ProgramFolder& p) { return delete_card(p, 2); }}, sys, 1, true, true},
       {{"counterbalance range deletion", {}, [](const ProgramFolder& p) { return delete_balance_rows(p, 1, 2); }}, sys,
        1, true, true},
-      // Rewritten through its backup file beside the library: the rename's folder sync fails.
-      {{"statistics deletion", {}, [](const ProgramFolder& p) { return delete_statistics(p, 2); }}, sys, 0, true, false},
+      {{"statistics deletion", {}, [](const ProgramFolder& p) { return delete_statistics(p, 2); }}, sys, 1, true, true},
+      // No temporary file: the journal's sync fails, then the deletion's folder sync.
+      {{"an empty library removed when listed (main window)", empty_card_library, list_cards}, journal, 0, true, false},
+      {{"an empty library removed when listed (main window)", empty_card_library, list_cards}, sys, 0, true, true},
   };
   for (const FailCase& c : all) {
     const std::string name = std::string(c.save.name) + ", syncs of " + fs::path(c.fails).filename().string() +

@@ -236,17 +236,14 @@ TEST(SaveHandles, ADeletionInAnotherProgramFoldersLibraryGoesUnderThatFoldersLoc
   LockProbe other(theirs.prog.root);
   ASSERT_EQ(other.line(), "held");
   ASSERT_EQ(other.ask("pC"), "journaled");
-  std::string cause;
   RecordStore store(lib, 4);
-  EXPECT_EQ(write_as_save(lib, "删除", [&] { return store.remove(1); }, &cause, mine.prog.sys() / kSaveJournalName),
-            StoreStatus::IoError);
-  EXPECT_NE(cause.find("另一个工作台"), std::string::npos) << cause;
+  EXPECT_EQ(store.remove(1), StoreStatus::IoError);
+  EXPECT_NE(store.refusal().find("另一个工作台"), std::string::npos) << store.refusal();
   EXPECT_EQ(other.ask("go"), "saved");
   other.finish();
   EXPECT_EQ(content(lib), "aaaabbbbCCCC");
   // With the other program gone, the deletion goes through that folder's own journal.
-  EXPECT_EQ(write_as_save(lib, "删除", [&] { return store.remove(1); }, &cause, mine.prog.sys() / kSaveJournalName),
-            StoreStatus::Ok);
+  EXPECT_EQ(store.remove(1), StoreStatus::Ok);
   EXPECT_EQ(content(lib), "bbbbCCCC");
   EXPECT_FALSE(save_pending(theirs.prog.sys() / kSaveJournalName));
 }

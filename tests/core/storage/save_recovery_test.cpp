@@ -376,24 +376,37 @@ TEST_F(SaveRecoveryTest, ASaveWhoseJournalWouldBeTooLargeIsRefusedBeforeTheMomen
   EXPECT_FALSE(journal_pending(jnl_));
 }
 
-// The removal of a library's file reaches the disk: its folder is synced after it. Removed, the
-// file is gone whatever that sync says; a failed sync is told through note().
-TEST_F(SaveRecoveryTest, ALibraryFileRemovedIsFollowedByASyncOfItsFolder) {
+// An empty library removed (as a listing removes one) is a deletion through its set: the
+// journal holds it before the library goes, and sys is synced after the unlink; a library with
+// records stays. Where the journal's syncs fail, the removal waits in the journal (note() says
+// so) and the next start makes it.
+TEST_F(SaveRecoveryTest, AnEmptyLibraryIsRemovedThroughItsSet) {
   for (const bool sync_fails : {false, true}) {
-    SCOPED_TRACE(sync_fails ? "the sync fails" : "the sync is made");
+    SCOPED_TRACE(sync_fails ? "the journal's syncs fail" : "the syncs are made");
     put(a_, "");
+    put(b_, "bbbb");
+    put(jnl_, "");  // as the start leaves it
     std::vector<std::string> synced;
     RecordStore store(a_, 4);
     {
       const test::ObserveSyncs observe([&](int fd, bool) { synced.push_back(test::fd_path(fd)); });
-      const test::FailSyncs eio([&](int) { return sync_fails; });
-      EXPECT_EQ(store.remove_file(), StoreStatus::Ok);
+      const test::FailSyncs eio([&](int fd) { return sync_fails && test::fd_path(fd) == jnl_.string(); });
+      EXPECT_EQ(RecordStore(b_, 4).remove_if_empty(), StoreStatus::Ok);
+      EXPECT_EQ(store.remove_if_empty(), StoreStatus::Ok);
     }
-    EXPECT_FALSE(fs::exists(a_));
-    EXPECT_EQ(synced, sync_fails ? std::vector<std::string>{} : std::vector<std::string>{(root_ / "sys").string()});
+    EXPECT_TRUE(fs::exists(b_));
+    EXPECT_EQ(fs::exists(a_), sync_fails);
+    EXPECT_EQ(save_pending(jnl_), sync_fails);
     EXPECT_EQ(store.note().empty(), !sync_fails) << store.note();
     if (sync_fails) {
       EXPECT_NE(store.note().find("磁盘读写出错"), std::string::npos) << store.note();
+      EXPECT_EQ(recover_interrupted_save(jnl_).outcome, InterruptedSave::Outcome::Completed);
+      EXPECT_FALSE(fs::exists(a_));
+    } else {
+      // The journal first, then the unlink's folder.
+      ASSERT_FALSE(synced.empty());
+      EXPECT_EQ(synced.front(), jnl_.string());
+      EXPECT_NE(std::find(synced.begin(), synced.end(), (root_ / "sys").string()), synced.end());
     }
   }
 }

@@ -503,36 +503,36 @@ TEST_F(SaveSetTest, AnotherProcessHoldingTheFolderIsNeitherRolledBackNorSavedOve
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
-// Every write through a set goes in by write_as_save: into the open set, a set of its own on the
-// library's journal or on the program journal it is given (the folder's lock held by the body,
-// a pending save applied first), or alone for a library with no journal. The body deletes the
-// first record of "xxxxyyyy" as the windows' deletions do; a save of sys/A.dat ("PPPP") waits
-// in the journal.
-TEST_F(SaveSetTest, AWriteAsASaveJoinsOpensOrGoesAloneByItsLibraryAndTheProgramJournal) {
+// Every write of a library goes in by save_through_set: into the open set, a set of its own on
+// the library's journal (the folder's lock held by the body, a pending save applied first), or
+// a set of no program folder for a library chosen elsewhere (no lock, nothing applied; the
+// library rewritten alone). The body deletes the first record of "xxxxyyyy" as the windows'
+// deletions do; a save of sys/A.dat ("PPPP") waits in the journal.
+TEST_F(SaveSetTest, ASaveThroughASetJoinsOrOpensOneOnTheLibrarysJournal) {
   struct Case {
     const char* name;
-    bool elsewhere, program_journal, outer_set;
-    bool in_set, lock_held, pending_applied;
+    bool elsewhere, outer_set;
+    bool lock_held, pending_applied;
   };
   const std::vector<Case> cases = {
-      {"a library in data: a set of its own", false, false, false, true, true, true},
-      {"a library elsewhere: alone, no journal", true, false, false, false, false, false},
-      {"a library elsewhere under the program journal: the program's set and lock", true, true, false, true, true, true},
-      {"an open set: joined, written at its commit", false, false, true, true, true, true},
+      {"a library in data: a set of its own", false, false, true, true},
+      {"a library elsewhere: a set of no program folder", true, false, false, false},
+      {"an open set: joined, written at its commit", false, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::plant_committed_save(root_, "sys/A.dat", text("PPPP"));
     const fs::path lib = c.elsewhere ? dir_ / "outside" / "C.dat" : root_ / "data" / "C.dat";
     ASSERT_TRUE(write_file_atomic(lib, text("xxxxyyyy")));
+    EXPECT_EQ(library_journal(lib), c.elsewhere ? fs::path() : jnl_);
     std::optional<SaveSet> outer;
     if (c.outer_set) outer.emplace(jnl_, "outer");
     bool in_set = false, lock_held = false;
     std::string a_in_body;
     std::string refusal = "left over";
     RecordStore store(lib, 4);
-    const StoreStatus st = write_as_save(
-        lib, "test deletion",
+    const StoreStatus st = save_through_set(
+        library_journal(lib), "test deletion",
         [&] {
           in_set = SaveSet::current() != nullptr;
           a_in_body = read(a_);
@@ -541,10 +541,10 @@ TEST_F(SaveSetTest, AWriteAsASaveJoinsOpensOrGoesAloneByItsLibraryAndTheProgramJ
           probe.finish();
           return store.remove(1);
         },
-        &refusal, c.program_journal ? jnl_ : fs::path());
+        &refusal);
     EXPECT_EQ(st, StoreStatus::Ok);
     EXPECT_EQ(refusal, "");
-    EXPECT_EQ(in_set, c.in_set);
+    EXPECT_TRUE(in_set);
     EXPECT_EQ(lock_held, c.lock_held);
     EXPECT_EQ(a_in_body, c.pending_applied ? "PPPP" : "aaaa");
     EXPECT_EQ(read(lib), c.outer_set ? "xxxxyyyy" : "yyyy");
@@ -555,6 +555,23 @@ TEST_F(SaveSetTest, AWriteAsASaveJoinsOpensOrGoesAloneByItsLibraryAndTheProgramJ
     ASSERT_TRUE(write_file_atomic(a_, text("aaaa")));
     ASSERT_TRUE(write_file_atomic(jnl_, {}));
   }
+}
+
+// A set of no program folder takes one library: a body that writes two libraries chosen
+// elsewhere is refused at the commit, and neither is written.
+TEST_F(SaveSetTest, ASetOfNoProgramFolderRefusesTwoLibraries) {
+  const fs::path x = dir_ / "outside" / "X.dat", y = dir_ / "outside" / "Y.dat";
+  ASSERT_TRUE(write_file_atomic(x, text("xxxx")));
+  ASSERT_TRUE(write_file_atomic(y, text("yyyy")));
+  std::string refusal;
+  EXPECT_EQ(save_through_set({}, "two", [&] {
+              const StoreStatus st = RecordStore(x, 4).write(1, text("XXXX"));
+              return st == StoreStatus::Ok ? RecordStore(y, 4).write(1, text("YYYY")) : st;
+            }, &refusal),
+            StoreStatus::IoError);
+  EXPECT_NE(refusal.find("不能与其他库一起保存"), std::string::npos) << refusal;
+  EXPECT_EQ(read(x), "xxxx");
+  EXPECT_EQ(read(y), "yyyy");
 }
 
 // A set that cannot be opened (here the program journal's folder is gone) runs nothing and says why.
@@ -568,8 +585,7 @@ TEST_F(SaveSetTest, AWriteAsASaveRefusedRunsNothingAndGivesTheSetsCause) {
   // A library in no program folder, under a program journal whose folder is gone.
   const fs::path elsewhere = dir_ / "outside" / "X.dat";
   ASSERT_TRUE(write_file_atomic(elsewhere, text("xxxx")));
-  EXPECT_EQ(write_as_save(elsewhere, "test", body, &refusal, dir_ / "gone" / "sys" / kSaveJournalName),
-            StoreStatus::IoError);
+  EXPECT_EQ(save_through_set(dir_ / "gone" / "sys" / kSaveJournalName, "test", body, &refusal), StoreStatus::IoError);
   EXPECT_FALSE(ran);
   EXPECT_NE(refusal, "");
   EXPECT_EQ(read(elsewhere), "xxxx");

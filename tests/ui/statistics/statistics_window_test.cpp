@@ -14,6 +14,8 @@
 
 #include "core/common/paths.h"
 #include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
 #include "core/storage/sync_recorder.h"
 #include "core/records/gt_ym_record.h"
 #include "core/printing/print_state.h"
@@ -163,14 +165,18 @@ TEST_F(StatisticsWindow, FilterThenRightClickDeletesExactlyTheShownRecords) {
   EXPECT_EQ(wells_in(lib).size(), 3u);
 }
 
-// A deletion whose library's folder cannot be synced after it is said deleted, with what a
-// power cut may undo, never "not deleted"; the table is made again from the library as it is.
+// A deletion whose library's folder cannot be synced after its rename (the sync of its
+// temporary file's folder, before the journal, made) is said deleted, with what is left to the
+// next start, never "not deleted"; the table is made again from the library as it is.
 TEST_F(StatisticsWindow, ADeletionNotSyncedIsSaidDeletedAndTheTableMadeAgain) {
   open();
   ASSERT_EQ(w->Grid1->rows(), 7);
+  // The empty journal the start makes.
+  ASSERT_EQ(recover_interrupted_save(folder.sys() / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
   {
     const std::string sys = std::filesystem::canonical(folder.sys()).string();
-    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys; });
+    int seen = 0;
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == sys && ++seen > 1; });
     w->Grid1->setRangeSelected(QTableWidgetSelectionRange(2, stat_col::kNumber, 2, kStatColCount - 1), true);
     w->Grid1->set_row(2);
     fakes.messages.answers = {MsgAnswer::Yes};
@@ -178,7 +184,7 @@ TEST_F(StatisticsWindow, ADeletionNotSyncedIsSaidDeletedAndTheTableMadeAgain) {
   }
   EXPECT_EQ(wells_in(lib), (std::vector<std::string>{"北1-1", "北2-333", "北2-4444", "北3-55555"}));
   EXPECT_EQ(fakes.messages.shown.back().text.rfind("记录已删除", 0), 0u) << fakes.messages.shown.back().text;
-  EXPECT_NE(fakes.messages.shown.back().text.find("断电"), std::string::npos);
+  EXPECT_NE(fakes.messages.shown.back().text.find("下次保存或启动本程序时将完成"), std::string::npos);
   ASSERT_EQ(w->Grid1->rows(), 6);
   EXPECT_EQ(cell(2, stat_col::kWell), qs("北2-333"));
 }

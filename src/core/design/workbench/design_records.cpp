@@ -106,10 +106,10 @@ void show_read_failure(MessageService& messages, StoreStatus s, const KeyFile& f
   show_failure(messages, s, path, what);
 }
 
-// A list that finds no record leaves no file behind (removed as every empty library is, its
-// folder synced after).
+// A list that finds no record leaves no file behind (removed as every empty library is: a
+// deletion through its set).
 void remove_empty(const fs::path& path, const KeyFile& f) {
-  if (f.exists && f.whole && f.empty()) std::ignore = RecordStore(path, kRodDesignRecordSize).remove_file();
+  if (f.exists && f.whole && f.empty()) std::ignore = RecordStore(path, kRodDesignRecordSize).remove_if_empty();
 }
 
 void refuse_box(MessageService& messages, const std::string& caption) {

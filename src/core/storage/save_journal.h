@@ -37,7 +37,7 @@
 
 namespace wb {
 
-// The journal of multi-file saves, in the program's sys folder.
+// The journal of every save of a library of the program folder, in its sys folder.
 inline constexpr const char* kSaveJournalName = "save.jnl";
 
 // What a journal says, read against its program folder. `readable`: it read back whole
@@ -86,7 +86,9 @@ struct SaveJournal {
   // Torn, and the beginning of a journal whose writing a kill cut short (see cut_short() in
   // the .cpp): its save had written nothing yet.
   bool cut_short = false;
-  char state = 0;    // 'P' (prepared) or 'C' (committed; a redo journal is always C)
+  // 'C' in every journal a save writes today (WBSAVE4); 'P' (prepared, nothing applied yet)
+  // only in an earlier build's undo journal (WBSAVE3).
+  char state = 0;
   bool redo = false;  // a redo journal (WBSAVE4)
   // Written by a later build ("WBSAVE5" and on): not read, and never set aside, since its save
   // may be half applied; that build finishes it.

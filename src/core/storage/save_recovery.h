@@ -23,9 +23,9 @@
 // applies it again: applying a journal twice writes the same bytes. A library with other
 // names (a hard link from a backup) is written whole, as a new file renamed over it, as a
 // save writes it: its other names keep what they held. A journal is set aside only when it
-// does not belong, never after part of it was applied. A cut-short prepared journal of the
-// kind a kill leaves is simply emptied; any other torn journal (one that does not read back
-// whole) wrote nothing either, and is moved aside at start.
+// does not belong, never after part of it was applied. A journal a kill cut short in its own
+// write (cut_short: its save had written nothing yet) is simply emptied; any other torn journal
+// (one that does not read back whole) wrote nothing either, and is moved aside at start.
 #pragma once
 
 #include <filesystem>
@@ -96,7 +96,7 @@ struct [[nodiscard]] InterruptedSave {
     Undone,     // it had not: rolled back, the libraries as before it
     SetAside,   // not this folder's save (unreadable, or its files not as it left them): moved aside
     Kept,       // this folder's save, but it cannot be applied now: the journal stays (journal_file)
-    Failed,     // could not be completed nor moved aside: multi-file saves stay refused
+    Failed,     // could not be completed nor moved aside: saves stay refused
   };
   Outcome outcome = Outcome::Nothing;
   std::string what;                         // the save, when the journal said

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "core/common/paths.h"
+#include "core/storage/durable_file.h"
 #include "core/storage/record_limit.h"
 #include "core/records/gt_ym_checks.h"
 #include "core/records/gt_ym_record.h"
@@ -178,7 +179,9 @@ BENCHMARK(BM_LibraryGridFill_32767)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // The efficiency window's "效率统计": the window made, the library tabulated, the window shown
 // and painted.
-void StatisticsOpen(benchmark::State& state, int kRecords) {
+// `first`: every open parses the library anew, as the first open after the program starts or
+// after any write of a library does; else a reopen finds the parse kept.
+void StatisticsOpen(benchmark::State& state, int kRecords, bool first = false) {
   wb::test::ScopedFakeServices fakes;
   BigLibraries& libs = libraries(kRecords);
   if (!libs.sound) {
@@ -196,6 +199,7 @@ void StatisticsOpen(benchmark::State& state, int kRecords) {
     report_memory(state);
     delete w;
     QCoreApplication::processEvents();
+    if (first) wb::count_library_write();  // the kept parse no longer the file's
     state.ResumeTiming();
   }
   report_cells(state, painted);
@@ -236,6 +240,10 @@ BENCHMARK(BM_StatisticsMemory_32767)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_StatisticsOpen_32767(benchmark::State& state) { StatisticsOpen(state, static_cast<int>(wb::kMaxLibraryRecords)); }
 BENCHMARK(BM_StatisticsWindowOpen_10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatisticsOpen_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_StatisticsFirstOpen_32767(benchmark::State& state) {
+  StatisticsOpen(state, static_cast<int>(wb::kMaxLibraryRecords), true);
+}
+BENCHMARK(BM_StatisticsFirstOpen_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The load step again (as after a deletion), until painted.
 void StatisticsReload(benchmark::State& state, int kRecords) {

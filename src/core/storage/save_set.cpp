@@ -490,8 +490,9 @@ StoreStatus SaveSet::commit() {
     if (!write_new_file(temp.dir, temp.name, f->content, exists, &why))
       return undo(path_text(folder_of(f->path) / temp.name) + " 未能写入" + file_error_suffix(why.value()));
     temps.push_back(temp);
-    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == temp.dir; }))
-      temp_folders.emplace_back(temp.dir, folder_of(f->path));
+    const int dir = temp.dir;  // a structured binding is not captured by every compiler we build with
+    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == dir; }))
+      temp_folders.emplace_back(dir, folder_of(f->path));
   }
   std::error_code cause;
   for (const auto& [held, shown] : temp_folders)

@@ -538,24 +538,40 @@ TEST(LibrariesToolbar, AFaultInACommandIsSaid) {
   EXPECT_EQ(fakes.messages.shown[1].text, "命令未能完成：viewer missing");
 }
 
-// The help command: a help file no program opens is said with its path; none there, nothing.
+// The help command ("?" after the about message, or F1): a help file no program opens is said
+// with its path, and so is one that is not there, or not a file, with where it was looked for.
 TEST(LibrariesToolbar, HelpNoProgramOpensIsSaid) {
-  for (const bool present : {true, false}) {
-    SCOPED_TRACE(present);
+  enum class Help { File, None, Folder };
+  struct Case {
+    const char* name;
+    Help help;
+    bool f1;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"? with no program to open it", Help::File, false, "这台计算机上没有设置打开帮助文件（.chm）的程序，帮助未能打开。\n帮助文件在："},
+      {"F1 with no program to open it", Help::File, true, "这台计算机上没有设置打开帮助文件（.chm）的程序，帮助未能打开。\n帮助文件在："},
+      {"? with no help file", Help::None, false, "没有找到帮助文件，帮助未能打开。\n帮助文件应在："},
+      {"F1 with no help file", Help::None, true, "没有找到帮助文件，帮助未能打开。\n帮助文件应在："},
+      {"F1 with a folder named as the help file", Help::Folder, true, "没有找到帮助文件，帮助未能打开。\n帮助文件应在："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     test::ScopedFakeServices fakes;
     fakes.shell.can_open = false;
     test::TempProgramFolder tmp;
     ProgramFolder prog{tmp.path()};
     prog.create_folders();
-    if (present) std::ofstream(prog.root / "help.chm") << "help";
+    if (c.help == Help::File) std::ofstream(prog.root / "help.chm") << "help";
+    if (c.help == Help::Folder) fs::create_directory(prog.root / "help.chm");
     RodEngMapDisplay w(prog);
-    w.Image1_Click(13);  // about, then the help file
-    ASSERT_EQ(fakes.messages.shown.size(), present ? 2u : 1u);
-    EXPECT_EQ(fakes.shell.opened.size(), present ? 1u : 0u);
-    if (present) {
-      EXPECT_EQ(fakes.messages.shown[1].text, "这台计算机上没有设置打开帮助文件（.chm）的程序，帮助未能打开。\n帮助文件在：" +
-                                                  path_text(prog.root / "help.chm"));
-    }
+    if (c.f1)
+      QTest::keyClick(&w, Qt::Key_F1);
+    else
+      w.Image1_Click(13);  // about, then the help file
+    ASSERT_EQ(fakes.messages.shown.size(), c.f1 ? 1u : 2u);
+    EXPECT_EQ(fakes.shell.opened.size(), c.help == Help::File ? 1u : 0u);
+    EXPECT_EQ(fakes.messages.shown.back().text, c.said + path_text(prog.root / "help.chm"));
   }
 }
 

@@ -15,6 +15,9 @@ namespace {
 constexpr double kAdviceTop = 157;     // mm; the first chunk prints 6 mm lower
 constexpr double kAdviceStep = 6;      // mm per chunk
 constexpr double kAdviceLeft = 95;     // mm
+constexpr double kAdviceRightMargin = 1;  // mm kept clear inside the frame's right edge
+constexpr double kAdviceFontStep = 0.5;   // points
+constexpr double kAdviceMinPoints = 6;    // the advice font is never set smaller
 constexpr double kChartLeftOffset = 560;  // the chart's x_off: table left + 560
 constexpr double kChartTopOffset = 10;    // the chart's y_off: table top + 10
 constexpr std::size_t kReportCells = 90;
@@ -119,14 +122,19 @@ void prt_Bgt_Advice(const DiagnosisState& st, const TableLayout& L, Canvas& out)
   const int num = str_print(crlf_line_breaks(st.Text1[diag_box::kAdvice]), lines);
   const double operator_y = static_cast<double>(L.frame_height) + 7;
   const double lowest_chunk = operator_y - out.text_height("诊断结果");
+  struct Chunk {
+    double y;
+    std::string text;
+  };
+  std::vector<Chunk> chunks;
   double y = kAdviceTop;
   bool room = true;
   for (int i = 1; room && i <= std::min(num, kAdviceMaxLines); ++i) {
     const std::string line = trim_blanks(lines[static_cast<std::size_t>(i)]);
     if (line.empty()) break;
     const std::vector<std::string> chars = characters(line);
-    const std::size_t chunks = chars.size() / kAdviceChunkChars + 1;
-    for (std::size_t k = 0; k < chunks; ++k) {
+    const std::size_t count = chars.size() / kAdviceChunkChars + 1;
+    for (std::size_t k = 0; k < count; ++k) {
       y += kAdviceStep;
       if (y > lowest_chunk) {  // the rest would run over the operator line
         room = false;
@@ -135,9 +143,23 @@ void prt_Bgt_Advice(const DiagnosisState& st, const TableLayout& L, Canvas& out)
       std::string chunk;
       for (std::size_t c = k * kAdviceChunkChars; c < std::min(chars.size(), (k + 1) * kAdviceChunkChars); ++c)
         chunk += chars[c];
-      out.print_at(kAdviceLeft, y, chunk);
+      chunks.push_back({y, std::move(chunk)});
     }
   }
+  // The chunks are set in the table's font where they fit between 95 mm and the frame, else
+  // in the largest half-point size that fits the widest of them: 23 Chinese characters at
+  // 15 points are about 121 mm, wider than the box and than the sheet right of it.
+  const Font table_font = out.font;
+  const double box_width = static_cast<double>(L.left) + L.width - kAdviceRightMargin - kAdviceLeft;
+  auto widest = [&] {
+    double w = 0;
+    for (const Chunk& c : chunks) w = std::max(w, out.text_width(c.text));
+    return w;
+  };
+  while (out.font.size - kAdviceFontStep >= kAdviceMinPoints && widest() > box_width)
+    out.font.size -= kAdviceFontStep;
+  for (const Chunk& c : chunks) out.print_at(kAdviceLeft, c.y, c.text);
+  out.font = table_font;
   const double half = std::floor(L.rows / 2);
   const double x1 = L.left, x2 = static_cast<double>(L.left) + L.width;
   out.line(x1, L.top + (half + 1) * L.row_height, x2, L.top + (half + 1) * L.row_height, kBlack);

@@ -31,8 +31,9 @@ void Fill_Bgt_Table(const DiagnosisState& st, TableCells& cells);
 int str_print(std::string_view st, std::vector<std::string>& ent);
 
 // The advice box: up to 16 lines of box 31 (an empty line ends them), each in chunks of 23
-// characters 6 mm apart from 163 mm down, none below the operator line; the two rules, the
-// box title and the operator line.
+// characters 6 mm apart from 163 mm down, none below the operator line, in the table's font
+// or smaller, so that every chunk ends inside the frame; the two rules, the box title and the
+// operator line in the table's font.
 void prt_Bgt_Advice(const DiagnosisState& st, const TableLayout& layout, Canvas& out);
 
 // The whole page on `out` (the printer ends the document after it). The chart is drawn from

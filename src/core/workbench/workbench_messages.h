@@ -8,6 +8,11 @@
 
 namespace wb {
 
+// Told when there is no help file where the help command looks for it.
+inline std::string help_missing_message(const std::string& path) {
+  return "没有找到帮助文件，帮助未能打开。\n帮助文件应在：" + path;
+}
+
 // Told when the help file is there but no program on this computer opens it.
 inline std::string help_not_opened_message(const std::string& path) {
   return "这台计算机上没有设置打开帮助文件（.chm）的程序，帮助未能打开。\n帮助文件在：" + path;

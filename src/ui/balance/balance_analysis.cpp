@@ -1,6 +1,7 @@
 #include "platform/qt_text.h"
 #include "platform/screen_fit.h"
 #include "ui/balance/balance_analysis.h"
+#include "ui/balance/balance_print.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -26,6 +27,7 @@
 #include "core/efficiency/well_base_record.h"
 #include "platform/combo_box.h"
 #include "platform/library_box.h"
+#include "platform/print_dialog.h"
 #include "platform/services_qt.h"
 #include "ui/workbench/analysis_windows.h"
 #include "core/common/messages.h"
@@ -348,6 +350,14 @@ void BalanceAnalysis::showEvent(QShowEvent* e) {
 void BalanceAnalysis::closeEvent(QCloseEvent* e) {
   // Closing keeps the members (the held stroke, the results); the next show loads again.
   loaded_ = false;
+  // The report selection prints this window's test and lists its library, so it closes with
+  // this window (a window of its own, it would stay open), and a print dialog still open for
+  // it is cancelled: nothing of a closed window is printed.
+  if (print_window_) {
+    if (PrintDlg::exists() && PrintDlg::instance().isVisible() && PrintDlg::instance().owner_window() == print_window_)
+      PrintDlg::instance().Command2_Click();
+    print_window_->close();
+  }
   e->accept();
 }
 

@@ -331,7 +331,10 @@ void SysEffiAssemble::Command4_Click() {
 void SysEffiAssemble::Command1_Click() {
   sync_boxes_from_widgets();
   PrintPresets presets;
-  presets.paper_item = 1;  // A4 in the dialog's own paper list
+  // The dialog's own list, so that item 1 reads A4 whatever list another window left (the
+  // card print's ends in the fan-fold paper), as the table prints on A4.
+  presets.paper_items = standard_paper_items();
+  presets.paper_item = 1;
   presets.paper_enabled = false;
   presets.landscape = true;
   presets.name = PrintName{"", "系统效率统计分析表"};

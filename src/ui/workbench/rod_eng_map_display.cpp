@@ -486,11 +486,14 @@ void RodEngMapDisplay::dy_num_Click() {
 void RodEngMapDisplay::Command2_Click() { close(); }
 
 void RodEngMapDisplay::show_help() {
-  // The help file sits in the program folder; a missing file changes nothing, one that no
-  // program opens is said with its path, as a workbook is.
-  auto help = folder_.root / "help.chm";
+  // The help file sits in the program folder; a missing one, or one that no program opens, is
+  // said with its path, as a workbook is.
+  const auto help = folder_.root / "help.chm";
   std::error_code ec;
-  if (!std::filesystem::exists(help, ec)) return;
+  if (!std::filesystem::is_regular_file(help, ec)) {
+    services().messages->show(help_missing_message(path_text(help)), "", MsgButtons::Ok);
+    return;
+  }
   if (!services().shell->open_document(path_text(help)))
     services().messages->show(help_not_opened_message(path_text(help)), "", MsgButtons::Ok);
 }

@@ -105,6 +105,48 @@ TEST(DiagnosisReport, AdviceStaysAboveTheOperatorLine) {
   }
 }
 
+// Every chunk of the advice ends inside the frame (195 mm), a millimetre clear of it, on the
+// page as printed (the table leaves its 15-point font): a full chunk of Chinese characters is
+// set smaller, all chunks in one font, and a text that fits keeps the table's font; the box
+// title and the operator line keep it too.
+TEST(DiagnosisReport, AdviceChunksEndInsideTheFrame) {
+  std::string cn23, cn30;
+  for (int i = 0; i < 23; ++i) cn23 += "泵";
+  for (int i = 0; i < 30; ++i) cn30 += "漏";
+  struct Case {
+    const char* name;
+    std::string advice;
+    std::size_t chunks;
+    bool table_font;
+  };
+  const Case cases[] = {
+      {"23 Chinese characters", cn23, 2, false},
+      {"a short line, then 30 Chinese characters", "泵工作正常\r\n" + cn30, 3, false},
+      {"23 Latin letters", std::string(23, 'M'), 2, true},
+      {"a short Chinese line", "泵工作基本正常，供液不足", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiagnosisState st;
+    st.Text1[diag_box::kAdvice] = c.advice;
+    RecordingCanvas cv(210, 297, true);
+    prt_bgt_page(st, cv);
+    std::vector<const RecordingCanvas::Item*> chunks;
+    for (const auto& it : cv.items)
+      if (it.op == Op::Text && near(it.x1, 95, 1e-9) && it.y1 > 157) chunks.push_back(&it);
+    ASSERT_EQ(chunks.size(), c.chunks);
+    for (const RecordingCanvas::Item* it : chunks) {
+      SCOPED_TRACE(it->text);
+      EXPECT_LE(it->x2, 194 + 1e-9);  // the recorded text's right edge
+      EXPECT_EQ(it->font.size, chunks.front()->font.size);
+      if (c.table_font) EXPECT_EQ(it->font.size, 15);
+      else EXPECT_GT(it->font.size, 11.5);  // no smaller than the box needs
+    }
+    EXPECT_EQ(cv.find_text("诊断结果")->font.size, 15);
+    EXPECT_EQ(cv.find_text("操作员:            年   月   日")->font.size, 15);
+  }
+}
+
 TEST(DiagnosisReport, PageHasTableChartAdviceAndEndsTheDocument) {
   DiagnosisState st;
   diag_test::fill_well_boxes(st, "W1");

@@ -181,6 +181,40 @@ TEST(BalancePrintWindow, CurrentTestAndDeletingFromTheList) {
   EXPECT_EQ(n, 0u);
 }
 
+// "平衡分析打印" belongs to its counterbalance window: closing that window closes it, and a
+// print dialog still open for it is cancelled, so the closed window's well is not printed.
+TEST(BalancePrintWindow, ClosesWithItsWindowAndPrintsNothingOfIt) {
+  Fixture f;
+  library(f.prog.sys() / "phfx.dat", 2);
+  f.open();
+  f.w->Cmd_Prnt_Click();
+  BalancePrint* bp = f.w->print_window();
+  ASSERT_TRUE(bp->isVisible());
+  f.w->close();
+  EXPECT_FALSE(bp->isVisible());
+
+  // Shown again and asked to print its test; the window is closed while the dialog is open.
+  f.open();
+  ASSERT_TRUE(f.w->isVisible());
+  f.w->Text2[1]->setText("12");
+  f.w->Text2[2]->setText("1.2");
+  f.w->Cmd_Prnt_Click();
+  ASSERT_EQ(f.w->print_window(), bp);
+  ASSERT_TRUE(bp->isVisible());
+  const QString pdf = QString::fromStdString(path_text(f.prog.root / "closed.pdf"));
+  f.fakes.files.answers = {pdf.toStdString()};
+  bool dialog_open = true;
+  test::when_dialog_waits([&](PrintDlg& d) {
+    f.w->close();
+    dialog_open = d.isVisible();
+    if (dialog_open) QTest::mouseClick(d.Command1, Qt::LeftButton);
+  });
+  bp->Command1_Click();
+  EXPECT_FALSE(dialog_open);
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_FALSE(bp->isVisible());
+}
+
 // The list's right button lists the library again after its deletion, done or not. Deleted
 // but its folder not synced: said deleted, with what a power cut may undo, never "not
 // deleted". Not deleted: listed again all the same (here another program had appended a

@@ -163,6 +163,51 @@ TEST_F(DiagnosisWindow, PrintGivesOneA4PageWithTheReport) {
   EXPECT_TRUE(fakes.messages.shown.empty());
 }
 
+// A result of long lines prints inside the frame: between the box's title band and the
+// operator line nothing is inked right of the frame's edge at 195 mm, and every line is there
+// whole (23 characters a printed line).
+TEST_F(DiagnosisWindow, LongResultLinesPrintInsideTheFrame) {
+  WellDiagnosis& w = window();
+  pick_sample(w);
+  const QString lines[] = {
+      QStringLiteral("泵工作基本正常，供液略显不足，建议下调冲次并观察动液面变化"),  // 29 characters
+      QStringLiteral("游动阀漏失较轻，固定阀工作正常，柱塞与泵筒配合间隙合适"),      // 27
+      QStringLiteral("抽油杆柱无断脱迹象，载荷在允许范围内，保持目前工作制度"),    // 27
+  };
+  static_cast<QPlainTextEdit*>(w.Text1_[diag_box::kAdvice])->setPlainText(lines[0] + "\n" + lines[1] + "\n" + lines[2]);
+  PrintDlg::destroy();
+  current_printer() = PrinterSettings{};
+  PrintSession::force_pdf() = true;
+  const QString pdf = QString::fromStdString(path_text(prog.root / "result.pdf"));
+  fakes.files.answers = {pdf.toStdString()};
+  test::when_dialog_waits([](PrintDlg& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); });
+  w.Cmd_Prnt_Click();
+  ASSERT_TRUE(fakes.messages.shown.empty()) << fakes.messages.shown.front().text;
+  if (const QByteArray keep = qgetenv("WB_PRINT_PDF_DIR"); !keep.isEmpty()) {
+    const QString copy = QString::fromLocal8Bit(keep) + QStringLiteral("/diagnosis_long_result.pdf");
+    QFile::remove(copy);
+    QFile::copy(pdf, copy);
+  }
+  const std::vector<QImage> sheets = test::rendered_sheets(pdf, 144);
+  ASSERT_EQ(sheets.size(), 1u);
+  const QImage& sheet = sheets[0];
+  const auto px = [&](double mm) { return static_cast<int>(mm / 25.4 * 144); };
+  int rightmost = -1;
+  for (int y = px(158); y < px(262); ++y)
+    for (int x = px(96); x < sheet.width(); ++x)
+      if (sheet.constScanLine(y)[x] < 160) rightmost = std::max(rightmost, x);
+  EXPECT_GT(rightmost, px(150));  // the result is printed
+  EXPECT_LE(rightmost, px(195.5)) << rightmost * 25.4 / 144 << " mm";
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(20000) && text.exitCode() == 0);
+  const QString out = QString::fromUtf8(text.readAllStandardOutput()).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+  for (const QString& line : lines) {
+    EXPECT_TRUE(out.contains(line.left(23))) << line.toStdString();
+    EXPECT_TRUE(out.contains(line.mid(23))) << line.toStdString();
+  }
+}
+
 TEST_F(DiagnosisWindow, CygsjWithAnotherLetterCaseReturns3) {
   // The hand-over makes the window without showing it.
   DiagnosisHandOver* h = diagnosis_hand_over();

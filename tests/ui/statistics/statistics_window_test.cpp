@@ -282,6 +282,46 @@ TEST_F(StatisticsWindow, ReportOfFortyRowsPrintsTwoLandscapePages) {
   EXPECT_TRUE(p2.contains(qs("2026年12月10日")));
 }
 
+// After a print on the card list (A4 and the fan-fold paper, the fan-fold chosen), the
+// dialog shows the paper and orientation the table prints on: A4, landscape.
+TEST_F(StatisticsWindow, DialogShowsThePaperTheTablePrintsOn) {
+  PrintDlg::destroy();
+  current_printer() = PrinterSettings{};
+  PrintSession::force_pdf() = true;
+  open();
+  PrintPresets cards;
+  cards.paper_items = card_paper_items();
+  cards.paper_item = 0;
+  cards.paper_enabled = true;
+  test::when_dialog_waits([](PrintDlg& d) {
+    d.Combo3->setCurrentIndex(1);
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
+  });
+  ASSERT_TRUE(run_print_dialog(w, cards));
+  ASSERT_EQ(PrintDlg::instance().paper_text(), "宽行打印纸(381)");
+
+  const std::string pdf = path_text(folder.root / "stat.pdf");
+  fakes.files.answers = {pdf};
+  QString paper;
+  bool paper_enabled = true, landscape = false;
+  test::when_dialog_waits([&](PrintDlg& d) {
+    paper = d.Combo3->currentText();
+    paper_enabled = d.Combo3->isEnabled();
+    landscape = d.Option1->isChecked();
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
+  });
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  PrintSession::force_pdf() = false;
+  EXPECT_EQ(paper, QStringLiteral("A4, 210 x 297 毫米"));
+  EXPECT_FALSE(paper_enabled);
+  EXPECT_TRUE(landscape);
+  const QList<QSizeF> sheets = test::pdf_media_boxes(QString::fromStdString(pdf));
+  ASSERT_EQ(sheets.size(), 1);
+  EXPECT_NEAR(sheets[0].width(), 842, 1);  // A4 landscape, in points
+  EXPECT_NEAR(sheets[0].height(), 595, 1);
+  EXPECT_TRUE(fakes.messages.shown.empty());
+}
+
 TEST_F(StatisticsWindow, EfficiencyButtonShowsOneWindow) {
   register_sys_effi_assemble(folder);
   ASSERT_TRUE(sys_effi_assemble_opener());

@@ -46,7 +46,9 @@ bool fit_to_screen(QWidget* window) {
   const QSize needed = window->size().expandedTo(window->minimumSizeHint());
   if (needed.width() <= room.width() && needed.height() <= room.height()) return false;
 
-  const QSize wanted = window->size();
+  // What the window was built to be, or more where its layout needs more: sized from the
+  // designed size alone, a window whose layout needs more would scroll sideways too.
+  const QSize wanted = needed;
   auto* main = qobject_cast<QMainWindow*>(window);
   if (main && main->centralWidget()) {
     QWidget* content = main->takeCentralWidget();
@@ -89,12 +91,16 @@ bool fit_to_screen(QWidget* window) {
   return true;
 }
 
-void centre_on_screen(QWidget* window) {
+QRect work_area(const QWidget* window) {
   const QWidget* active = QApplication::activeWindow();
   QScreen* screen = active && active != window ? active->screen() : window->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect avail = screen->availableGeometry();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+void centre_on_screen(QWidget* window) {
+  const QRect avail = work_area(window);
+  if (avail.isEmpty()) return;
   const QSize room = (avail.size() - kWindowFrameAllowance).expandedTo(QSize(200, 150));
   window->resize(window->size().boundedTo(room));
   QRect frame(QPoint(0, 0), window->size() + kWindowFrameAllowance);

@@ -5,6 +5,7 @@
 // as it was built (same widgets, same size), so its pictures keep their pixels.
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -17,9 +18,14 @@ inline constexpr QSize kWindowFrameAllowance(16, 40);
 // Call at the end of a top-level window's constructor, once its size is set. When the window's
 // size or its layout's minimum does not fit the available area of its screen (less the frame
 // allowance), its content — a main window's central widget, the widgets of its layout, or its
-// placed child widgets — moves into a frameless scroll area that resizes it, and the window is
-// capped to that area. Returns true when it did so.
+// placed child widgets — moves into a frameless scroll area that resizes it, and the window
+// takes the size its layout needs (at least the size it was built with), capped to that area:
+// it scrolls only the way the screen lacks room. Returns true when it did so.
 bool fit_to_screen(QWidget* window);
+
+// The available area of the screen the user works on (that of the active window, else the
+// window's own): where centre_on_screen places a window.
+QRect work_area(const QWidget* window);
 
 // For a window that lays itself out at any size (its content scrolls on its own): caps its
 // size to the available area of the screen the user works on (that of the active window)

@@ -8,10 +8,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
+#include "core/records/gt_ym_record.h"
+#include "core/storage/durable_file.h"
 #include "integration_fixture.h"
 #include "platform/file_browser.h"
 #include "platform/grid.h"
@@ -111,7 +119,9 @@ TEST(WindowLayout, EveryWindowFitsTheScreen) {
 
 // The windows a window manager would place partly off a small screen open placed, their frame
 // included, on the available area; the statistics window as wide as its table where the screen
-// has room, else as wide as the screen, and as tall as it was laid out (5970 twips).
+// has room, else as wide as the screen, and as tall as the screen. Its last column, 系统效率,
+// is in view beside the fixed 序号 and 井号, also after a reload; on a 1920 px screen the whole
+// table is.
 TEST(WindowLayout, WindowsOpenPlacedOnTheScreen) {
   Workbench b;
   for (int button : {1, 9, 11, 14}) b.main->Image1_Click(button);
@@ -134,9 +144,24 @@ TEST(WindowLayout, WindowsOpenPlacedOnTheScreen) {
   }
   Grid* grid = stats->Grid1;
   const int last = grid->cols() - 1;
-  const bool whole_table = grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
+  ASSERT_EQ(last, stat_col::kSystemEffi);
+  const bool whole_table = grid->columnViewportPosition(0) == 0 &&
+                           grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
   EXPECT_TRUE(whole_table || stats->width() + kWindowFrameAllowance.width() == screen.width()) << stats->width();
-  EXPECT_EQ(stats->height(), 5970 / 15);
+  if (screen.width() >= 1920) {
+    EXPECT_TRUE(whole_table);
+  }
+  EXPECT_EQ(stats->height() + kWindowFrameAllowance.height(), screen.height());
+  for (const char* when : {"opened", "reloaded"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "reloaded") stats->Form_Load();
+    QApplication::processEvents();
+    const int fixed = grid->columnWidth(stat_col::kNumber) + grid->columnWidth(stat_col::kWell);
+    const int left = grid->columnViewportPosition(last);
+    EXPECT_GE(left, fixed);
+    EXPECT_LE(left + grid->columnWidth(last), grid->viewport()->width())
+        << "系统效率 ends at " << left + grid->columnWidth(last) << " of " << grid->viewport()->width();
+  }
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) w->hide();
 }
@@ -208,6 +233,74 @@ TEST(WindowLayout, TestTimesAreShownWhole) {
   const int right = list->columnViewportPosition(col) + list->columnWidth(col);
   EXPECT_GE(list->columnWidth(col), list->fontMetrics().horizontalAdvance(test_date) + 4);
   EXPECT_LE(right, list->viewport()->width()) << "column ends at " << right << " of " << list->viewport()->width();
+}
+
+// A window that needs more room than the screen has scrolls only the way the screen lacks it:
+// the main window, taller than a laptop screen but narrower than it, shows its whole width
+// with 退 出 at its right end, and no sideways scroll bar.
+TEST(WindowLayout, TheMainWindowScrollsOnlyTheWayTheScreenLacksRoom) {
+  Workbench b;
+  RodEngMapDisplay* w = b.main.get();
+  QApplication::processEvents();
+  auto* area = w->findChild<QScrollArea*>(QStringLiteral("screen_fit_scroll"));
+  QWidget* content = area ? area->widget() : w->centralWidget();
+  ASSERT_NE(content, nullptr);
+  const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
+  if (content->minimumSizeHint().width() + bar > available().width() - kWindowFrameAllowance.width())
+    GTEST_SKIP() << "the screen is narrower than the main window's layout";
+  if (area) {
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+        << "window " << w->width() << " for a layout of " << content->minimumSizeHint().width();
+  }
+  QWidget* shown = area ? area->viewport() : static_cast<QWidget*>(w);
+  const QRect quit(w->Command2->mapTo(shown, QPoint(0, 0)), w->Command2->size());
+  EXPECT_TRUE(shown->rect().contains(quit)) << "退 出 at " << quit.x() << ".." << quit.right() << " of "
+                                            << shown->width();
+}
+
+// The drop-down lists a filter or a well is picked from: each row at least as tall as the
+// glyphs of its item, and below the row above, so that no item's top is hidden under it.
+TEST(WindowLayout, DropDownRowsHoldTheirGlyphs) {
+  Workbench b;
+  std::vector<std::uint8_t> lib;
+  for (const char* block : {"采油一队", "采油二队"}) {
+    GtYmRecord r;
+    r.well_name = "示范井1";
+    r.block_unit = block;
+    r.vals[kValTestDate] = "20060512";
+    const auto e = r.encode();
+    lib.insert(lib.end(), e.begin(), e.end());
+  }
+  ASSERT_TRUE(write_file_atomic(gt_ym_path(b.prog), lib));
+  b.main->Image1_Click(14);
+  WellDiagnosis* diag = WellDiagnosis::existing();
+  ASSERT_NE(diag, nullptr);
+  auto stats = std::make_unique<SysEffiAssemble>(b.prog);
+  stats->show();
+  stats->Combo1->setCurrentIndex(stats->Combo1->findText(QStringLiteral("单元号")));
+  stats->Combo1_Click();
+  const std::pair<QComboBox*, const char*> lists[] = {
+      {stats->Combo1, "statistics 字段"}, {stats->Combo2, "statistics 数值"}, {diag->Comb_WellName, "diagnosis 井号"}};
+  for (const auto& [box, name] : lists) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(box->count(), 0);
+    box->window()->show();
+    box->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(view->isVisible());
+    int below = std::numeric_limits<int>::min();
+    for (int i = 0; i < box->count(); ++i) {
+      const QRect row = view->visualRect(view->model()->index(i, box->modelColumn()));
+      const int glyphs = view->fontMetrics().boundingRect(box->itemText(i)).height();
+      EXPECT_GE(row.height(), glyphs + 2) << box->itemText(i).toStdString();
+      EXPECT_GE(row.top(), below) << box->itemText(i).toStdString();
+      below = row.bottom() + 1;
+    }
+    box->hidePopup();
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->hide();
 }
 
 }  // namespace

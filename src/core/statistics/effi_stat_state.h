@@ -51,8 +51,8 @@ class EffiStatState {
   int tj_jls() const { return static_cast<int>(tj_jlh.size()); }
   bool shows_library() const;
 
-  // The load step: the field list reset, the library tabulated. Damaged when its length is
-  // not whole records (the table then shows its headers only).
+  // The load step: the field list reset and the value list emptied, the library tabulated.
+  // Damaged when its length is not whole records (the table then shows its headers only).
   StatFileStatus load_library(const std::string& today);
   // The open button with a chosen file. Damaged, beyond the limit or unreadable: refused,
   // nothing changes.

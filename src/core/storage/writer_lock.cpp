@@ -73,7 +73,7 @@ std::string lost_text(const fs::path& file) {
 
 std::string moved_text(const fs::path& sys) {
   return "程序目录的 sys 文件夹 " + path_text(sys) +
-         " 在本程序运行中被移走或替换，可能另有工作台在写入该目录；请关闭本程序后重新打开";
+         " 在本程序运行中被移走或替换，可能另有工作台在写入该目录；本程序不能再保存，请先记下窗口中输入的数据，再关闭本程序后重新打开";
 }
 
 // Whether `name` in the folder `dir` is the very file or folder open at `fd` (same device and
@@ -93,13 +93,17 @@ bool names_folder(const fs::path& name, int fd) {
          open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
 }
 
+// The program folder or its data folder moved by name only: put back, the names give the held
+// folders again and the next save goes through. Closing the program would lose what is typed.
+constexpr const char* kKeepTypedText = "（不要关闭本程序，窗口中输入的数据仍在）";
+
 std::string root_moved_text(const fs::path& root) {
-  return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换，数据没有保存；请关闭本程序后重新打开";
+  return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再保存一次" + kKeepTypedText;
 }
 
 std::string data_moved_text(const fs::path& root) {
   return "程序目录的 data 文件夹 " + path_text(root / "data") +
-         " 在本程序运行中被移走或替换，数据没有保存；请关闭本程序后重新打开";
+         " 在本程序运行中被移走或替换；请把它放回原处后再保存一次" + kKeepTypedText;
 }
 
 // Whether the names the windows save by still give the folders held: the program folder and,

@@ -318,12 +318,14 @@ void WellDiagnosis::build_ui() {
   Comb_WellName->setEditable(true);
   Comb_WellName->setInsertPolicy(QComboBox::NoInsert);
   choose_from_list_only(Comb_WellName);
+  list_rows_fit_glyphs(Comb_WellName);
   Comb_WellName->setGeometry(34, 44, 104, 22);
   label("日期", history, 142, 44, 28);
   Comb_TestTime = new QComboBox(history);
   Comb_TestTime->setEditable(true);
   Comb_TestTime->setInsertPolicy(QComboBox::NoInsert);
   choose_from_list_only(Comb_TestTime);
+  list_rows_fit_glyphs(Comb_TestTime);
   Comb_TestTime->setGeometry(170, 44, 104, 22);
   for (int i = 0; i < 3; ++i) {
     Cmd_Review[i] = button(kReviewButtons[static_cast<std::size_t>(i)].text, history, 278 + 29 * i, 44, 27);

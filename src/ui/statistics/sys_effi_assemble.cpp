@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QFontMetrics>
 #include <tuple>
@@ -107,13 +108,25 @@ SysEffiAssemble::SysEffiAssemble(ProgramFolder prog, QWidget* parent)
 }
 
 void SysEffiAssemble::open_fitted() {
-  // As wide as the whole table where the screen has room, as tall as it was laid out, and
-  // placed with its frame inside the screen; the grid follows the window (Form_Resize). A
-  // taller window would only paint more rows of the table at every load and filter.
+  // As wide as the whole table where the screen has room and as tall as the screen, so that
+  // the table shows as many of its rows as the screen holds, placed with its frame inside the
+  // screen; the grid follows the window (Form_Resize).
   int table = 2 * Grid1->frameWidth() + Grid1->verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < Grid1->cols(); ++c) table += Grid1->columnWidth(c);
-  resize(std::max(width(), table + tw(kGridWidthMarginTw)), height());
+  const int tallest = work_area(this).height() - kWindowFrameAllowance.height();
+  resize(std::max(width(), table + tw(kGridWidthMarginTw)), std::max(height(), tallest));
   centre_on_screen(this);  // caps the size to the available area
+}
+
+void SysEffiAssemble::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (opened_) return;
+  opened_ = true;
+  // The efficiencies matter most, 系统效率 first: they are the table's last columns. Where the
+  // window cannot show the whole table, it opens scrolled to them, beside the fixed 序号 and
+  // 井号; the models and production values are a scroll to the left.
+  QScrollBar* bar = Grid1->horizontalScrollBar();
+  bar->setValue(bar->maximum());
 }
 
 void SysEffiAssemble::build_ui() {
@@ -144,6 +157,7 @@ void SysEffiAssemble::build_ui() {
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     choose_from_list_only(c);
+    list_rows_fit_glyphs(c);
     c->setGeometry(tw(600), tw(top) - 2, tw(2295), 22);
     set_background(c, kLightGrey, QPalette::Base);
     c->setFont(font());
@@ -202,10 +216,13 @@ void SysEffiAssemble::sync_grid() {
   const StatGrid& g = st.grid;
   const QSignalBlocker quiet(Grid1);
   // The columns given a width start from it again; the grid widens each column once, to
-  // its longest text, as it takes the whole table.
+  // its longest text, as it takes the whole table. The number column, given none, starts as
+  // wide as its header: the grid's own default (100 px) would push the last column, 系统效率,
+  // off a 1920 px screen.
   for (int c = 0; c < kStatColCount; ++c) {
-    const int twips = kStatColumns[static_cast<std::size_t>(c)].twips;
-    if (twips > 0) Grid1->set_col_width_twips(c, twips);
+    const StatColumn& k = kStatColumns[static_cast<std::size_t>(c)];
+    if (k.twips > 0) Grid1->set_col_width_twips(c, k.twips);
+    else Grid1->setColumnWidth(c, Grid1->fontMetrics().horizontalAdvance(QString::fromUtf8(k.caption)) + 8);
   }
   // The grid copies the texts straight from the table's rows.
   Grid1->set_rows_text(0, g.rows.size(), [&g](std::size_t r, std::size_t c) -> std::string_view {
@@ -221,7 +238,8 @@ void SysEffiAssemble::sync_to_widgets() {
   for (const std::string& s : st.Combo1_items) Combo1->addItem(qs(s));
   Combo1->setCurrentIndex(-1);
   Combo1->setEditText(qs(st.Combo1_text));
-  const QString value = Combo2->currentText();
+  // A value means nothing without its field: a load that puts 字段 back to 请选择 empties 数值.
+  const QString value = st.Combo1_text == kPickText ? QString() : Combo2->currentText();
   Combo2->clear();
   for (const std::string& s : st.Combo2_items) Combo2->addItem(qs(s));
   Combo2->setCurrentIndex(-1);

@@ -58,6 +58,7 @@ class SysEffiAssemble : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -69,6 +70,7 @@ class SysEffiAssemble : public QWidget {
   // Says what a load of `file` found wrong (the damaged records only when it was `opened`).
   void show_status(StatFileStatus s, bool opened, const std::filesystem::path& file);
   ProgramFolder prog_;
+  bool opened_ = false;  // shown once: scrolled to the columns that matter most
 };
 
 // Shows the statistics window without blocking: created (and loaded) on first use, or again

@@ -314,6 +314,7 @@ TEST(EffiStatFilter, FilteredTableRenumberedWithItsOwnAverage) {
   EXPECT_EQ(st.run_filter("20261212"), EffiStatState::Filter::NoCondition);
   EXPECT_EQ(st.grid.row_count(), 7);
   EXPECT_EQ(st.Combo1_text, "请选择");
+  EXPECT_TRUE(st.Combo2_items.empty());  // the values of the field chosen before go with it
 }
 
 // A file that cannot be read whole by the time the filter runs is said, and the table shown

@@ -137,6 +137,8 @@ TEST_F(StatisticsWindow, FilterThenRightClickDeletesExactlyTheShownRecords) {
 
   EXPECT_EQ(w->st.tj_jls(), 0);  // the reload emptied the match list and reset the field
   EXPECT_EQ(w->Combo1->currentText(), qs("请选择"));
+  EXPECT_EQ(w->Combo2->currentText(), QString());  // and the value with it, as when the window opened
+  EXPECT_EQ(w->Combo2->count(), 0);
   pick(w->Combo1, "单元号", &SysEffiAssemble::Combo1_Click);
   pick(w->Combo2, "一队", &SysEffiAssemble::Combo2_Click);
   w->Command3_Click();

@@ -1,0 +1,68 @@
+// The program folder moved away while the program runs, as a user tidying folders does: the
+// efficiency window's "保存" and the main window's 效 are refused with one message each, which
+// says to put the folder back and to keep the program open; put back, the same typed values
+// save.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/records/gt_ym_record.h"
+#include "core/storage/writer_lock.h"
+#include "efficiency_window_fixture.h"
+
+using namespace wb;
+using wb::test::EffiWindow;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST(EfficiencyMovedFolder, TheRefusalSaysToPutItBackAndThenTheTypedValuesSave) {
+  EffiWindow e;
+  const fs::path root = e.tmp.path(), moved = root.string() + ".moved";
+  const WriterLock program(root / "sys");  // held for the program's life, as at start
+  ASSERT_TRUE(program.held());
+  ASSERT_TRUE(e.activate());
+  e.type_worked_example();
+  QTest::mouseClick(e.w->Cmd_Calc, Qt::LeftButton);
+  const std::string typed = e.text(5);
+  ASSERT_EQ(typed, "20");
+  e.fakes.messages.shown.clear();
+
+  fs::rename(root, moved);
+  QTest::mouseClick(e.w->Cmd_Save, Qt::LeftButton);
+  ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
+  const std::string refusal = e.fakes.messages.shown[0].text;
+  EXPECT_EQ(count_of(refusal, "未保存") + count_of(refusal, "没有保存"), 1) << refusal;
+  EXPECT_NE(refusal.find("放回原处"), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("不要关闭本程序"), std::string::npos) << refusal;
+  EXPECT_EQ(refusal.find("重新打开"), std::string::npos) << refusal;
+  EXPECT_EQ(e.text(5), typed);
+
+  // The main window's 效 stores the joint test before it shows the window: refused the same way.
+  e.fakes.messages.shown.clear();
+  e.main->Image1_Click(9);
+  ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
+  EXPECT_NE(e.fakes.messages.shown[0].text.find("放回原处"), std::string::npos) << e.fakes.messages.shown[0].text;
+  EXPECT_EQ(e.text(5), typed);
+
+  fs::rename(moved, root);
+  e.fakes.messages.shown.clear();
+  QTest::mouseClick(e.w->Cmd_Save, Qt::LeftButton);
+  EXPECT_TRUE(e.fakes.messages.shown.empty()) << e.fakes.messages.shown[0].text;
+  std::vector<GtYmRecord> saved;
+  ASSERT_EQ(read_gt_ym_records(gt_ym_path(ProgramFolder{root}), saved), StoreStatus::Ok);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].key_well(), "示范井1");
+}
+
+}  // namespace

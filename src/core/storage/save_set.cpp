@@ -310,7 +310,7 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
   // that fails then is said beside "saved", never as a failure.
   std::error_code why;
   if (f.removed) {
-    count_library_write();
+    count_library_replaced();
     remove_stale_temp_files(f.path);
     fs::remove(f.path, why);
     if (why) return fail(path_text(f.path) + " 未能删除" + file_error_suffix(why.value()));

@@ -209,15 +209,6 @@ bool write_file_atomic(int dir, const fs::path& name, const std::vector<std::uin
   return false;
 }
 
-bool write_file_via(const fs::path& path, const fs::path& tmp, const std::vector<std::uint8_t>& content,
-                    std::error_code* why) {
-  if (why) why->clear();
-  bool exists = false;
-  if (!write_new_file(AT_FDCWD, tmp, content, exists, why)) return false;
-  count_library_replaced();
-  return rename_into_place(AT_FDCWD, tmp, path, why);
-}
-
 std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;

@@ -40,11 +40,6 @@ inline constexpr std::size_t kMaxNameBytes = 255;
                                      std::error_code& why);
 [[nodiscard]] bool write_file_atomic(int dir, const std::filesystem::path& name, const std::vector<std::uint8_t>& content,
                                      std::error_code& why);
-// The same through a temporary file of the caller's choosing, which must not exist (an
-// existing file or link there fails the write and is left alone; removed again on failure).
-// `why`, when given, as for write_file_atomic.
-[[nodiscard]] bool write_file_via(const std::filesystem::path& path, const std::filesystem::path& temp,
-                                  const std::vector<std::uint8_t>& content, std::error_code* why = nullptr);
 // Reads a whole file; false when it is no regular file (a folder, a device) or cannot be opened or read.
 [[nodiscard]] bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& content);
 

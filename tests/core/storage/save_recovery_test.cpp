@@ -23,6 +23,7 @@
 #include "core/storage/save_set.h"
 #include "core/storage/writer_lock.h"
 #include "journal_folder.h"
+#include "undo_journal.h"
 #include "sync_recorder.h"
 
 namespace wb {
@@ -237,7 +238,9 @@ TEST_F(SaveRecoveryTest, AFileRenamedIntoPlaceIsWrittenWhenOnlyItsFolderSyncFail
   EXPECT_TRUE(write_file_atomic(a_, text("AAAA"), why));
   EXPECT_EQ(why, std::errc::io_error);
   EXPECT_EQ(read_text(a_), "AAAA");
-  EXPECT_TRUE(write_file_via(a_, root_ / "sys" / "A.bak", text("BBBB"), &why));
+  bool exists = false;
+  ASSERT_TRUE(write_new_file(AT_FDCWD, root_ / "sys" / "A.bak", text("BBBB"), exists));
+  EXPECT_TRUE(rename_into_place(AT_FDCWD, root_ / "sys" / "A.bak", a_, &why));
   EXPECT_EQ(why, std::errc::io_error);
   EXPECT_EQ(read_text(a_), "BBBB");
   EXPECT_FALSE(fs::exists(root_ / "sys" / "A.bak"));
@@ -603,7 +606,7 @@ TEST_F(SaveRecoveryTest, JournalsThatDoNotBelongAreSetAsideAndNewerOnesKept) {
     const int fd = ::open(a_.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_TRUE(journal_identity(fd, e, e.identity));
     ::close(fd);
-    ASSERT_TRUE(write_file_atomic(jnl_, encode_save_journal('P', "old build's save", {e})));
+    ASSERT_TRUE(write_file_atomic(jnl_, test::encode_undo_journal('P', "old build's save", {e})));
     put(a_, "aaaa");
     const InterruptedSave r = recover_interrupted_save(jnl_);
     EXPECT_EQ(r.outcome, InterruptedSave::Outcome::SetAside) << r.message();

@@ -157,15 +157,17 @@ bool write_new_file(int dir, const fs::path& tmp, const std::vector<std::uint8_t
     if (why) *why = std::error_code(errno, std::generic_category());
     return false;
   }
-  bool ok = pwrite_all(fd, 0, content.data(), content.size());
-  ok = ok && ::fsync(fd) == 0;
-  const int failed_with = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    if (why) *why = std::error_code(failed_with ? failed_with : errno, std::generic_category());
+  // The cause of the first step that failed, taken as it fails: errno after a step that
+  // succeeded is no cause of anything.
+  int failed_with = 0;
+  const auto failed = [&] { failed_with = errno != 0 ? errno : EIO; };
+  if (!pwrite_all(fd, 0, content.data(), content.size()) || ::fsync(fd) != 0) failed();
+  if (::close(fd) != 0 && failed_with == 0) failed();
+  if (failed_with != 0) {
+    if (why) *why = std::error_code(failed_with, std::generic_category());
     ::unlinkat(dir, tmp.c_str(), 0);
   }
-  return ok;
+  return failed_with == 0;
 }
 
 bool sync_folder(const fs::path& folder, std::error_code* why) { return sync_folder(AT_FDCWD, folder, why); }

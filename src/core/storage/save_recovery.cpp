@@ -397,12 +397,13 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
 }
 
 std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
-                                 const fs::path& journal) {
+                                 const fs::path& journal, bool own_folder) {
   if (belongs && read.readable)
     return "之前的一次保存" + (read.what.empty() ? std::string() : "（" + read.what + "）") + "已记下，但还未能写入库中（" +
            cause + "）；它写入之前不能保存";
   if (belongs) return cause + "，在此之前不能保存";
-  const std::string later = "；重新启动本程序时它将被移到一旁，所有库保持原样";
+  const std::string later = own_folder ? "；重新启动本程序时它将被移到一旁，所有库保持原样"
+                                       : "；本程序不会处理它：在该程序目录中启动工作台时它将被移到一旁，所有库保持原样";
   if (read.torn) return "保存记录文件 " + path_text(journal) + " 不完整（它的写入在完成之前中断），不能保存" + later;
   return "保存记录文件 " + path_text(journal) + " 中不是本程序能完成的保存（" + cause + "），不能保存" + later;
 }

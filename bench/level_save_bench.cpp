@@ -110,7 +110,7 @@ static void level_save(benchmark::State& state, bool follow) {
     d.level_depth += 0.5f;  // a changed analysis each time
     if (lib.save(d, record) != wb::LimitedStatus::Ok) state.SkipWithError("not saved");
     benchmark::DoNotOptimize(record);
-    if (!follow) wb::count_library_write();  // every kept listing's file identity moves on
+    if (!follow) wb::count_library_replaced();  // every kept listing's file identity moves on
   }
   state.counters["peak_over_MB"] = status_mb("VmHWM") - before;
   state.counters["record"] = record;

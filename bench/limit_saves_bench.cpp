@@ -412,7 +412,7 @@ void BM_LibraryFind_32767(benchmark::State& state) {
   std::size_t found = 0;
   wb::KeptKeys held;
   for (auto _ : state) {
-    wb::count_library_write();  // the kept keys no longer the file's
+    wb::count_library_replaced();  // the kept keys no longer the file's
     if (store.find(key, found) != wb::StoreStatus::Ok || (found == 0) != append) state.SkipWithError("not found");
     benchmark::DoNotOptimize(found);
     if (hold) std::ignore = wb::kept_record_keys(path, wb::kWellBaseRecordSize, key.fields(), held);

@@ -38,7 +38,7 @@ struct StatLibrary {
 void BM_StatLoadAndAverage(benchmark::State& state) {
   StatLibrary lib(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    wb::count_library_write();  // read and parsed anew, as after a change (else kept)
+    wb::count_library_replaced();  // read and parsed anew, as after a change (else kept)
     wb::EffiStatState st(wb::gt_ym_path(lib.prog));
     if (st.load_library("20261210") != wb::StatFileStatus::Ok) {
       state.SkipWithError("the library was not read");
@@ -70,7 +70,7 @@ void BM_StatLoad_ThreadsOrAlone_32767(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    wb::count_library_write();  // read and parsed anew, as after a change (else kept)
+    wb::count_library_replaced();  // read and parsed anew, as after a change (else kept)
     wb::EffiStatState st(wb::gt_ym_path(lib.prog));
     if (st.load_library("20261210") != wb::StatFileStatus::Ok) {
       state.SkipWithError("the library was not read");

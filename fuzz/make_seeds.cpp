@@ -25,6 +25,7 @@
 #include "core/workbench/joint_pipeline.h"
 #include "core/workbench/test_libraries.h"
 #include "fuzz_support.h"
+#include "storage/undo_journal.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,7 @@ void put_journal(const fs::path& root, const std::string& name, std::uint8_t sel
     j.entries.push_back(e);
   }
   wb::Bytes b{sel};
-  const wb::Bytes enc = wb::encode_save_journal(j);
+  const wb::Bytes enc = wb::test::encode_journal(j);
   b.insert(b.end(), enc.begin(), enc.end());
   put(root, "save_journal_fuzz", name, b);
 }
@@ -93,7 +94,7 @@ void in_place_journal_seeds(const fs::path& root) {
     j.what = "“Dym.dat”的一条记录";
     j.entries = std::move(entries);
     wb::Bytes b{sel};
-    const wb::Bytes enc = wb::encode_save_journal(j);
+    const wb::Bytes enc = wb::test::encode_journal(j);
     b.insert(b.end(), enc.begin(), enc.end());
     put(root, "save_journal_fuzz", name, b);
   };

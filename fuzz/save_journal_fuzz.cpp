@@ -21,6 +21,7 @@
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
 #include "fuzz_support.h"
+#include "storage/undo_journal.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(j.sound == j.cause.empty());
   if (j.readable && bytes.size() >= 8 &&
       (std::string(bytes.begin(), bytes.begin() + 8) == "WBSAVE3\n" || std::string(bytes.begin(), bytes.begin() + 8) == "WBSAVE4\n"))
-    FUZZ_CHECK(wb::encode_save_journal(j) == bytes);
+    FUZZ_CHECK(wb::test::encode_journal(j) == bytes);
   bool a_in_place = false, b_in_place = false;  // a file patched in place may get other old bytes back
   if (j.sound)
     for (const auto& e : j.entries) {

@@ -199,7 +199,7 @@ void StatisticsOpen(benchmark::State& state, int kRecords, bool first = false) {
     report_memory(state);
     delete w;
     QCoreApplication::processEvents();
-    if (first) wb::count_library_write();  // the kept parse no longer the file's
+    if (first) wb::count_library_replaced();  // the kept parse no longer the file's
     state.ResumeTiming();
   }
   report_cells(state, painted);

@@ -355,6 +355,8 @@ int run_copies(QWidget* parent, int calls, int copies, const PrintCopy& print_co
     services().messages->show(session->error(), kPrintTitle, MsgButtons::Ok, MsgIcon::Warning);
     return 0;
   }
+  if (!session->note().empty())  // written, but its folder's sync failed
+    services().messages->show(session->note(), kPrintTitle, MsgButtons::Ok, MsgIcon::Warning);
   if (thrown || session->failed()) {
     services().messages->show(kPrintFailedText, kPrintTitle, MsgButtons::Ok, MsgIcon::Warning);
     return 0;

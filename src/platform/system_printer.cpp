@@ -304,6 +304,7 @@ bool PrintSession::finish() {
     return true;
   }
   if (!pdf_out_->commit()) error_ = pdf_not_written_text(pdf_path_.toStdString(), pdf_out_->cause());
+  note_ = pdf_out_->note();
   return error_.empty();
 }
 

@@ -127,6 +127,9 @@ class PrintSession {
   // error() the message that names the file and the cause (nothing is left of it).
   bool finish();
   const std::string& error() const { return error_; }
+  // After a finish() that wrote the PDF but could not sync its folder: what the user is told
+  // beside it (PdfOutput::note); empty otherwise.
+  const std::string& note() const { return note_; }
   bool to_pdf() const { return !pdf_path_.isEmpty(); }
   const QString& pdf_path() const { return pdf_path_; }
   int sheets() const { return canvas_->sheets(); }
@@ -159,6 +162,7 @@ class PrintSession {
   std::unique_ptr<PdfOutput> pdf_out_;
   bool finished_ = false;
   std::string error_;
+  std::string note_;
 };
 
 }  // namespace wb

@@ -1,6 +1,7 @@
 #include "core/printing/pdf_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +11,13 @@
 #include <fstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
+#include "core/common/paths.h"
+#include "core/storage/durable_file.h"
+#include "core/storage/save_recovery.h"
 
 namespace wb {
 
@@ -24,16 +28,10 @@ namespace {
 // What cut a file short: appending to it meets the same condition (a full disk, a quota, a
 // size limit) and gives its error. Empty when the append goes through after all.
 std::string append_probe(int fd) {
-  const std::vector<char> block(64 * 1024, ' ');
-  if (::lseek(fd, 0, SEEK_END) < 0) return file_error_text(errno);
-  std::size_t done = 0;
-  while (done < block.size()) {
-    const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return file_error_text(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return file_error_text(errno);
+  const std::vector<std::uint8_t> block(64 * 1024, ' ');
+  if (!pwrite_all(fd, static_cast<std::uint64_t>(st.st_size), block.data(), block.size())) return file_error_text(errno);
   if (::fsync(fd) != 0) return file_error_text(errno);
   return {};
 }
@@ -42,6 +40,10 @@ std::string append_probe(int fd) {
 
 std::string pdf_not_written_text(const std::string& path, const std::string& cause) {
   return "打印失败：PDF文件未能写成：" + path + "（" + cause + "）。";
+}
+
+std::string pdf_not_synced_text(const std::string& path, const fs::path& folder, int err) {
+  return "PDF文件已写成：" + path + "，但" + folder_not_synced_text(folder, err) + "：断电后它可能丢失。";
 }
 
 bool pdf_file_whole(const fs::path& path) {
@@ -79,19 +81,20 @@ bool PdfOutput::begin(const fs::path& target) {
   discard();
   target_ = target;
   cause_.clear();
+  note_.clear();
   // The temporary files of every whole-file write (durable_file.h): a name that fits however
   // long the PDF's is, and those an interrupted print left go now.
   remove_stale_temp_files(target);
   for (int attempt = 0; attempt < 8; ++attempt) {
     const fs::path tmp = temp_file_name(target);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
+    bool exists = false;
+    std::error_code why;
+    if (write_new_file(AT_FDCWD, tmp, {}, exists, &why)) {
       temp_ = tmp;
       return true;
     }
-    if (errno != EEXIST) {
-      cause_ = file_error_text(errno);
+    if (!exists) {
+      cause_ = file_error_text(why.value());
       return false;
     }
   }
@@ -101,6 +104,7 @@ bool PdfOutput::begin(const fs::path& target) {
 
 bool PdfOutput::commit() {
   if (temp_.empty()) return false;
+  note_.clear();
   const int fd = ::open(temp_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     cause_ = file_error_text(errno);
@@ -113,19 +117,19 @@ bool PdfOutput::commit() {
     }
     if (::close(fd) != 0 && cause_.empty()) cause_ = file_error_text(errno);
   }
-  if (cause_.empty()) {
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (!ec) {
-      temp_.clear();
-      if (sync_folder(folder_of(target_))) return true;
-      cause_ = file_error_text(EIO);
-      return false;
-    }
-    cause_ = file_error_text(ec.value());
+  if (!cause_.empty()) {
+    discard();
+    return false;
   }
-  discard();
-  return false;
+  // The rename removes the temporary file when it fails; once it is made the PDF is there.
+  const fs::path tmp = std::exchange(temp_, fs::path());
+  std::error_code why;
+  if (!rename_into_place(AT_FDCWD, tmp, target_, &why)) {
+    cause_ = file_error_text(why.value());
+    return false;
+  }
+  if (why) note_ = pdf_not_synced_text(path_text(target_), folder_of(target_), why.value());
+  return true;
 }
 
 void PdfOutput::discard() {

@@ -26,17 +26,23 @@ class PdfOutput {
   const std::filesystem::path& target() const { return target_; }
 
   // The writer has closed the temporary file: checks it is whole, syncs it and renames it
-  // onto the target. False, with cause(), when it is not whole or cannot be synced or
-  // renamed; the temporary file is removed and the target left as it was.
+  // onto the target (rename_into_place, durable_file.h). False, with cause(), when it is not
+  // whole or cannot be synced or renamed: the temporary file is removed and the target left as
+  // it was. Once renamed the PDF is there and the answer is true; a sync of its folder that
+  // failed after is said in note().
   bool commit();
   // Removes the temporary file (nothing was printed into it).
   void discard();
   const std::string& cause() const { return cause_; }
+  // After a commit that renamed the PDF into place but could not sync its folder: what the
+  // user is told (a power cut may lose the file); empty otherwise.
+  const std::string& note() const { return note_; }
 
  private:
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::string cause_;
+  std::string note_;
 };
 
 // Whether `path` holds a whole PDF by its structure (see the top of this file).
@@ -44,5 +50,7 @@ bool pdf_file_whole(const std::filesystem::path& path);
 
 // The message of a PDF that could not be written: its path and the cause.
 std::string pdf_not_written_text(const std::string& path, const std::string& cause);
+// The note of a PDF written whose folder `folder` could not be synced (errno `err`).
+std::string pdf_not_synced_text(const std::string& path, const std::filesystem::path& folder, int err);
 
 }  // namespace wb

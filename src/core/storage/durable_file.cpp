@@ -66,15 +66,7 @@ fs::path temp_file_name(const fs::path& path) {
   return path.parent_path() / (temp_prefix(path.filename().string()) + random_hex16());
 }
 
-namespace {
-
-// Renamed, the file is in place: from then on it is what the folder shows, and a failure is
-// no longer said (the caller would tell the user "not written" of a file that is there). The
-// folder's sync, which keeps the new name over a power cut, is then only reported: true with
-// `why` set to its cause, so that the caller can say the change is made but may not be on
-// the disk yet.
-bool rename_into_place(int dir, const fs::path& tmp, const fs::path& name, std::error_code* why = nullptr) {
-  count_library_write();
+bool rename_into_place(int dir, const fs::path& tmp, const fs::path& name, std::error_code* why) {
   if (::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
     if (why) *why = std::error_code(errno, std::generic_category());
     ::unlinkat(dir, tmp.c_str(), 0);
@@ -84,8 +76,6 @@ bool rename_into_place(int dir, const fs::path& tmp, const fs::path& name, std::
   if (!sync_folder(dir, folder_of(name), &synced) && why) *why = synced ? synced : std::make_error_code(std::errc::io_error);
   return true;
 }
-
-}  // namespace
 
 bool read_file(const fs::path& path, std::vector<std::uint8_t>& content) {
   return ReadableFile(path).read_all(content);
@@ -101,7 +91,7 @@ bool writable_or_missing(int dir, const fs::path& name) {
 
 std::uint64_t library_writes() { return g_library_writes.load(std::memory_order_relaxed); }
 
-void count_library_write() { g_library_writes.fetch_add(1, std::memory_order_relaxed); }
+void count_library_replaced() { g_library_writes.fetch_add(1, std::memory_order_relaxed); }
 
 std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode) {
   const std::uint64_t all = library_writes();
@@ -111,10 +101,10 @@ std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode) {
   return all + (it == w.count.end() ? 0 : it->second);
 }
 
-void count_library_write(int fd) {
+void count_library_written_in_place(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    count_library_write();  // the file unknown: every file's count moves
+    count_library_replaced();  // the file unknown: every file's count moves
     return;
   }
   InPlaceWrites& w = in_place_writes();
@@ -167,15 +157,17 @@ bool write_new_file(int dir, const fs::path& tmp, const std::vector<std::uint8_t
     if (why) *why = std::error_code(errno, std::generic_category());
     return false;
   }
-  bool ok = pwrite_all(fd, 0, content.data(), content.size());
-  ok = ok && ::fsync(fd) == 0;
-  const int failed_with = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    if (why) *why = std::error_code(failed_with ? failed_with : errno, std::generic_category());
+  // The cause of the first step that failed, taken as it fails: errno after a step that
+  // succeeded is no cause of anything.
+  int failed_with = 0;
+  const auto failed = [&] { failed_with = errno != 0 ? errno : EIO; };
+  if (!pwrite_all(fd, 0, content.data(), content.size()) || ::fsync(fd) != 0) failed();
+  if (::close(fd) != 0 && failed_with == 0) failed();
+  if (failed_with != 0) {
+    if (why) *why = std::error_code(failed_with, std::generic_category());
     ::unlinkat(dir, tmp.c_str(), 0);
   }
-  return ok;
+  return failed_with == 0;
 }
 
 bool sync_folder(const fs::path& folder, std::error_code* why) { return sync_folder(AT_FDCWD, folder, why); }
@@ -210,20 +202,13 @@ bool write_file_atomic(int dir, const fs::path& name, const std::vector<std::uin
     bool exists = false;
     if (write_new_file(dir, tmp, content, exists, &why)) {
       why.clear();  // an earlier attempt's name that was taken
+      count_library_replaced();
       return rename_into_place(dir, tmp, name, &why);
     }
     if (!exists) return false;
   }
   why = std::make_error_code(std::errc::file_exists);
   return false;
-}
-
-bool write_file_via(const fs::path& path, const fs::path& tmp, const std::vector<std::uint8_t>& content,
-                    std::error_code* why) {
-  if (why) why->clear();
-  bool exists = false;
-  if (!write_new_file(AT_FDCWD, tmp, content, exists, why)) return false;
-  return rename_into_place(AT_FDCWD, tmp, path, why);
 }
 
 std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n) {

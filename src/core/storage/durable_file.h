@@ -40,11 +40,6 @@ inline constexpr std::size_t kMaxNameBytes = 255;
                                      std::error_code& why);
 [[nodiscard]] bool write_file_atomic(int dir, const std::filesystem::path& name, const std::vector<std::uint8_t>& content,
                                      std::error_code& why);
-// The same through a temporary file of the caller's choosing, which must not exist (an
-// existing file or link there fails the write and is left alone; removed again on failure).
-// `why`, when given, as for write_file_atomic.
-[[nodiscard]] bool write_file_via(const std::filesystem::path& path, const std::filesystem::path& temp,
-                                  const std::vector<std::uint8_t>& content, std::error_code* why = nullptr);
 // Reads a whole file; false when it is no regular file (a folder, a device) or cannot be opened or read.
 [[nodiscard]] bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& content);
 
@@ -60,10 +55,11 @@ bool writable_or_missing(int dir, const std::filesystem::path& name);
 // into one library leaves what is kept of the others valid.
 std::uint64_t library_writes();                                 // every file's count
 std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode);  // one file's, every file's included
-// Counts one such change; every code path that changes a library file calls it first: a
-// replacement, rename or removal without an argument, a write in place with the open file.
-void count_library_write();
-void count_library_write(int fd);
+// Every code path that changes a library file counts the change first, by its kind: a library
+// replaced, renamed or removed moves every file's count; one written in place (the open file
+// `fd`) moves that file's alone.
+void count_library_replaced();
+void count_library_written_in_place(int fd);
 
 // A new temporary file name for a whole-file write of `path`, beside it (see the top): the one
 // scheme of library, journal and PDF writes.
@@ -77,6 +73,15 @@ void remove_stale_temp_files(int dir, const std::filesystem::path& name);
 // cause of a failure through `why` when given.
 [[nodiscard]] bool write_new_file(int dir, const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
                                   bool& exists, std::error_code* why = nullptr);
+// Renames `temp` over `name`, both in `dir` (a synced new file: write_new_file), then syncs
+// the folder. False when the rename fails: `name` is as it was, `temp` is removed, `why` the
+// cause. Renamed, the file is in place and the answer is true, whatever the folder's sync says
+// after: it is what the folder shows, and a failure said then would be said of a change made.
+// A failed sync only puts its cause in `why`: a power cut may still bring back the old file,
+// which the caller says beside "done". Counts no library write: a caller replacing a library
+// counts it (count_library_replaced).
+[[nodiscard]] bool rename_into_place(int dir, const std::filesystem::path& temp, const std::filesystem::path& name,
+                                     std::error_code* why = nullptr);
 // Syncs `folder` (in `dir`; "." for `dir` itself), so that a rename or a new name in it
 // reaches the disk; false when it cannot be opened or the sync fails. A file system that
 // cannot sync folders (EINVAL) keeps its names by itself: true. The cause of a failure goes to

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "core/storage/record_store.h"
+#include "core/storage/durable_file.h"
 
 namespace wb {
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace wb {
 
@@ -62,6 +63,24 @@ struct KeptLibraries {
   std::mutex lock;
   std::vector<KeptEntry> entries;
 };
+
+// What leaves the kept place under its lock, destroyed only once the lock is let go (declared
+// before the lock_guard). What a maker made (kept_beside) may hold keys the place lent, even
+// those of its own entry, and their last holder hands them back under that same lock
+// (hand_back): destroyed under it, they would wait for it forever.
+struct LetGoAfterLock {
+  std::vector<KeptEntry> entries;
+  std::vector<std::shared_ptr<const void>> made;
+  // Takes `it` out of `from`; the next entry.
+  std::vector<KeptEntry>::iterator erase(std::vector<KeptEntry>& from, std::vector<KeptEntry>::iterator it) {
+    entries.push_back(std::move(*it));
+    return from.erase(it);
+  }
+  void clear_made(KeptEntry& e) {
+    for (auto& m : e.made) made.push_back(std::move(m.second));
+    e.made.clear();
+  }
+};
 // Never destroyed: lent keys may come home while the program ends.
 KeptLibraries& kept_libraries() {
   static auto* const kept = new KeptLibraries;
@@ -103,6 +122,7 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
   std::unique_ptr<RecordKeys> block;  // the block a changed library is read again into
   // A partial record is damage under this rule: the read says so, and nothing kept is used.
   const bool damaged = partial == PartialRecord::Damaged && before && record_length != 0 && before->size % record_length != 0;
+  LetGoAfterLock dropped;
   if (!damaged) {
     KeptKeys lent;
     {
@@ -114,7 +134,7 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
           break;
         }
         block = std::move(it->home);  // none while lent
-        kept.entries.erase(it);
+        dropped.erase(kept.entries, it);
         break;
       }
     }
@@ -132,8 +152,9 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
   KeptKeys keys;
   if (st == StoreStatus::Ok && before && block->exists && g_keep.load(std::memory_order_relaxed) && identity() == before) {
     const std::lock_guard<std::mutex> hold(kept.lock);
-    std::erase_if(kept.entries, [&](const KeptEntry& e) { return e.reads(path, record_length, fields, max_records); });
-    if (kept.entries.size() >= kKeptLibraries) kept.entries.pop_back();
+    for (auto it = kept.entries.begin(); it != kept.entries.end();)
+      it = it->reads(path, record_length, fields, max_records) ? dropped.erase(kept.entries, it) : it + 1;
+    if (kept.entries.size() >= kKeptLibraries) dropped.erase(kept.entries, kept.entries.end() - 1);
     kept.entries.insert(kept.entries.begin(),
                         KeptEntry{path, record_length, std::vector<KeyField>(fields.begin(), fields.end()), max_records,
                                   *before, std::move(block), nullptr, {}, {}});
@@ -152,8 +173,9 @@ void keep_record_keys(bool on) {
   keep_read_blocks(on);
   if (on) return;
   KeptLibraries& kept = kept_libraries();
+  std::vector<KeptEntry> dropped;  // let go after the lock (LetGoAfterLock)
   const std::lock_guard<std::mutex> hold(kept.lock);
-  kept.entries.clear();
+  dropped.swap(kept.entries);
 }
 
 StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
@@ -185,10 +207,15 @@ std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view k
   // Made outside the lock: a listing of a library at the limit takes milliseconds.
   std::shared_ptr<const void> made = make();
   if (!made) return made;
+  std::shared_ptr<const void> replaced;  // made meanwhile on another thread: let go after the lock
   const std::lock_guard<std::mutex> hold(kept.lock);
   if (KeptEntry* e = entry_of()) {
-    std::erase_if(e->made, [&](const auto& m) { return m.first == kind; });
-    e->made.emplace_back(std::string(kind), made);
+    const auto same = std::find_if(e->made.begin(), e->made.end(), [&](const auto& m) { return m.first == kind; });
+    if (same != e->made.end()) {
+      replaced = std::exchange(same->second, made);
+    } else {
+      e->made.emplace_back(std::string(kind), made);
+    }
   }
   return made;
 }
@@ -252,6 +279,7 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
                   std::span<const WrittenBytes> written, int fd) {
   const std::optional<FileIdentity> now = fd >= 0 ? file_identity(fd) : file_identity(path);
   KeptLibraries& kept = kept_libraries();
+  LetGoAfterLock dropped;
   const std::lock_guard<std::mutex> hold(kept.lock);
   for (auto it = kept.entries.begin(); it != kept.entries.end();) {
     if (it->path != path) {
@@ -264,12 +292,12 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
     const std::size_t len = it->record_length;
     if (!(before && now && it->identity == *before && before->size == old.records * len && now->size % len == 0 &&
           now->size / len <= it->max_records)) {
-      it = kept.entries.erase(it);
+      it = dropped.erase(kept.entries, it);
       continue;
     }
     // Keys of no field are kept for what was made of whole records: any write changes that.
     if (it->fields.empty()) {
-      it = kept.entries.erase(it);
+      it = dropped.erase(kept.entries, it);
       continue;
     }
     // Records written under the keys they had (a level marker, a replaced record) leave the
@@ -279,15 +307,15 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
       // they were (and freed when let go).
       std::unique_ptr<RecordKeys> keys = it->home ? std::move(it->home) : std::make_unique<RecordKeys>(old);
       if (!apply_written(*keys, len, it->fields, written) || keys->records * len != now->size) {
-        it = kept.entries.erase(it);
+        it = dropped.erase(kept.entries, it);
         continue;
       }
       it->home = std::move(keys);
       it->lent = nullptr;
       it->lent_to.reset();
-      it->made.clear();
+      dropped.clear_made(*it);
     } else if (now->size != before->size) {
-      it = kept.entries.erase(it);
+      it = dropped.erase(kept.entries, it);
       continue;
     }
     it->identity = *now;

@@ -63,6 +63,9 @@ void keep_record_keys(bool on);
 // the keys are no longer the library's, nor when `make` makes nothing (null). What is made of
 // whole records, not of keys alone (the statistics' parse of the efficiency library), is kept
 // beside the keys of no field, which any write of this program into the library drops.
+// What `make` makes may hold anything, KeptKeys included (those of `keys` too): the place lets
+// what it drops go only outside its lock. Keys held so stay lent while it is kept, so a save
+// then follows them onto a copy rather than in place.
 std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view kind,
                                         const std::function<std::shared_ptr<const void>()>& make);
 template <class T, class Make>

@@ -18,14 +18,6 @@ namespace wb {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool g_whole_file_writes = false;
-
-}  // namespace
-
-void RecordStore::set_whole_file_writes(bool on) { g_whole_file_writes = on; }
-
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
@@ -130,19 +122,6 @@ StoreStatus RecordStore::find(const KeyMatch& key, std::size_t& found) const {
   return st;
 }
 
-// The whole-file way of writing a record: what deletions still do, and what write() did before
-// it wrote one record (kept for the comparison of the bytes both leave).
-StoreStatus RecordStore::write_whole(std::size_t r, const Bytes& rec) {
-  std::vector<std::uint8_t> content;
-  StoreStatus st = load(content);
-  if (st != StoreStatus::Ok) return st;
-  std::size_t n = content.size() / len_;
-  if (r < 1 || r > n + 1) return StoreStatus::IoError;
-  if (r == n + 1) content.resize(content.size() + len_);
-  std::copy(rec.begin(), rec.end(), content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len_));
-  return store(content);
-}
-
 StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   if (rec.size() != len_) return StoreStatus::IoError;
   // Through a set (the caller's, or one of its own: the record is never left torn, and the
@@ -154,7 +133,6 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   const StoreStatus st = in_set("“" + path_.filename().string() + "”的一条记录", [&] {
     // `r` picked before a save left unfinished landed: an append would write over its record.
     if (picked_before(joins)) return StoreStatus::IoError;
-    if (g_whole_file_writes) return write_whole(r, rec);
     std::size_t n = 0;
     if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
     if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
@@ -181,9 +159,9 @@ StoreStatus RecordStore::save_replace(const KeyMatch& key, const Bytes& rec, std
 StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std::size_t& result) {
   std::size_t n = 0;
   StoreStatus st = StoreStatus::Ok;
-  if (found) return g_whole_file_writes ? write_whole(found, rec) : write(found, rec);
+  if (found) return write(found, rec);
   if ((st = count(n)) != StoreStatus::Ok) return st;
-  st = g_whole_file_writes ? write_whole(n + 1, rec) : write(n + 1, rec);
+  st = write(n + 1, rec);
   if (st == StoreStatus::Ok) result = n + 1;
   return st;
 }

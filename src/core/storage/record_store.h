@@ -84,10 +84,6 @@ class RecordStore {
   // cannot be applied yet), no final full stop; empty when it did not refuse.
   const std::string& refusal() const { return refusal_; }
 
-  // For tests that compare the stored bytes of both ways: while on, write() and
-  // save_replace() rewrite the whole file as deletions do, instead of writing one record.
-  static void set_whole_file_writes(bool on);
-
  private:
   StoreStatus load(std::vector<std::uint8_t>& content) const;
   // `st` of a deletion, its note said as of a deletion, its refusal that of picked_before.
@@ -103,7 +99,6 @@ class RecordStore {
   StoreStatus store(const std::vector<std::uint8_t>& content);
   // Runs `body` through save_through_set on the library's own journal; refusal_ and note_ set.
   StoreStatus in_set(std::string what, const std::function<StoreStatus()>& body);
-  StoreStatus write_whole(std::size_t r, const Bytes& rec);
   // The rest of save_replace once the record of the key (0: none) is known.
   StoreStatus replace_found(std::size_t found, const Bytes& rec, std::size_t& result);
   // Bytes [offset, offset + out.size()) of the library as the open set sees it.

@@ -123,16 +123,13 @@ void put_bytes(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& 
 
 }  // namespace
 
-namespace {
-
-std::vector<std::uint8_t> encode(const char* magic, char state, const std::string& what,
-                                 const std::vector<SaveJournal::Entry>& entries, bool redo) {
-  std::vector<std::uint8_t> out(magic, magic + kMagicBytes);
-  out.push_back(static_cast<std::uint8_t>(state));
+std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std::vector<SaveJournal::Entry>& entries) {
+  std::vector<std::uint8_t> out(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes);
+  out.push_back(static_cast<std::uint8_t>('C'));
   put_text(out, what);
   put_u64(out, entries.size());
   for (const auto& e : entries) {
-    put_u64(out, e.remove ? kRemoveEntry : !e.in_place ? kWholeEntry : redo ? kRedoEntry : kInPlaceEntry);
+    put_u64(out, e.remove ? kRemoveEntry : e.in_place ? kRedoEntry : kWholeEntry);
     put_text(out, e.target);
     if (e.remove) {
       put_u64(out, e.found_content.length);
@@ -151,27 +148,11 @@ std::vector<std::uint8_t> encode(const char* magic, char state, const std::strin
     put_u64(out, e.patches.size());
     for (const auto& p : e.patches) {
       put_u64(out, p.offset);
-      if (redo) {
-        put_bytes(out, p.new_bytes);
-        continue;
-      }
-      put_bytes(out, p.old_bytes);
-      put_u64(out, p.size);
-      put_u64(out, p.hash);
+      put_bytes(out, p.new_bytes);
     }
   }
   put_u64(out, journal_hash(out));
   return out;
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> encode_save_journal(char state, const std::string& what, const std::vector<SaveJournal::Entry>& entries) {
-  return encode(kJournalMagic, state, what, entries, false);
-}
-
-std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std::vector<SaveJournal::Entry>& entries) {
-  return encode(kRedoJournalMagic, 'C', what, entries, true);
 }
 
 namespace {
@@ -245,10 +226,6 @@ std::string patches_refusal(const SaveJournal::Entry& e) {
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> encode_save_journal(const SaveJournal& j) {
-  return j.redo ? encode_redo_journal(j.what, j.entries) : encode_save_journal(j.state, j.what, j.entries);
-}
 
 namespace {
 

@@ -98,12 +98,8 @@ struct SaveJournal {
   std::string cause;
 };
 SaveJournal read_save_journal(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& program_folder);
-// The bytes of a journal as a save writes them: a redo journal ("WBSAVE4", state C) when
-// `journal.redo`, else an undo journal of the earlier format ("WBSAVE3", kept for the tests of
-// the recovery of journals earlier builds left).
-std::vector<std::uint8_t> encode_save_journal(const SaveJournal& journal);
-std::vector<std::uint8_t> encode_save_journal(char state, const std::string& what,
-                                              const std::vector<SaveJournal::Entry>& entries);
+// The bytes of a journal as a save writes them: a redo journal ("WBSAVE4", state C). The earlier
+// formats are only read.
 std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std::vector<SaveJournal::Entry>& entries);
 
 // ---- for the save set and its recovery ----

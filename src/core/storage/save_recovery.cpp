@@ -73,7 +73,7 @@ InPlace in_place_state(int fd, std::uint64_t len, const SaveJournal::Entry& e) {
 // Writes what the journal says into a file patched in place: the new bytes (redo) or the old
 // bytes and length (an undo journal's prepared save), then syncs it.
 bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
-  count_library_write(fd);
+  count_library_written_in_place(fd);
   bool ok = true;
   for (const auto& p : e.patches) {
     const auto& bytes = undo ? p.old_bytes : p.new_bytes;
@@ -104,7 +104,7 @@ std::string rewrite_whole(const HeldFolders::File& target, const SaveJournal::En
   bool exists = false;
   std::error_code ec;
   if (!write_new_file(target.dir, temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());
-  count_library_write();
+  count_library_replaced();
   if (::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) == 0) return {};
   const std::string why = "“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）";
   ::unlinkat(target.dir, temp.c_str(), 0);
@@ -217,12 +217,12 @@ StepRefusal apply_step(const HeldFolders& at, const EntryStep& s, bool undo, Fol
   if (e.in_place) {
     if (std::string why = rewrite_whole(s.target, e, undo); !why.empty()) return {why, true};
   } else if (e.remove || undo) {
-    count_library_write();
+    count_library_replaced();
     const HeldFolders::File gone = e.remove ? s.target : at.at(e.temp);
     if (::unlinkat(gone.dir, gone.name.c_str(), 0) != 0)
       return {"“" + (e.remove ? e.target : e.temp) + "”不能删除（" + std::generic_category().message(errno) + "）", true};
   } else {
-    count_library_write();
+    count_library_replaced();
     const HeldFolders::File temp = at.at(e.temp);
     if (::renameat(temp.dir, temp.name.c_str(), s.target.dir, s.target.name.c_str()) != 0)
       return {"“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）", true};
@@ -397,12 +397,13 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
 }
 
 std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
-                                 const fs::path& journal) {
+                                 const fs::path& journal, bool own_folder) {
   if (belongs && read.readable)
     return "之前的一次保存" + (read.what.empty() ? std::string() : "（" + read.what + "）") + "已记下，但还未能写入库中（" +
            cause + "）；它写入之前不能保存";
   if (belongs) return cause + "，在此之前不能保存";
-  const std::string later = "；重新启动本程序时它将被移到一旁，所有库保持原样";
+  const std::string later = own_folder ? "；重新启动本程序时它将被移到一旁，所有库保持原样"
+                                       : "；本程序不会处理它：在该程序目录中启动工作台时它将被移到一旁，所有库保持原样";
   if (read.torn) return "保存记录文件 " + path_text(journal) + " 不完整（它的写入在完成之前中断），不能保存" + later;
   return "保存记录文件 " + path_text(journal) + " 中不是本程序能完成的保存（" + cause + "），不能保存" + later;
 }

@@ -66,9 +66,12 @@ std::string folder_not_synced_text(const std::filesystem::path& folder, int err)
 
 // What a save is told when a journal its set found pending could not be applied
 // (finish_save_locked said `cause` and `belongs`; `journal` as the user knows it): what is the
-// matter, never "an interrupted save" for a journal that is none.
+// matter, never "an interrupted save" for a journal that is none. `own_folder`: the journal is
+// this program's own folder's (whose lock the program held before the set), which this
+// program's next start sets aside; another folder's is set aside only by a workbench started
+// there.
 std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
-                                 const std::filesystem::path& journal);
+                                 const std::filesystem::path& journal, bool own_folder);
 
 // Removes ".wbsave-" files in the held folder `dir`: run while the writer lock is held and no
 // journal is pending, so none of them belongs to a save that may still happen (a save writes

@@ -34,6 +34,8 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
   // A set of no program folder (no journal) takes no lock: it holds one library the user chose
   // elsewhere.
   if (!journal_.empty()) {
+    // The program holds its own folder's lock for its life: already held, the folder is its own.
+    const bool own_folder = held_in_this_process(folder_of(journal_));
     lock_.emplace(folder_of(journal_));
     if (!lock_->held()) {
       opened_ = StoreStatus::IoError;
@@ -45,7 +47,7 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
       folders_ = held_save_folders(*lock_, journal_);
       finished_pending_ = save_pending(folders_.sys_fd, kSaveJournalName);
       opened_ = finish_save_locked(folders_, read, why, &belongs);
-      if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, journal_);
+      if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, journal_, own_folder);
     }
   }
   g_current_set = this;
@@ -310,7 +312,7 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
   // that fails then is said beside "saved", never as a failure.
   std::error_code why;
   if (f.removed) {
-    count_library_write();
+    count_library_replaced();
     remove_stale_temp_files(f.path);
     fs::remove(f.path, why);
     if (why) return fail(path_text(f.path) + " 未能删除" + file_error_suffix(why.value()));

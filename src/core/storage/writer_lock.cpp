@@ -107,10 +107,11 @@ std::string data_moved_text(const fs::path& root) {
 }
 
 // Whether the names the windows save by still give the folders held: the program folder and,
-// once held, its data folder. A save acts in the held folders, but it counts, finds and reads
-// through the names first: were they to give other folders, a library the save found empty by
-// name would be rewritten in the held folder. Not a loss of the lock: saves are refused while
-// the names give other folders; `cause` says so.
+// once held, its data folder. A save acts only in the held folders, but the windows list and
+// pick what it changes (the records shown, a record's number) by those names, outside any
+// save: were they to give other folders, the user would see one folder's libraries and the
+// save change another's. Not a loss of the lock: saves are refused while the names give other
+// folders; `cause` says so.
 bool names_held(const HeldLock& h, std::string& cause) {
   if (!names_folder(h.root_path, h.root)) {
     cause = root_moved_text(h.root_path);

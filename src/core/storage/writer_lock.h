@@ -63,9 +63,9 @@ class WriterLock {
   // cause() says so. Also false (state() Failed, cause() saying which), without the lock being
   // lost for later holders, while the program folder's name or its data folder's no longer
   // gives the folder held (moved, renamed or replaced while the program runs): the windows
-  // name their libraries by those names, so a save then refuses rather than find nothing
-  // under the name and rewrite the held library as new. A holder taken meanwhile is refused
-  // the same way.
+  // list and pick by those names what a save changes in the held folders, so a save then
+  // refuses rather than change a library other than the one the user saw. A holder taken
+  // meanwhile is refused the same way.
   bool still_held();
   // The descriptor of the folder `name` ("sys" or "data") of the program folder as this lock
   // holds it open, owned by the lock: valid while the lock is held, and reaching that very

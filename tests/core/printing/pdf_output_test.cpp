@@ -9,6 +9,7 @@
 
 #include "core/storage/durable_file.h"
 #include "core/common/paths.h"
+#include "../storage/sync_recorder.h"
 
 namespace wb {
 namespace {
@@ -117,6 +118,32 @@ TEST(PdfOutput, AFileCutShortIsRemovedAndTheOldFileStays) {
   EXPECT_FALSE(out.cause().empty());
   EXPECT_EQ(read(target), "earlier print");
   EXPECT_EQ(entries(f.dir), 1u);
+}
+
+// Once renamed onto its name the PDF is there: a sync of its folder that fails after is said
+// beside it (a power cut may still lose it), never as a PDF not written.
+TEST(PdfOutput, AFolderSyncThatFailsAfterTheRenameIsSaidBesideAWrittenFile) {
+  Folder f;
+  const fs::path target = f.dir / "r.pdf";
+  put(target, "earlier print");
+  PdfOutput out;
+  ASSERT_TRUE(out.begin(target));
+  put(out.temp(), small_pdf());
+  bool committed = false;
+  {
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == f.dir.string(); });
+    committed = out.commit();
+  }
+  EXPECT_TRUE(committed) << out.cause();
+  EXPECT_EQ(read(target), small_pdf());
+  EXPECT_EQ(entries(f.dir), 1u);
+  EXPECT_TRUE(out.note().starts_with("PDF文件已写成：" + path_text(target) + "，但文件夹 " + path_text(f.dir)))
+      << out.note();
+  // A sync that goes through leaves no note.
+  ASSERT_TRUE(out.begin(target));
+  put(out.temp(), small_pdf());
+  ASSERT_TRUE(out.commit()) << out.cause();
+  EXPECT_EQ(out.note(), "");
 }
 
 TEST(PdfOutput, AFolderThatIsNotThereIsSaid) {

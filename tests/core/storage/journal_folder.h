@@ -14,6 +14,7 @@
 
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
+#include "undo_journal.h"
 
 namespace wb::test {
 
@@ -43,7 +44,7 @@ inline void plant_committed_save(const std::filesystem::path& program_folder, co
   e.new_content.hash = 1469598103934665603ull;  // the journal's FNV-1a start
   for (std::uint8_t b : content) e.new_content.hash = (e.new_content.hash ^ b) * 1099511628211ull;
   j.entries.push_back(e);
-  ASSERT_TRUE(write_file_atomic(program_folder / "sys" / kSaveJournalName, encode_save_journal(j)));
+  ASSERT_TRUE(write_file_atomic(program_folder / "sys" / kSaveJournalName, encode_journal(j)));
 }
 
 class JournalFolderTest : public ::testing::Test {

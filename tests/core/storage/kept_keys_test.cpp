@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -230,6 +234,69 @@ TEST(KeptKeys, HeldKeysNeverChange) {
     EXPECT_EQ(now->bytes, fresh(p, 64, fields).bytes);
     EXPECT_EQ(held->records, as_read.records);
     EXPECT_EQ(held->bytes, as_read.bytes);
+  }
+}
+
+// What a lister makes of keys may hold keys of the place, its own entry's too (a listing that
+// keeps the keys it was made from). The place drops it when the file changes, when a save is
+// laid onto the keys, when more libraries are asked for than it keeps and when keeping is
+// turned off; it is let go outside the place's lock, under which the keys' last holder hands
+// them back. Each case runs in a child process, which a deadlock would leave to its alarm.
+TEST(KeptKeys, WhatIsMadeBesideMayHoldKeysOfThePlace) {
+  struct Holder {
+    KeptKeys keys;
+  };
+  static const std::array<KeyField, 1> fields = {KeyField{0, 8}};
+  const auto asked = [](const fs::path& p) {
+    KeptKeys k;
+    return kept_record_keys(p, 64, fields, k) == StoreStatus::Ok;
+  };
+  const struct {
+    const char* name;
+    std::function<bool(const fs::path& lib)> drop;
+  } cases[] = {
+      {"changed by another program",
+       [&](const fs::path& lib) {
+         std::ofstream(lib, std::ios::binary | std::ios::app) << std::string(64, 'z');
+         return asked(lib);
+       }},
+      {"a save under a new key", [](const fs::path& lib) { return RecordStore(lib, 64).write(2, Bytes(64, 'n')) == StoreStatus::Ok; }},
+      {"four other libraries asked for",
+       [&](const fs::path& lib) {
+         for (int i = 0; i < 4; ++i) {
+           const fs::path other = lib.parent_path() / ("other" + std::to_string(i) + ".dat");
+           if (!write_file_atomic(other, library(64, 3)) || !asked(other)) return false;
+         }
+         return true;
+       }},
+      {"keeping turned off",
+       [](const fs::path&) {
+         keep_record_keys(false);
+         return true;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          TempDir dir;
+          fs::create_directories(dir.path / "sys");
+          const fs::path lib = dir.path / "sys" / "lib.dat";
+          KeptKeys keys;
+          if (!write_file_atomic(lib, library(64, 10)) ||
+              kept_record_keys(lib, 64, fields, keys) != StoreStatus::Ok)
+            std::exit(2);
+          // Kept beside the keys, and holding them: the place's entry alone holds the maker's object.
+          kept_beside<Holder>(keys, "holder", [&] { return std::make_shared<const Holder>(Holder{keys}); });
+          keys.reset();
+          if (!c.drop(lib)) std::exit(3);
+          if (kept_record_keys(lib, 64, fields, keys) != StoreStatus::Ok ||
+              keys->bytes != fresh(lib, 64, fields).bytes)
+            std::exit(4);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

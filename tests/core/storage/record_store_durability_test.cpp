@@ -2,6 +2,7 @@
 // it; temporary files are new files nobody can guess or plant a link at; temporary files of
 // an interrupted save are cleared by the next write.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -86,7 +87,9 @@ TEST_F(DurableWriteTest, ALinkAtTheTemporaryPathIsNeverFollowed) {
   std::ofstream(lib_) << "OLD1";
   const fs::path tmp = dir_ / "planted.tmp";
   fs::create_symlink(outside, tmp);
-  EXPECT_FALSE(write_file_via(lib_, tmp, Bytes{'N', 'E', 'W', '1'}));
+  bool exists = false;
+  EXPECT_FALSE(write_new_file(AT_FDCWD, tmp, Bytes{'N', 'E', 'W', '1'}, exists));
+  EXPECT_TRUE(exists);
   std::vector<std::uint8_t> c;
   ASSERT_TRUE(read_file(outside, c));
   EXPECT_EQ(std::string(c.begin(), c.end()), "precious");

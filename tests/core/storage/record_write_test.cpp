@@ -20,6 +20,7 @@
 #include "core/level/dym_record.h"
 #include "core/level/level_library.h"
 #include "journal_folder.h"
+#include "undo_journal.h"
 #include "finish_save.h"
 
 namespace wb {
@@ -40,10 +41,6 @@ std::string read(const fs::path& p) { return test::read_text(p); }
 class RecordWriteTest : public test::JournalFolderTest {
  protected:
   void SetUp() override { make_folder("wb_recwrite_"); }
-  void TearDown() override {
-    RecordStore::set_whole_file_writes(false);
-    JournalFolderTest::TearDown();
-  }
 };
 
 // A journal entry of a file patched in place, as a save would leave it for `old` patched to
@@ -85,7 +82,7 @@ Content journal_of(char state, std::vector<SaveJournal::Entry> entries) {
   j.state = state;
   j.what = "test save";
   j.entries = std::move(entries);
-  return encode_save_journal(j);
+  return test::encode_journal(j);
 }
 
 // Each letter of a text stands for 256 bytes of it, so that a record of four letters spans
@@ -234,7 +231,7 @@ TEST_F(RecordWriteTest, AStartThatFinishesOrUndoesASaveSaysWhichAndWhat) {
     j.state = state;
     j.what = "液面记录，井 W7，测试 200601011200";
     j.entries = {in_place("sys/A.dat", old_lib, new_lib, {4 * kBlock}, 4 * kBlock)};
-    ASSERT_TRUE(write_file_atomic(jnl_, encode_save_journal(j)));
+    ASSERT_TRUE(write_file_atomic(jnl_, test::encode_journal(j)));
     const InterruptedSave r = recover_interrupted_save(jnl_);
     EXPECT_EQ(r.outcome, state == 'P' ? InterruptedSave::Outcome::Undone : InterruptedSave::Outcome::Completed);
     EXPECT_EQ(read(a_), state == 'P' ? old_lib : new_lib);
@@ -484,36 +481,53 @@ TEST_F(RecordWriteTest, RecordLevelAndWholeFileSavesStoreTheSameBytes) {
         ASSERT_EQ(lib.save_level(1, 777.0f, 2, 340.5f), StoreStatus::Ok);
       },
       [&](const ProgramFolder& p) {  // several files in a set: replace, append, a new file
-        SaveSet set(p.sys() / kSaveJournalName, "test");
         RecordStore a(p.sys() / "A.dat", 4), b(p.data() / "B.dat", 4), dy(p.sys() / kDymFile, kDymRecordSize);
-        ASSERT_EQ(a.write(1, text("aaaa")), StoreStatus::Ok);
-        ASSERT_EQ(a.write(2, text("bbbb")), StoreStatus::Ok);
-        ASSERT_EQ(b.write(1, text("cccc")), StoreStatus::Ok);
-        ASSERT_EQ(dy.write(2, encode_dym(dym(9, 1, 1.0f))), StoreStatus::Ok);
         std::size_t r = 0;
-        ASSERT_EQ(dy.save_replace(KeyMatch({{KeyField{0, 4}, "none"}}, KeyTrim::Blanks), encode_dym(dym(8, 1, 2.0f)), r),
+        ASSERT_EQ(save_through_set(p.sys() / kSaveJournalName, "test", [&] {
+                    for (const StoreStatus st :
+                         {a.write(1, text("aaaa")), a.write(2, text("bbbb")), b.write(1, text("cccc")),
+                          dy.write(2, encode_dym(dym(9, 1, 1.0f))),
+                          dy.save_replace(KeyMatch({{KeyField{0, 4}, "none"}}, KeyTrim::Blanks),
+                                          encode_dym(dym(8, 1, 2.0f)), r)})
+                      if (st != StoreStatus::Ok) return st;
+                    return StoreStatus::Ok;
+                  }),
                   StoreStatus::Ok);
-        ASSERT_EQ(set.commit(), StoreStatus::Ok);
       },
       [&](const ProgramFolder& p) {
-        SaveSet set(p.sys() / kSaveJournalName, "test");
         RecordStore a(p.sys() / "A.dat", 4), b(p.data() / "B.dat", 4);
-        ASSERT_EQ(a.write(1, text("AAAA")), StoreStatus::Ok);
-        ASSERT_EQ(b.write(2, text("CCCC")), StoreStatus::Ok);
-        ASSERT_EQ(set.commit(), StoreStatus::Ok);
+        ASSERT_EQ(save_through_set(p.sys() / kSaveJournalName, "test", [&] {
+                    const StoreStatus st = a.write(1, text("AAAA"));
+                    return st != StoreStatus::Ok ? st : b.write(2, text("CCCC"));
+                  }),
+                  StoreStatus::Ok);
       },
       [&](const ProgramFolder& p) {  // a deletion
         LevelLibrary lib(p);
         ASSERT_EQ(lib.remove(2), StoreStatus::Ok);
       },
   };
+  const fs::path libraries[] = {fs::path("sys") / kDymFile, fs::path("sys") / "A.dat", fs::path("data") / "B.dat"};
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
-    RecordStore::set_whole_file_writes(true);
-    steps[i](one);
-    RecordStore::set_whole_file_writes(false);
+    {
+      // The whole-file way: the step's writes join a set of the test's, which then gathers each
+      // library's whole content as the set shows it, so the commit rewrites every library it
+      // changed through a temporary file and a rename, as a deletion is written.
+      SaveSet set(one.sys() / kSaveJournalName, "test");
+      ASSERT_EQ(set.opened(), StoreStatus::Ok);
+      steps[i](one);
+      for (const fs::path& rel : libraries) {
+        Content whole;
+        ASSERT_EQ(set.content(one.root / rel, whole), StoreStatus::Ok);
+        if (!whole.empty()) {
+          ASSERT_EQ(set.gather(one.root / rel, whole), StoreStatus::Ok);
+        }
+      }
+      ASSERT_EQ(set.commit(), StoreStatus::Ok);
+    }
     steps[i](two);
-    for (const fs::path& rel : {fs::path("sys") / kDymFile, fs::path("sys") / "A.dat", fs::path("data") / "B.dat"}) {
+    for (const fs::path& rel : libraries) {
       SCOPED_TRACE(rel.string());
       EXPECT_EQ(read(one.root / rel), read(two.root / rel));
     }

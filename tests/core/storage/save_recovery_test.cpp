@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "core/storage/save_set.h"
 #include "core/storage/writer_lock.h"
 #include "journal_folder.h"
+#include "undo_journal.h"
 #include "sync_recorder.h"
 
 namespace wb {
@@ -237,7 +239,9 @@ TEST_F(SaveRecoveryTest, AFileRenamedIntoPlaceIsWrittenWhenOnlyItsFolderSyncFail
   EXPECT_TRUE(write_file_atomic(a_, text("AAAA"), why));
   EXPECT_EQ(why, std::errc::io_error);
   EXPECT_EQ(read_text(a_), "AAAA");
-  EXPECT_TRUE(write_file_via(a_, root_ / "sys" / "A.bak", text("BBBB"), &why));
+  bool exists = false;
+  ASSERT_TRUE(write_new_file(AT_FDCWD, root_ / "sys" / "A.bak", text("BBBB"), exists));
+  EXPECT_TRUE(rename_into_place(AT_FDCWD, root_ / "sys" / "A.bak", a_, &why));
   EXPECT_EQ(why, std::errc::io_error);
   EXPECT_EQ(read_text(a_), "BBBB");
   EXPECT_FALSE(fs::exists(root_ / "sys" / "A.bak"));
@@ -466,6 +470,25 @@ TEST_F(SaveRecoveryTest, AKeptJournalWhoseLibrariesAreNewIsSaidSo) {
 // interrupted save" for one that was not: this run's own save that could not be written into
 // its library yet, a file that is no journal (a FIFO); a later build's journal is said to need
 // that build.
+// A journal a set can neither finish nor call its save's is set aside by a start in its
+// folder: for the program's own folder (whose lock it holds for its life, as main does) its
+// next start; for another program folder's only a workbench started there, never this one.
+TEST_F(SaveRecoveryTest, ARefusalSaysWhichStartSetsAForeignJournalAside) {
+  put(a_, "aaaa");
+  put(jnl_, "not a journal of ours");
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "the program's own folder" : "another program folder");
+    std::optional<WriterLock> program;
+    if (own) program.emplace(root_ / "sys");
+    SaveSet refused(jnl_, "a save");
+    EXPECT_EQ(refused.opened(), StoreStatus::IoError);
+    EXPECT_EQ(refused.cause().find("重新启动本程序时它将被移到一旁") != std::string::npos, own) << refused.cause();
+    EXPECT_EQ(refused.cause().find("本程序不会处理它：在该程序目录中启动工作台时它将被移到一旁") != std::string::npos, !own)
+        << refused.cause();
+  }
+  EXPECT_EQ(read_text(a_), "aaaa");
+}
+
 TEST_F(SaveRecoveryTest, ARefusedSaveSaysWhatStopsIt) {
   put(a_, "aaaabbbb");
   put(b_, "xxxxyyyy");
@@ -603,7 +626,7 @@ TEST_F(SaveRecoveryTest, JournalsThatDoNotBelongAreSetAsideAndNewerOnesKept) {
     const int fd = ::open(a_.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_TRUE(journal_identity(fd, e, e.identity));
     ::close(fd);
-    ASSERT_TRUE(write_file_atomic(jnl_, encode_save_journal('P', "old build's save", {e})));
+    ASSERT_TRUE(write_file_atomic(jnl_, test::encode_undo_journal('P', "old build's save", {e})));
     put(a_, "aaaa");
     const InterruptedSave r = recover_interrupted_save(jnl_);
     EXPECT_EQ(r.outcome, InterruptedSave::Outcome::SetAside) << r.message();

@@ -47,9 +47,9 @@ class SaveSetTest : public test::JournalFolderTest {
 
 TEST_F(SaveSetTest, WritesEveryFileAtCommitAndLeavesNothingBehind) {
   // Temporary files of earlier interrupted writes lie about.
-  ASSERT_TRUE(write_file_via(root_ / "data" / ".wbsave-0123456789abcdef", dir_ / "t1", text("old")));
-  ASSERT_TRUE(write_file_via(a_.string() + ".tmp00ff00ff00ff00ff", dir_ / "t2", text("old")));
-  ASSERT_TRUE(write_file_via(jnl_.string() + ".tmp1234", dir_ / "t3", text("old")));
+  ASSERT_TRUE(write_file_atomic(root_ / "data" / ".wbsave-0123456789abcdef", text("old")));
+  ASSERT_TRUE(write_file_atomic(a_.string() + ".tmp00ff00ff00ff00ff", text("old")));
+  ASSERT_TRUE(write_file_atomic(jnl_.string() + ".tmp1234", text("old")));
   {
     SaveSet set(jnl_);
     ASSERT_EQ(set.opened(), StoreStatus::Ok);

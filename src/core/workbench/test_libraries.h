@@ -28,7 +28,6 @@ enum class LibraryKind { Card, Electric, Wave };
 struct LibraryInfo {
   LibraryKind kind;
   const char* file_name;       // in sys
-  const char* backup_name;     // in sys: what earlier builds deleted through; removed when left over
   const char* caption;         // caption of Frame2 while the grid lists it
   const char* export_tooltip;  // tooltip of Image1(0) after one of its records was loaded
   const char* save_tooltip;    // tooltip of Image1(7) after a reader showed such a test

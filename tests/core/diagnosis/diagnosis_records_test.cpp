@@ -259,8 +259,9 @@ TEST(DiagnosisRecords, DeleteShowsTheFollowingRecord) {
     w.type_test("W" + std::to_string(i), "2024030" + std::to_string(i), "56");
     ASSERT_TRUE(Cmd_Save_Click(w.st, w.io));
   }
-  // A work file left by an interrupted deletion does not get into the file.
-  test::put_bytes(w.prog.prog.sys() / kDeleteWorkFile, Bytes(100, 'X'));
+  // A file of the user's beside the library named "tempfile" (what earlier builds deleted
+  // through) is neither read nor deleted.
+  test::put_bytes(w.prog.prog.sys() / "tempfile", Bytes(100, 'X'));
   set_Text7(w.st, "2", w.io);
   EXPECT_EQ(w.st.Text1[diag_box::kWell], "W2");
   w.msg.answers = {MsgAnswer::Yes};
@@ -269,7 +270,7 @@ TEST(DiagnosisRecords, DeleteShowsTheFollowingRecord) {
   EXPECT_EQ(w.st.Text7, "2");
   EXPECT_EQ(w.st.Text1[diag_box::kWell], "W3");
   EXPECT_EQ(w.st.well_list, (std::vector<std::string>{"W1", "W3", "W4", "W5"}));
-  EXPECT_FALSE(fs::exists(w.prog.prog.sys() / kDeleteWorkFile));
+  EXPECT_EQ(file_bytes(w.prog.prog.sys() / "tempfile"), Bytes(100, 'X'));
   // The last record: the new last one is shown.
   set_Text7(w.st, "4", w.io);
   Cmd_Review_Click(w.st, 2, w.io);

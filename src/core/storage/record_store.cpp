@@ -214,7 +214,7 @@ StoreStatus RecordStore::remove(std::size_t r) {
   }));
 }
 
-StoreStatus RecordStore::remove_via(std::size_t r) {
+StoreStatus RecordStore::remove_keeping_file(std::size_t r) {
   const bool joins = SaveSet::current() != nullptr;
   stale_ = false;
   return deleted(in_set(records_deletion_what(path_), [&] {

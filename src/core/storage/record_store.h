@@ -3,7 +3,7 @@
 // the caller's match function, usually after Trim_Blank_Nul.
 //
 // Every write runs inside a save set (save_set.h), entered by save_through_set on the library's
-// own journal (library_journal): write(), save_replace(), remove(), remove_via(),
+// own journal (library_journal): write(), save_replace(), remove(), remove_keeping_file(),
 // remove_if_empty() and as_save() join the open SaveSet, or outside one open a set of their
 // own (the writer lock held, a save left unfinished applied first), the first record of a
 // library that does not exist yet included; refusal() then says why the set wrote nothing.
@@ -71,7 +71,7 @@ class RecordStore {
   // commit of the set it runs in).
   StoreStatus remove(std::size_t r);
   // As remove(), but an emptied library stays as a file of length 0.
-  StoreStatus remove_via(std::size_t r);
+  StoreStatus remove_keeping_file(std::size_t r);
   // Removes exactly the records `shown` (in any order, each once): inside the set each number
   // must still hold the key it was shown with. When one does not (the library was changed since
   // it was listed), or the set of its own had to land a save left unfinished first (the records
@@ -82,7 +82,7 @@ class RecordStore {
   // Deletes the library when it is a file of length 0 (a missing one, or one with records,
   // stays): a deletion as any other, through the set.
   StoreStatus remove_if_empty();
-  // After a write, remove(), remove_via() or remove_if_empty() that did its change: what the
+  // After a write, remove(), remove_keeping_file() or remove_if_empty() that did its change: what the
   // caller says beside "done" when not all of it is sure to be on the disk (its set's commit
   // left the rest to the next set or start, or a folder's sync failed); empty when it is on
   // the disk.

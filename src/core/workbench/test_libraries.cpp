@@ -340,7 +340,7 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
     return out;
   }
   std::size_t r = n >= 1 ? static_cast<std::size_t>(n) : 0;
-  st = store.remove_via(r);
+  st = store.remove_keeping_file(r);
   out.status = from_store(st);
   out.refusal = store.refusal();
   if (st == StoreStatus::Ok) out.note = store.note();

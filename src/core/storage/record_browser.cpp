@@ -65,15 +65,17 @@ ShownDeletion delete_shown_record(RecordStore& store, long long number, const De
     }
     return out;
   }
+  // The key fields' bytes as stored (unsigned: GBK bytes compare as they are).
   const auto field = [&](const KeyField& f) {
-    return rec.size() >= f.offset + f.length
-               ? std::string(reinterpret_cast<const char*>(rec.data() + f.offset), f.length)
-               : std::string();
+    return rec.size() >= f.offset + f.length ? Bytes(rec.begin() + static_cast<std::ptrdiff_t>(f.offset),
+                                                     rec.begin() + static_cast<std::ptrdiff_t>(f.offset + f.length))
+                                             : Bytes();
   };
-  const std::string well_bytes = field(well), test_bytes = field(test);
-  const std::string named = rec.empty() ? std::string()
-                                         : named_record_text(Trim_Blank_Nul(gbk_to_utf8(well_bytes)),
-                                                             Trim_Blank_Nul(gbk_to_utf8(test_bytes)));
+  const auto text = [](const Bytes& b) {
+    return Trim_Blank_Nul(gbk_to_utf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+  };
+  const Bytes well_bytes = field(well), test_bytes = field(test);
+  const std::string named = rec.empty() ? std::string() : named_record_text(text(well_bytes), text(test_bytes));
   const DeleteTarget t = delete_target(number, out.count, rule, msg, named);
   if (!t.record) return out;
   out.tried = true;

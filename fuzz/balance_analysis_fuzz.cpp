@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> wells, tests;
   const wb::StoreStatus st = wb::phfx_wells(lib, wells);
   if (st == wb::StoreStatus::Damaged) {
-    FUZZ_CHECK(wb::delete_phfx_range(lib, 1, 1, 0) == wb::StoreStatus::Damaged);
+    FUZZ_CHECK(wb::delete_phfx_range(lib, {{1, wb::phfx_key_match("", "")}}) == wb::StoreStatus::Damaged);
     FUZZ_CHECK(wbfuzz::read_bytes(lib).size() == size);
     return 0;
   }
@@ -47,6 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wb::TorqueAnalysis t = wb::compute_torques(a, static_cast<float>(wb::num_val(v.boxes[4])));
     wb::draw_torque_chart(pic, t, a.held.Cur_Well, {});
   }
-  if (count > 1) FUZZ_CHECK(wb::delete_phfx_range(lib, 2, count + 3, 0) == wb::StoreStatus::Ok);
+  if (count > 1) {
+    // Rows 2 and after as the print selection lists them.
+    std::shared_ptr<const wb::KeyListing> listed;
+    FUZZ_CHECK(wb::phfx_listing(lib, listed) == wb::StoreStatus::Ok && listed->size() == count);
+    std::vector<wb::ShownRecord> rows;
+    for (std::size_t r = 2; r <= count; ++r)
+      rows.push_back({r, wb::phfx_key_match(std::string(listed->well_name(r - 1)), std::string(listed->test_date(r - 1)))});
+    FUZZ_CHECK(wb::delete_phfx_range(lib, rows) == wb::StoreStatus::Ok);
+  }
   return 0;
 }

@@ -95,6 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const wb::DeleteResult d = wb::delete_library_record(prog, kind, victim);
   FUZZ_CHECK(d.status == wb::LibStatus::Ok);
   FUZZ_CHECK(wbfuzz::read_bytes(path) == without_record(saved, len, static_cast<std::size_t>(victim)));
-  FUZZ_CHECK(!std::filesystem::exists(prog.sys() / info.backup_name));
   return 0;
 }

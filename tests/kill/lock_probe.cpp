@@ -5,7 +5,10 @@
 //            "XXXX" to sys/A.dat through a save set, answered "saved" or "refused <cause>";
 //            a line "p" and a letter makes the same save but stops it at its moment: once its
 //            journal is on the disk it says "journaled" and waits for the next line before it
-//            writes the library; the end of its input ends it;
+//            writes the library; a line "-N FILE LENGTH" deletes record N of sys/FILE (records
+//            of LENGTH bytes) through its set, answered "deleted" or "refused <cause>", and
+//            "p-N FILE LENGTH" stops that deletion at its moment as above; the end of its input
+//            ends it;
 //   "busy <cause>" or "failed <cause>" — then it tries one save all the same (record "ZZZZ"),
 //            says "saved" or "refused <cause>", and ends.
 //   wb_lock_probe PROGRAM_FOLDER [UID]
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "core/storage/record_store.h"
@@ -67,6 +71,17 @@ std::string save(const fs::path& root, char letter) {
   return "saved";
 }
 
+// "N FILE LENGTH": record N of sys/FILE deleted through its set.
+std::string remove(const fs::path& root, const std::string& args) {
+  std::istringstream in(args);
+  std::size_t n = 0, length = 0;
+  std::string file;
+  if (!(in >> n >> file >> length)) return "refused request";
+  wb::RecordStore lib(root / "sys" / file, length);
+  if (lib.remove(n) != wb::StoreStatus::Ok) return "refused " + lib.refusal();
+  return "deleted";
+}
+
 void say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
@@ -95,11 +110,14 @@ int main(int argc, char** argv) {
   static_cast<void>(wb::recover_interrupted_save(root / "sys" / wb::kSaveJournalName));
   say("held");
   for (std::string line; std::getline(std::cin, line);) {
-    if (line.size() == 2 && line[0] == 'p') {
+    if ((line.size() == 2 && line[0] == 'p') || line.starts_with("p-")) {
       g_pause_at_journal = true;
       line.erase(0, 1);
     }
-    if (!line.empty()) say(save(root, line[0]));
+    if (line.starts_with("-"))
+      say(remove(root, line.substr(1)));
+    else if (!line.empty())
+      say(save(root, line[0]));
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
+#include "core/storage/layout_keys.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
@@ -29,7 +30,9 @@ LibraryBoxCheck check_phfx_library_box(const std::string& text, const ProgramFol
   accepted = u8path(name);
   // The save writes the well base and summary records with it: a library elsewhere is refused then.
   if (!joins_save_sets(accepted, prog.sys() / kSaveJournalName))
-    msg.show(library_outside_sets_text(path_text(accepted)), kNoticeTitle, MsgButtons::Ok, MsgIcon::Warning);
+    msg.show(library_journal(accepted).empty() ? library_outside_sets_text(path_text(accepted))
+                                               : library_of_other_folder_text(path_text(accepted)),
+             kNoticeTitle, MsgButtons::Ok, MsgIcon::Warning);
   return LibraryBoxCheck::Accepted;
 }
 
@@ -72,38 +75,40 @@ std::optional<std::size_t> phfx_review_target(const std::filesystem::path& lib, 
 }
 
 PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const std::string& Text7, MessageService& msg) {
+  static const RecordKeyFields kKeys = record_key_fields(PhfxRecord::layout());
   PhfxDeleteResult out;
   RecordStore store(lib, kPhfxRecordSize);
-  std::size_t count = 0;
-  if (store.count(count) != StoreStatus::Ok) return out;
-  const DeleteTarget t =
-      delete_target(record_number_of(Text7), count, {.keeps_last_record = true, .asks_first = true}, msg);
-  if (!t.record) return out;
-  // Through the library's set: refused when a save left unfinished landed as it opened (the
-  // record was picked before).
-  if (store.remove(t.record) != StoreStatus::Ok) {
-    msg.show(records_not_deleted_text(path_text(lib), store.refusal()), kDeleteFailedTitle, MsgButtons::Ok,
-             MsgIcon::Warning);
-    return out;
-  }
+  const ShownDeletion d = delete_shown_record(store, record_number_of(Text7),
+                                              {.keeps_last_record = true, .asks_first = true}, kKeys.well(),
+                                              kKeys.test(), msg);
+  out.relist = d.tried;
+  if (!d.deleted) return out;
   out.deleted = true;
-  out.next = shown_after_delete(t.record, count);
-  out.same_number = out.next == t.record;
+  out.next = shown_after_delete(d.record, d.count);
+  out.same_number = out.next == d.record;
   return out;
 }
 
-bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, MessageService& msg) {
+bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, const KeyListing& listed,
+                      MessageService& msg) {
   const std::string question = first == last ? delete_records_question(row, row) : delete_records_question(first, last);
   if (!msg.ask_yes_no(question, kWarningTitle)) return false;
-  // One record: the grid's current row; a range: its selected rows.
-  const std::size_t a = static_cast<std::size_t>(std::max(first == last ? row : first, 0));
-  const std::size_t b = static_cast<std::size_t>(std::max(first == last ? row : last, 0));
-  std::string note;
-  const StoreStatus st = delete_phfx_range(lib, a, b, 0, &note);
+  // One record: the grid's current row; a range: its selected rows, in either order.
+  int a = first == last ? row : std::min(first, last), b = first == last ? row : std::max(first, last);
+  a = std::max(a, 1);
+  b = std::min(b, static_cast<int>(listed.size()));
+  std::vector<ShownRecord> shown;
+  for (int r = a; r <= b; ++r) {
+    const auto i = static_cast<std::size_t>(r - 1);
+    shown.push_back({static_cast<std::size_t>(r),
+                     phfx_key_match(std::string(listed.well_name(i)), std::string(listed.test_date(i)))});
+  }
+  std::string note, refusal;
+  const StoreStatus st = delete_phfx_range(lib, shown, &note, &refusal);
   if (st == StoreStatus::Damaged)
     msg.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
   else if (st != StoreStatus::Ok)
-    msg.show(records_not_deleted_text(path_text(lib)), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
+    msg.show(records_not_deleted_text(path_text(lib), refusal), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
   else if (!note.empty())
     msg.show(note, kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
   return true;

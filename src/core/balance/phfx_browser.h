@@ -58,25 +58,30 @@ PhfxShown show_phfx_record(const std::filesystem::path& lib, const std::string& 
 // The window's "记录" box, ← (index 0) and → (1) over the library (record_browser.h): the
 // record to show; nothing when the library cannot be counted.
 std::optional<std::size_t> phfx_review_target(const std::filesystem::path& lib, const std::string& Text7, int index);
-// × : asks kDeleteRecordQuestion first, then removes the record Text7 names; the only record
-// of a library stays whatever the answer (the library's file would go with it). A library that
-// cannot be counted asks nothing; a failed removal is shown (records_not_deleted_text, messages.h)
-// and changes nothing.
+// × : asks kDeleteRecordQuestion first, naming the key of the record Text7 names, then removes
+// that record while it still holds that key (delete_shown_record, record_browser.h); the only
+// record of a library stays whatever the answer (the library's file would go with it). A
+// library that cannot be read asks nothing; a refused removal is shown with its cause and
+// changes nothing; a deletion not all of which is on the disk yet is said.
 struct [[nodiscard]] PhfxDeleteResult {
   bool deleted = false;
+  bool relist = false;       // deleted or refused: the window shows the library as it now is
   std::size_t next = 0;      // the record to show next
   bool same_number = false;  // next is the deleted one's number, now another record's
 };
 // The deletion goes through the library's save set, as every write of a library does.
 PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const std::string& Text7, MessageService& msg);
 
-// The print selection's deletion of its selected rows (the rows are the record numbers):
-// first == last deletes the current row `row`, else records first..last. Asks
-// delete_records_question (messages.h, title kWarningTitle) first; a damaged library is named
-// (damaged_libraries_text), another failure as records_not_deleted_text, and the library stays as
-// it was; a deletion not all of which is sure to be on the disk yet is said so
+// The print selection's deletion of its selected rows (the rows are the record numbers of
+// `listed`, the listing the selection shows): first == last deletes the current row `row`, else
+// records first..last; rows past the listing are none. Asks delete_records_question (messages.h,
+// title kWarningTitle) first, then deletes exactly those records as listed (delete_phfx_range:
+// each checked by its key inside the set). A damaged library is named (damaged_libraries_text),
+// another failure as records_not_deleted_text with the set's cause, and the library stays as it
+// was; a deletion not all of which is sure to be on the disk yet is said so
 // (records_deleted_note_text). True when the user said Yes: the selection then lists the
 // library again, so it shows the library as it now is whatever came of the deletion.
-[[nodiscard]] bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, MessageService& msg);
+[[nodiscard]] bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row,
+                                    const KeyListing& listed, MessageService& msg);
 
 }  // namespace wb

@@ -259,32 +259,12 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
   return st;
 }
 
-StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
-                              std::string* note) {
-  std::string said;
-  const StoreStatus out = save_through_set(library_journal(lib), records_deletion_what(lib), [&] {
-    // One buffer for the library as the set holds it, the records kept moved down over the
-    // ones deleted.
-    SaveSet* set = SaveSet::current();
-    std::vector<std::uint8_t> content;
-    if (const StoreStatus st = set->content(lib, content); st != StoreStatus::Ok) return st;
-    if (content.empty()) return StoreStatus::Ok;  // nothing to delete
-    if (content.size() % kPhfxRecordSize != 0) return StoreStatus::Damaged;
-    const std::size_t n = content.size() / kPhfxRecordSize;
-    if (first > last) std::swap(first, last);
-    std::size_t kept = 0;
-    for (std::size_t j = 1; j <= n; ++j) {
-      if (j == row || (j >= first && j <= last)) continue;
-      if (kept != j - 1)
-        std::copy_n(content.begin() + static_cast<std::ptrdiff_t>((j - 1) * kPhfxRecordSize), kPhfxRecordSize,
-                    content.begin() + static_cast<std::ptrdiff_t>(kept * kPhfxRecordSize));
-      ++kept;
-    }
-    content.resize(kept * kPhfxRecordSize);
-    return set->gather(lib, std::move(content));
-  }, nullptr, &said);
-  // A set's note speaks of a save: said of the deletion it made.
-  if (note) *note = said.empty() ? said : records_deleted_note_text(said);
+StoreStatus delete_phfx_range(const std::filesystem::path& lib, const std::vector<ShownRecord>& shown,
+                              std::string* note, std::string* refusal) {
+  RecordStore store(lib, kPhfxRecordSize);
+  const StoreStatus out = store.remove_shown(shown, true);
+  if (note) *note = out == StoreStatus::Ok ? store.note() : std::string();
+  if (refusal) *refusal = store.refusal();
   return out;
 }
 

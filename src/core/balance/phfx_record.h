@@ -35,7 +35,6 @@ inline constexpr std::size_t kPhfxRecordSize = 2148;
 inline constexpr const char* kPhfxFileName = "phfx.dat";
 // The counterbalance library as its messages name it.
 inline constexpr const char* kPhfxLibraryName = "平衡分析数据库";
-inline constexpr const char* kPhfxBackupName = "phfx_bak.dat";
 
 struct PhfxRecord {
   struct CrankGroup {
@@ -123,13 +122,15 @@ StoreStatus phfx_listing(const std::filesystem::path& lib, std::shared_ptr<const
 // test times of one well in record order. Both from phfx_listing.
 StoreStatus phfx_wells(const std::filesystem::path& lib, std::vector<std::string>& wells);
 StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well, std::vector<std::string>& tests);
-// Deletes records first..last and the record `row` (1-based; row 0 none) in one rewrite of
-// the library through its set (save_through_set; read into one buffer); bounds beyond the
-// library are clipped and a reversed range is taken in order. A missing library is left
-// missing. Ok once the deletion is made: `note` (when given) then says what is not sure to be
-// on the disk yet (the set's note), else is cleared.
-StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
-                              std::string* note = nullptr);
+// Deletes exactly the records `shown` (numbers with the keys a listing showed, phfx_key_match)
+// in one rewrite of the library through its set (RecordStore::remove_shown): each checked inside
+// the set, nothing deleted when one no longer holds its key there or the set had to land a save
+// left unfinished first. An emptied library stays as a file of length 0. Ok once the deletion is
+// made: `note` (when given) then says what is not sure to be on the disk yet, else is cleared;
+// otherwise `refusal` (when given) says why nothing was deleted, when the set or the check
+// refused (empty for a failure of the file itself).
+StoreStatus delete_phfx_range(const std::filesystem::path& lib, const std::vector<ShownRecord>& shown,
+                              std::string* note = nullptr, std::string* refusal = nullptr);
 
 // The summary record of the key in sys/DlPh.dat takes the crank counterweights of the boxes
 // and the advice, or is appended with the key and zero results. Built in a local buffer.

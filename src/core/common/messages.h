@@ -41,12 +41,26 @@ inline std::string delete_records_question(long long first, long long last) {
                        : "确实要删除" + number(first) + "至" + number(last) + "号记录吗?";
 }
 
+// Why a library could not be written: it is read-only (no write permission for its owner).
+inline std::string read_only_library_text(const std::string& path) { return path + " 是只读文件"; }
+
 // A cause in brackets after what failed ("（…）"); nothing when there is none.
 inline std::string cause_note(const std::string& cause) { return cause.empty() ? std::string() : "（" + cause + "）"; }
 
+// Why a deletion of records a window showed deleted nothing though the library could be written:
+// the library is no longer as the window listed it. Either its own set had to land a save left
+// unfinished first (the records were picked before it), or a record no longer holds the key it
+// was shown with at its number (checked inside the set).
+inline constexpr const char* kDeletionAfterLandedSaveText = "上次中断的保存刚刚完成，库的内容已变";
+inline constexpr const char* kNotAsListedText = "库的内容已变，要删除的记录已不在列出的位置";
+
 // A deletion of records that could not rewrite the library `path` (title kDeleteFailedTitle); `cause`,
-// when known, says why. The library keeps every record.
+// when known, says why. The library keeps every record. Refused because the library is no
+// longer as listed (the two causes above), it says so: the library may just have changed,
+// nothing of the user's is to be saved again, and the window lists it again.
 inline std::string records_not_deleted_text(const std::string& path, const std::string& cause = {}) {
+  if (cause == kDeletionAfterLandedSaveText || cause == kNotAsListedText)
+    return "记录未能删除：" + path + cause_note(cause) + "\n没有删除任何记录。请在重新列出的记录中再选定要删除的记录。";
   return "记录未能删除，不能改写文件：" + path + cause_note(cause) + "\n文件未作改动。";
 }
 
@@ -59,6 +73,11 @@ inline std::string records_deleted_note_text(const std::string& note) { return "
 // libraries is refused (save_set.h, joins_save_sets).
 inline std::string library_outside_sets_text(const std::string& path) {
   return path + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存：可以查看其中的记录，但“保存”不会写入该库。";
+}
+// The same of a library in the sys or data folder of another program folder: it is written
+// only under that folder's own lock and journal, never with this folder's libraries.
+inline std::string library_of_other_folder_text(const std::string& path) {
+  return path + " 属于另一个程序目录，不能与本程序目录的库一起保存：可以查看其中的记录，但“保存”不会写入该库。";
 }
 
 // An instrument's raw file (a joint test's, a fluid-level test's: `kind`, "联合测试文件" …) that

@@ -597,14 +597,24 @@ void Cmd_Review_Click(DiagnosisState& st, int index, DiagnosisIo& io) {
     io.messages.show("记录号" + std::to_string(n) + "不是当前井号和日期的记录，未删除任何记录。", kDeleteFailedTitle);
     return;
   }
+  // Checked again inside the deletion's set: the record must still hold the key shown.
+  const std::string well = well_key(st), date = date_key(st);
   RecordStore store(st.Bgt_Path, kBgtRecordSize);
-  const StoreStatus s = store.remove_via(static_cast<std::size_t>(n), st.Bgt_Path.parent_path() / kDeleteWorkFile);
+  const StoreStatus s = store.remove_shown(
+      {{static_cast<std::size_t>(n),
+        [&](std::span<const std::uint8_t> r) { return record_well(r) == well && record_date(r) == date; }}},
+      true);
   if (s != StoreStatus::Ok) {
-    if (s == StoreStatus::Damaged)
+    if (s == StoreStatus::Damaged) {
       io.messages.show(damaged_libraries_text({{st.Bgt_Path, kBgtRecordSize}}), kBadFormatTitle);
-    else
-      io.messages.show(records_not_deleted_text(path_text(st.Bgt_Path), store.refusal()), kDeleteFailedTitle,
-                       MsgButtons::Ok, MsgIcon::Warning);
+      return;
+    }
+    io.messages.show(records_not_deleted_text(path_text(st.Bgt_Path), store.refusal()), kDeleteFailedTitle,
+                     MsgButtons::Ok, MsgIcon::Warning);
+    // Refused, the library as it now is: its wells, and the record the number names now.
+    st.well_list.clear();
+    Find_WellNmae_To_Comb(st);
+    Text7_Change(st, io);
     return;
   }
   if (!store.note().empty()) io.messages.show(store.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);

@@ -30,7 +30,6 @@
 namespace wb {
 
 inline constexpr const char* kBgtFileName = "bgt.dat";
-inline constexpr const char* kDeleteWorkFile = "tempfile";
 
 inline constexpr const char* kEmptyKeyText = "“井号”或“测试日期”不能为空!";
 inline constexpr const char* kEmptyKeyTitle = "不能保存";

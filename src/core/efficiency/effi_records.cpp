@@ -378,21 +378,15 @@ EffiDeleteResult delete_effi_record(const fs::path& Effi_File, const std::string
   EffiDeleteResult out;
   out.Text7 = Text7;
   RecordStore store(Effi_File, kGtYmRecordSize);
-  std::size_t n = 0;
-  if (store.count(n) != StoreStatus::Ok) return out;
   // The last record of a library is not deleted from this window; nor is a record that
   // is not shown. Only a record that may go is asked about.
-  const DeleteTarget f = delete_target(record_number_of(Text7), n, {.keeps_last_record = true, .asks_first = false}, msg);
-  if (!f.record) return out;
-  // Through the library's set: refused when a save left unfinished landed as it opened (the
-  // record was picked before).
-  if (store.remove(f.record) != StoreStatus::Ok) {
-    msg.show(records_not_deleted_text(path_text(Effi_File), store.refusal()), kDeleteFailedTitle, MsgButtons::Ok,
-             MsgIcon::Warning);
-    return out;
-  }
+  const ShownDeletion d = delete_shown_record(store, record_number_of(Text7),
+                                              {.keeps_last_record = true, .asks_first = false}, kGtYmKeyFields[0],
+                                              kGtYmKeyFields[1], msg);
+  out.relist = d.tried;
+  if (!d.deleted) return out;
   out.deleted = true;
-  out.Text7 = std::to_string(shown_after_delete(f.record, n));
+  out.Text7 = std::to_string(shown_after_delete(d.record, d.count));
   return out;
 }
 
@@ -437,7 +431,9 @@ LibraryBoxCheck check_library_box(const std::string& text, EffiLibrary which, co
     // The save writes the summary record (and the well base record) with it: a library
     // elsewhere is refused then.
     if (!joins_save_sets(path, prog.sys() / kSaveJournalName))
-      msg.show(library_outside_sets_text(path_text(path)), kNoticeTitle, MsgButtons::Ok, MsgIcon::Warning);
+      msg.show(library_journal(path).empty() ? library_outside_sets_text(path_text(path))
+                                             : library_of_other_folder_text(path_text(path)),
+               kNoticeTitle, MsgButtons::Ok, MsgIcon::Warning);
     // What of the library cannot be shown is named once, on opening.
     const std::string text = gt_ym_findings_text(check_gt_ym_library(path), path_text(path));
     if (!text.empty()) msg.show(text, kGtYmDamagedTitle, MsgButtons::Ok, MsgIcon::Warning);

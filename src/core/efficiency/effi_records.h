@@ -146,13 +146,15 @@ std::string review_target(int index, const std::string& Text7, const std::filesy
 
 struct [[nodiscard]] EffiDeleteResult {
   bool deleted = false;
-  std::string Text7;  // the record to show next (the one after the deleted, else the last)
+  bool relist = false;  // deleted or refused: the window shows the library as it now is
+  std::string Text7;    // the record to show next (the one after the deleted, else the last)
 };
-// × : asks kDeleteRecordQuestion (record_browser.h; the application's title) when the library holds more than
-// one record and Text7 names one of them; Yes removes it through the library's set
-// (RecordStore::remove: an interrupted save finished first, none past another copy of the
-// program). A failure is reported (records_not_deleted_text with its cause, messages.h) and
-// the library keeps all its records.
+// × : asks kDeleteRecordQuestion (record_browser.h; the application's title), naming the record's
+// key, when the library holds more than one record and Text7 names one of them; Yes removes
+// it through the library's set while it still holds that key (delete_shown_record: an
+// interrupted save finished first, none past another copy of the program). A refusal is
+// reported (records_not_deleted_text with its cause, messages.h) and the library keeps all its
+// records; a deletion not all of which is on the disk yet is said (its note).
 EffiDeleteResult delete_effi_record(const std::filesystem::path& Effi_File, const std::string& Text7,
                                     MessageService& msg);
 

@@ -1,5 +1,5 @@
-// DymRecord: one analysed fluid-level test, 20131 bytes, the record of sys/Dym.dat (and of
-// the temporary sys/Level_bak.dat during a deletion). Little-endian, packed, GBK text.
+// DymRecord: one analysed fluid-level test, 20131 bytes, the record of sys/Dym.dat.
+// Little-endian, packed, GBK text.
 //
 // The fields (name, offset, member) are the table kDymFields in dym_record.cpp: the key texts
 // well_name (17 bytes) and test_date (12), the counts, the five markers (the picture position

@@ -12,6 +12,7 @@
 #include "core/common/record_fields.h"
 #include "core/common/key_texts.h"
 #include "core/storage/kept_keys.h"
+#include "core/storage/record_browser.h"
 
 namespace wb {
 
@@ -21,8 +22,6 @@ const RecordKeyFields kDymKeys = record_key_fields(DymRecord::layout());
 }  // namespace
 
 LevelLibrary::LevelLibrary(const ProgramFolder& folder) : store_(folder.sys() / kDymFile, kDymRecordSize) {}
-
-std::filesystem::path LevelLibrary::backup_path() const { return store_.path().parent_path() / kDymBackupFile; }
 
 LimitedStatus LevelLibrary::listing(std::shared_ptr<const LevelListing>& out) const {
   static const auto kNone = std::make_shared<const LevelListing>();
@@ -124,9 +123,11 @@ StoreStatus LevelLibrary::save_level(int record, float depth, std::int16_t metho
   });
 }
 
-StoreStatus LevelLibrary::remove(int record) {
+StoreStatus LevelLibrary::remove(int record, const LevelLibraryRow& shown) {
   if (record < 1) return StoreStatus::IoError;
-  return store_.remove_via(static_cast<std::size_t>(record), backup_path());
+  const KeyMatch key({{kDymKeys.well(), Trim_Blank_Nul(shown.well_name)}, {kDymKeys.test(), Trim_Blank_Nul(shown.test_date)}},
+                     KeyTrim::BlanksAndNuls);
+  return store_.remove_shown({{static_cast<std::size_t>(record), key}}, true);
 }
 
 std::int16_t cur_rec_after_delete(std::int16_t cur_rec, int removed) {
@@ -136,6 +137,8 @@ std::int16_t cur_rec_after_delete(std::int16_t cur_rec, int removed) {
   return cur_rec;
 }
 
-std::string delete_question(int record) { return delete_records_question(record, record); }
+std::string delete_question(int record, const LevelLibraryRow& shown) {
+  return delete_records_question(record, record) + named_record_text(Trim_Blank_Nul(shown.well_name), Trim_Blank_Nul(shown.test_date));
+}
 
 }  // namespace wb

@@ -1,8 +1,7 @@
 // The level library sys/Dym.dat: fixed records of 20131 bytes numbered from 1, keyed by
 // well name and test date compared after Trim_Blank_Nul on both sides. Saving a key that
-// is there overwrites its record, otherwise appends. Deleting writes the other records
-// into sys/Level_bak.dat and renames it over the library; a library found empty when it
-// is listed is deleted. A library that is not a whole number of records is damaged: it is
+// is there overwrites its record, otherwise appends. Deleting rewrites the library through
+// its save set (record_store.h); a library found empty when it is listed is deleted. A library that is not a whole number of records is damaged: it is
 // reported and never written.
 #pragma once
 
@@ -22,7 +21,6 @@
 namespace wb {
 
 inline constexpr const char* kDymFile = "Dym.dat";
-inline constexpr const char* kDymBackupFile = "Level_bak.dat";
 
 struct LevelLibraryRow {
   std::string well_name;  // as stored, padding included
@@ -39,7 +37,6 @@ class LevelLibrary {
   const std::filesystem::path& path() const { return store_.path(); }
   // Why the last save or deletion was refused before it wrote anything (RecordStore::refusal).
   const std::string& refusal() const { return store_.refusal(); }
-  std::filesystem::path backup_path() const;
 
   // The rows of the grid (load_grid_dat), reading only the key bytes of each record. An
   // empty file is deleted; a missing one lists nothing; one of more records than the limit
@@ -56,8 +53,11 @@ class LevelLibrary {
   StoreStatus save_marker(int record, LevelMarker m, float x);
   // ym_fs_save: the level depth and method, with the sound speed the method used.
   StoreStatus save_level(int record, float depth, std::int16_t method, float speed);
-  // sc_num: removes a record through Level_bak.dat.
-  StoreStatus remove(int record);
+  // sc_num: removes record `record` while it holds the key of `shown` (the grid's row, its
+  // texts compared after Trim_Blank_Nul), checked inside the deletion's set
+  // (RecordStore::remove_shown; refusal() says why it was not); an emptied library stays as a
+  // file of length 0.
+  StoreStatus remove(int record, const LevelLibraryRow& shown);
   // After a remove() that was done: what is said beside it when not all of it is sure to be on
   // the disk (RecordStore::note); empty when it is.
   const std::string& note() const { return store_.note(); }
@@ -72,7 +72,8 @@ class LevelLibrary {
 // one, one lower when an earlier one went.
 std::int16_t cur_rec_after_delete(std::int16_t cur_rec, int removed);
 
-// The delete confirmation: "确实要删除 3号记录吗?" (a blank in the sign's place).
-std::string delete_question(int record);
+// The delete confirmation naming the row's key: "确实要删除 3号记录吗?\n井号：W1\n测试日期：200701020304"
+// (a blank in the sign's place).
+std::string delete_question(int record, const LevelLibraryRow& shown);
 
 }  // namespace wb

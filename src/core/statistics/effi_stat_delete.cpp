@@ -25,8 +25,8 @@ std::vector<StatSource> stat_confirmed_sources(const StatGrid& g, int a, int b, 
   return out;
 }
 
-StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::filesystem::path& backup,
-                                     const std::vector<StatSource>& sources, int& removed) {
+StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::vector<StatSource>& sources,
+                                     int& removed) {
   removed = 0;
   if (sources.empty()) return StatDeleteStatus::Nothing;
   SaveSet* set = SaveSet::current();
@@ -53,8 +53,6 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
     kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(kGtYmRecordSize));
   }
   if (!writable_or_missing(file)) return StatDeleteStatus::IoError;
-  std::error_code ec;
-  if (!backup.empty()) std::filesystem::remove(backup, ec);  // a leftover of an earlier build's deletion
   if (set->gather(file, std::move(kept)) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   removed = static_cast<int>(gone.size());
   return StatDeleteStatus::Deleted;

@@ -17,9 +17,6 @@
 
 namespace wb {
 
-// The library's backup of a deletion in earlier builds, sys/gt_ym_bak.dat (removed when left over).
-inline constexpr const char* kGtYmBackupName = "gt_ym_bak.dat";
-
 // The question before a deletion: a = b names the current row r, otherwise the range.
 // delete_records_question (messages.h): "确实要删除 4号记录吗?", "确实要删除 3至 5号记录吗?".
 std::string stat_delete_question(int a, int b, int r);
@@ -42,9 +39,8 @@ inline constexpr const char* kStatChangedText = "文件内容已改变,请重新
 
 // Removes the records of `sources` from `file`, inside the open save set (none open: IoError):
 // the file read as the set holds it, its new content gathered. A file emptied by the deletion
-// stays, empty. `backup`, when given, is the file earlier builds rewrote the library through:
-// removed when left over.
-StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::filesystem::path& backup,
-                                     const std::vector<StatSource>& sources, int& removed);
+// stays, empty.
+StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::vector<StatSource>& sources,
+                                     int& removed);
 
 }  // namespace wb

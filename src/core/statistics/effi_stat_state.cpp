@@ -121,24 +121,27 @@ EffiStatState::Filter EffiStatState::run_filter(const std::string& today) {
   return Filter::Shown;
 }
 
-StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& removed, std::string* note) {
+StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& removed, std::string* note,
+                                                std::string* refusal) {
   const std::vector<StatSource> sources = stat_confirmed_sources(grid, a, b, r);
-  const std::filesystem::path backup = shows_library() ? library_.parent_path() / kGtYmBackupName : std::filesystem::path{};
   parsed_.reset();  // the file is rewritten: its parse is let go
   // Rewritten as every deletion of a library is, through its set: under the folder's writer
   // lock, after a save left unfinished has been completed (whose records would otherwise come
   // back over the deletion, or be deleted unseen).
   removed = 0;
   StatDeleteStatus out = StatDeleteStatus::IoError;
-  std::string said;
+  std::string said, why;
   const StoreStatus st = save_through_set(library_journal(cur_file), records_deletion_what(cur_file), [&] {
-    out = delete_stat_records(cur_file, backup, sources, removed);
+    out = delete_stat_records(cur_file, sources, removed);
     return out == StatDeleteStatus::Deleted ? StoreStatus::Ok : StoreStatus::IoError;  // else nothing to write
-  }, nullptr, &said);
+  }, &why, &said);
   if (out == StatDeleteStatus::Deleted && st != StoreStatus::Ok) {
     out = StatDeleteStatus::IoError;  // the set refused at its commit: nothing deleted
     removed = 0;
   }
+  if (out == StatDeleteStatus::IoError && why.empty() && !writable_or_missing(cur_file))
+    why = read_only_library_text(path_text(cur_file));
+  if (refusal) *refusal = out == StatDeleteStatus::IoError ? why : std::string();
   // A set's note speaks of a save: said of the deletion it made.
   if (note) *note = said.empty() ? said : records_deleted_note_text(said);
   return out;

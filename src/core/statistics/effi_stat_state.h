@@ -75,8 +75,11 @@ class EffiStatState {
   Filter run_filter(const std::string& today);
 
   // The deletion of the confirmed rows from the file shown (see effi_stat_delete.h); `note`
-  // (when given) gets what is said beside Deleted when the deletion may not be on the disk.
-  StatDeleteStatus delete_confirmed(int a, int b, int r, int& removed, std::string* note = nullptr);
+  // (when given) gets what is said beside Deleted when the deletion may not be on the disk,
+  // `refusal` (when given) why an IoError deleted nothing (the set's cause, a read-only file),
+  // empty when that is not known.
+  StatDeleteStatus delete_confirmed(int a, int b, int r, int& removed, std::string* note = nullptr,
+                                    std::string* refusal = nullptr);
 
  private:
   // The records of `file` as read_stat_records gives them, kept in the kept place beside the

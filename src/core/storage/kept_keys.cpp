@@ -18,7 +18,10 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
+
+#include "core/storage/pending_landing.h"
 
 namespace wb {
 
@@ -181,6 +184,8 @@ void keep_record_keys(bool on) {
 StoreStatus kept_record_keys(const std::filesystem::path& path, std::size_t record_length,
                              std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial,
                              std::size_t max_records) {
+  // Every list and every find outside a set reads here: a save left unfinished lands first.
+  std::ignore = land_pending_save(path);
   return kept_keys(path, -1, record_length, fields, out, partial, max_records);
 }
 

@@ -34,7 +34,8 @@ namespace wb {
 // their absolute, normal form, as the windows do): keys kept under another name of a file are
 // read again after a save rather than followed. The partial-record rule does not part them: a
 // file with a partial record is Damaged under PartialRecord::Damaged before anything kept is
-// used.
+// used. Outside a save set a save left unfinished in the library's program folder lands first
+// (land_pending_save, pending_landing.h), so no list shows what a pending journal will change.
 // `out` is never null. Keys handed out are lent by the kept place, const: they never change
 // while anyone holds them (a save's records go onto a copy), so a caller may keep what it
 // worked out from them together with the pointer. When their last holder lets them go they go

@@ -1,9 +1,14 @@
 #include "core/storage/record_browser.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/common/gbk.h"
+#include "core/common/messages.h"
 #include "core/storage/file_read.h"
+#include "core/storage/record_store.h"
 #include "core/common/number_text.h"
 #include "core/common/paths.h"
 #include "core/storage/record_limit.h"
@@ -21,13 +26,74 @@ std::size_t step_target(long long current, int step, std::size_t count) {
   return static_cast<std::size_t>(r);
 }
 
-DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule& rule, MessageService& msg) {
+DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule& rule, MessageService& msg,
+                           const std::string& named) {
   const bool deletable = names_record(number, count) && (!rule.keeps_last_record || count >= 2);
   DeleteTarget t;
   if (!rule.asks_first && !deletable) return t;
-  t.confirmed = msg.ask_yes_no(kDeleteRecordQuestion, "");
+  t.confirmed = msg.ask_yes_no(kDeleteRecordQuestion + named, "");
   if (t.confirmed && deletable) t.record = static_cast<std::size_t>(number);
   return t;
+}
+
+std::string named_record_text(std::string_view well, std::string_view test) {
+  return "\n井号：" + trim_blanks(well) + "\n测试日期：" + trim_blanks(test);
+}
+
+ShownDeletion delete_shown_record(RecordStore& store, long long number, const DeleteRule& rule, const KeyField& well,
+                                  const KeyField& test, MessageService& msg) {
+  ShownDeletion out;
+  const auto refused = [&](StoreStatus st) {
+    if (st == StoreStatus::Damaged)
+      msg.show(damaged_libraries_text({{store.path(), store.record_length()}}), kBadFormatTitle);
+    else
+      msg.show(records_not_deleted_text(path_text(store.path()), store.refusal()), kDeleteFailedTitle, MsgButtons::Ok,
+               MsgIcon::Warning);
+  };
+  // Counted and read in a set: a save left unfinished lands first, and a folder the set cannot
+  // take (moved, another workbench's) is said rather than counted empty by name.
+  Bytes rec;
+  const StoreStatus read = store.as_save([&] {
+    StoreStatus st = store.count(out.count);
+    if (st == StoreStatus::Ok && names_record(number, out.count)) st = store.read(static_cast<std::size_t>(number), rec);
+    return st;
+  });
+  if (read != StoreStatus::Ok) {
+    if (!store.refusal().empty()) {
+      refused(read);
+      out.tried = true;
+    }
+    return out;
+  }
+  // The key fields' bytes as stored (unsigned: GBK bytes compare as they are).
+  const auto field = [&](const KeyField& f) {
+    return rec.size() >= f.offset + f.length ? Bytes(rec.begin() + static_cast<std::ptrdiff_t>(f.offset),
+                                                     rec.begin() + static_cast<std::ptrdiff_t>(f.offset + f.length))
+                                             : Bytes();
+  };
+  const auto text = [](const Bytes& b) {
+    return Trim_Blank_Nul(gbk_to_utf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+  };
+  const Bytes well_bytes = field(well), test_bytes = field(test);
+  const std::string named = rec.empty() ? std::string() : named_record_text(text(well_bytes), text(test_bytes));
+  const DeleteTarget t = delete_target(number, out.count, rule, msg, named);
+  if (!t.record) return out;
+  out.tried = true;
+  // The record named goes only while it holds that key, inside the deletion's set.
+  const auto holds = [&](std::span<const std::uint8_t> r) {
+    return r.size() >= std::max(well.offset + well.length, test.offset + test.length) &&
+           std::equal(well_bytes.begin(), well_bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(well.offset)) &&
+           std::equal(test_bytes.begin(), test_bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(test.offset));
+  };
+  const StoreStatus st = store.remove_shown({{t.record, holds}});
+  if (st != StoreStatus::Ok) {
+    refused(st);
+    return out;
+  }
+  if (!store.note().empty()) msg.show(store.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
+  out.deleted = true;
+  out.record = t.record;
+  return out;
 }
 
 std::string library_refusal(const std::filesystem::path& path, std::size_t record_size) {

@@ -121,7 +121,30 @@ struct [[nodiscard]] DeleteTarget {
   bool confirmed = false;   // the question was asked and answered Yes
   std::size_t record = 0;   // the record to delete; 0 when none may be
 };
-DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule& rule, MessageService& msg);
+// `named` (named_record_text) follows the question: the record it lets go.
+DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule& rule, MessageService& msg,
+                           const std::string& named = {});
+// The record a delete question names by its key: "\n井号：W1\n测试日期：200601011200".
+std::string named_record_text(std::string_view well, std::string_view test);
+
+// "×" of a window that shows record `number` of `store`'s library, whose key is the fields
+// `well` and `test`: the whole deletion, the window only shows what comes of it. The library
+// is counted and the record read in a set (after a save left unfinished landed; a program
+// folder moved or held by another workbench refuses it, said as records_not_deleted_text);
+// the question (delete_target by `rule`) names the record's key; the record goes through
+// RecordStore::remove_shown only while it still holds that key inside the deletion's set. A
+// refusal is said with its cause, a deletion not all of which is sure to be on the disk with
+// its note (records_deleted_note_text). A damaged library asks nothing.
+struct [[nodiscard]] ShownDeletion {
+  bool tried = false;      // a deletion was made or refused: the window shows the library as it now is
+  bool deleted = false;
+  std::size_t record = 0;  // the record deleted
+  std::size_t count = 0;   // the library's records before it
+};
+class RecordStore;
+struct KeyField;
+ShownDeletion delete_shown_record(RecordStore& store, long long number, const DeleteRule& rule, const KeyField& well,
+                                  const KeyField& test, MessageService& msg);
 
 // The record to show once record `deleted` of `count` is gone: the one that took its place,
 // else the new last one (0 when none is left).

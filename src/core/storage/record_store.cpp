@@ -56,7 +56,7 @@ StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& 
 
 StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
   SaveSet* set = SaveSet::current();
-  if (!set || !writable_or_missing(path_)) return StoreStatus::IoError;
+  if (!set || !writable()) return StoreStatus::IoError;
   return set->gather(path_, content);
 }
 
@@ -64,7 +64,18 @@ StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatu
   // The library's journal is looked for (its folders' names looked at) only when there is no
   // open set to join.
   const fs::path journal = SaveSet::current() ? fs::path() : library_journal(path_);
-  return save_through_set(journal, std::move(what), body, &refusal_, &note_);
+  body_refusal_.clear();
+  const StoreStatus st = save_through_set(journal, std::move(what), body, &refusal_, &note_);
+  // The set said nothing: the body's own reason, if it gave one.
+  if (st != StoreStatus::Ok && refusal_.empty()) refusal_ = body_refusal_;
+  return st;
+}
+
+bool RecordStore::writable() {
+  if (writable_or_missing(path_)) return true;
+  // As the commit would refuse it, before anything is gathered.
+  body_refusal_ = read_only_library_text(path_text(path_));
+  return false;
 }
 
 StoreStatus RecordStore::count(std::size_t& n) const {
@@ -135,7 +146,7 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
     if (picked_before(joins)) return StoreStatus::IoError;
     std::size_t n = 0;
     if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
-    if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
+    if (r < 1 || r > n + 1 || !writable()) return StoreStatus::IoError;
     return SaveSet::current()->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec);
   });
   if (stale_) refusal_ = kUnfinishedSaveLandedText;
@@ -176,26 +187,58 @@ StoreStatus RecordStore::remove(std::size_t r) {
     if (st != StoreStatus::Ok) return st;
     if (!content.empty()) return store(content);
     // The last record: the library goes, at the set's commit (its folder synced).
-    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    if (!writable()) return StoreStatus::IoError;
     return SaveSet::current()->gather_removal(path_);
   }));
 }
 
-StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
+StoreStatus RecordStore::remove_keeping_file(std::size_t r) {
   const bool joins = SaveSet::current() != nullptr;
   stale_ = false;
   return deleted(in_set(records_deletion_what(path_), [&] {
     if (picked_before(joins)) return StoreStatus::IoError;
     std::vector<std::uint8_t> content;
     if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
-    if (!writable_or_missing(path_)) return StoreStatus::IoError;
-    // A backup left over from a deletion of an earlier build that stopped before its rename
-    // is no one's.
-    std::error_code ec;
-    fs::remove(backup, ec);
+    if (!writable()) return StoreStatus::IoError;
     // Rewritten through the set like any deletion, an emptied library as a file of length 0.
     return store(content);
   }));
+}
+
+StoreStatus RecordStore::remove_shown(const std::vector<ShownRecord>& shown, bool keep_file) {
+  const bool joins = SaveSet::current() != nullptr;
+  stale_ = false;
+  bool moved = false;
+  const StoreStatus out = deleted(in_set(records_deletion_what(path_), [&] {
+    if (picked_before(joins)) return StoreStatus::IoError;
+    if (shown.empty()) return StoreStatus::Ok;
+    std::vector<std::uint8_t> content;
+    if (const StoreStatus st = load(content); st != StoreStatus::Ok) return st;
+    const std::size_t n = content.size() / len_;
+    std::vector<bool> gone(n, false);
+    for (const ShownRecord& s : shown) {
+      // The number must name a record of the library as the set holds it, holding the key shown.
+      moved = s.number < 1 || s.number > n || gone[s.number - 1] ||
+              !s.holds(std::span<const std::uint8_t>(content).subspan((s.number - 1) * len_, len_));
+      if (moved) return StoreStatus::IoError;
+      gone[s.number - 1] = true;
+    }
+    // The records kept moved down over the ones deleted, in one buffer.
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (gone[j]) continue;
+      if (kept != j)
+        std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(j * len_), len_,
+                    content.begin() + static_cast<std::ptrdiff_t>(kept * len_));
+      ++kept;
+    }
+    content.resize(kept * len_);
+    if (!content.empty() || keep_file) return store(content);
+    if (!writable()) return StoreStatus::IoError;
+    return SaveSet::current()->gather_removal(path_);
+  }));
+  if (moved) refusal_ = kNotAsListedText;
+  return out;
 }
 
 StoreStatus RecordStore::remove_if_empty() {
@@ -205,7 +248,7 @@ StoreStatus RecordStore::remove_if_empty() {
     std::uint64_t length = 0;
     if (!set->exists(path_)) return StoreStatus::Ok;
     if (const StoreStatus st = set->length(path_, length); st != StoreStatus::Ok || length != 0) return st;
-    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    if (!writable()) return StoreStatus::IoError;
     return set->gather_removal(path_);
   }));
 }
@@ -213,7 +256,7 @@ StoreStatus RecordStore::remove_if_empty() {
 StoreStatus RecordStore::deleted(StoreStatus st) {
   // A set's note speaks of a save: said of the deletion it made.
   if (st == StoreStatus::Ok && !note_.empty() && !note_.starts_with("记录已删除")) note_ = records_deleted_note_text(note_);
-  if (stale_) refusal_ = kUnfinishedSaveLandedText;
+  if (stale_) refusal_ = kDeletionAfterLandedSaveText;
   return st;
 }
 

@@ -3,7 +3,7 @@
 // the caller's match function, usually after Trim_Blank_Nul.
 //
 // Every write runs inside a save set (save_set.h), entered by save_through_set on the library's
-// own journal (library_journal): write(), save_replace(), remove(), remove_via(),
+// own journal (library_journal): write(), save_replace(), remove(), remove_keeping_file(),
 // remove_if_empty() and as_save() join the open SaveSet, or outside one open a set of their
 // own (the writer lock held, a save left unfinished applied first), the first record of a
 // library that does not exist yet included; refusal() then says why the set wrote nothing.
@@ -23,16 +23,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/common/bytes.h"
 #include "core/storage/durable_file.h"
+#include "core/storage/key_match.h"
 #include "core/storage/store_status.h"
 
 namespace wb {
 
-class KeyMatch;
+// A record as a window showed it: its number and what it showed there, as a test of the
+// record's bytes (the library's own KeyMatch of the key texts a list showed, or the key bytes
+// read when the question named the record).
+struct ShownRecord {
+  std::size_t number = 0;
+  std::function<bool(std::span<const std::uint8_t>)> holds;
+};
 
 class RecordStore {
  public:
@@ -62,13 +70,19 @@ class RecordStore {
   // rewrites the library unchanged. When the last record goes, the file is removed (at the
   // commit of the set it runs in).
   StoreStatus remove(std::size_t r);
-  // As remove(), but an emptied library stays as a file of length 0; `backup` (the file earlier
-  // builds rewrote the library through) is removed when left over.
-  StoreStatus remove_via(std::size_t r, const std::filesystem::path& backup);
+  // As remove(), but an emptied library stays as a file of length 0.
+  StoreStatus remove_keeping_file(std::size_t r);
+  // Removes exactly the records `shown` (in any order, each once): inside the set each number
+  // must still hold the key it was shown with. When one does not (the library was changed since
+  // it was listed), or the set of its own had to land a save left unfinished first (the records
+  // were picked before), nothing is deleted: IoError, refusal() kNotAsListedText or
+  // kDeletionAfterLandedSaveText (messages.h). A library emptied by it is removed, or with
+  // `keep_file` stays as a file of length 0.
+  StoreStatus remove_shown(const std::vector<ShownRecord>& shown, bool keep_file = false);
   // Deletes the library when it is a file of length 0 (a missing one, or one with records,
   // stays): a deletion as any other, through the set.
   StoreStatus remove_if_empty();
-  // After a write, remove(), remove_via() or remove_if_empty() that did its change: what the
+  // After a write, remove(), remove_keeping_file() or remove_if_empty() that did its change: what the
   // caller says beside "done" when not all of it is sure to be on the disk (its set's commit
   // left the rest to the next set or start, or a folder's sync failed); empty when it is on
   // the disk.
@@ -79,9 +93,10 @@ class RecordStore {
   // unfinished has landed. refusal() then says why the set wrote nothing.
   StoreStatus as_save(const std::function<StoreStatus()>& body);
 
-  // Why the set of its own that the last write, deletion or as_save() outside any set opened
-  // wrote nothing (the folder's lock lost, a save left unfinished that
-  // cannot be applied yet), no final full stop; empty when it did not refuse.
+  // Why the last write, deletion or as_save() wrote nothing: the set of its own refused (the
+  // folder's lock lost, a save left unfinished that cannot be applied yet), or the library is
+  // read-only ("… 是只读文件", also inside a set of several libraries); no final full stop; empty
+  // when nothing was said.
   const std::string& refusal() const { return refusal_; }
 
  private:
@@ -97,8 +112,12 @@ class RecordStore {
   StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
   // Gathers `content` as the library's whole new content in the open set.
   StoreStatus store(const std::vector<std::uint8_t>& content);
-  // Runs `body` through save_through_set on the library's own journal; refusal_ and note_ set.
+  // Runs `body` through save_through_set on the library's own journal; refusal_ and note_ set
+  // (refusal_ the body's own reason when the set gave none).
   StoreStatus in_set(std::string what, const std::function<StoreStatus()>& body);
+  // Whether the library may be written (not read-only, or missing); when not, the body's reason
+  // for refusal() is kept.
+  bool writable();
   // The rest of save_replace once the record of the key (0: none) is known.
   StoreStatus replace_found(std::size_t found, const Bytes& rec, std::size_t& result);
   // Bytes [offset, offset + out.size()) of the library as the open set sees it.
@@ -107,6 +126,7 @@ class RecordStore {
   std::filesystem::path path_;
   std::size_t len_;
   std::string refusal_;
+  std::string body_refusal_;
   std::string note_;
   bool stale_ = false;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <system_error>
 
@@ -510,8 +511,7 @@ StoreStatus SaveSet::commit() {
   // place while its sync failed is synced again before any library is written after it;
   // failing that, the libraries stay as they are and the next set or start applies it.
   if (cause && !sync_journal(at.sys_fd, kSaveJournalName, &cause)) {
-    note_ = "数据已记入保存记录文件 " + path_text(journal_) + "，但它未能写到磁盘上" + file_error_suffix(cause.value()) +
-            "，还未写入库中；下次保存或启动本程序时将完成，在此之前断电则这次保存的数据可能丢失";
+    note_ = journal_not_synced_note(journal_, cause.value());
     return StoreStatus::Ok;
   }
   // Applying the journal (each library in place: 1 sync each; each rename or deletion, then a
@@ -542,6 +542,16 @@ StoreStatus save_through_set(const fs::path& journal, std::string what, const st
   if (st != StoreStatus::Ok && refusal) *refusal = own.cause();
   if (st == StoreStatus::Ok && note) *note = own.note();
   return st;
+}
+
+std::string journal_not_synced_note(const fs::path& journal, int err) {
+  const std::string head = "数据已记入保存记录文件 " + path_text(journal) + "，但它未能写到磁盘上" + file_error_suffix(err);
+  // A file system the kernel turned read-only (after a disk error) keeps nothing more of this
+  // save: the journal may be gone after it is mounted again, with or without a power cut.
+  if (err == EROFS)
+    return head + "，还未写入库中。文件系统已变为只读，这次保存的数据可能已经丢失（不只是在断电时）："
+                  "请检查磁盘、让文件系统恢复可写后重新启动本程序，再看这次保存的数据是否在库中，不在则重新保存";
+  return head + "，还未写入库中；下次保存或启动本程序时将完成，在此之前断电则这次保存的数据可能丢失";
 }
 
 std::string records_deletion_what(const fs::path& library) { return "“" + library.filename().string() + "”的记录删除"; }

@@ -80,6 +80,12 @@ bool joins_save_sets(const std::filesystem::path& library, const std::filesystem
 // landed a save left unfinished, so the place picked may now hold that save's record.
 inline constexpr const char* kUnfinishedSaveLandedText = "上次中断的保存刚刚完成，库的内容已变，请重新保存";
 
+// What a save is told beside "saved" when its journal is in place but could not be synced
+// (errno `err`), so no library was written: the next set or start completes it, unless the
+// file system turned read-only (EROFS), when the save may be lost whatever happens and the
+// user is told what to do.
+std::string journal_not_synced_note(const std::filesystem::path& journal, int err);
+
 // The name of a deletion of records from `library` in a set of its own: "“<file>”的记录删除".
 std::string records_deletion_what(const std::filesystem::path& library);
 

@@ -72,6 +72,7 @@ SummaryResult Save_DlPh_Pow(const ProgramFolder& prog, TestState& st, DlPhRecord
   out.record = found ? found : count + 1;
   out.appended = found == 0;
   out.status = store.write(out.record, DlPh_Rec.encode());
+  out.refusal = store.refusal();
   return out;
 }
 

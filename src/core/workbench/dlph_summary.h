@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/records/dlph_record.h"
 #include "core/common/paths.h"
@@ -20,6 +21,7 @@ struct [[nodiscard]] SummaryResult {
   bool appended = false;
   bool full = false;  // a new key in a library at the record limit: refused (status IoError), nothing written
   bool over_limit = false;  // a library of more records than the limit: refused (status IoError), nothing written
+  std::string refusal;      // why the write was refused (RecordStore::refusal), for the message
 };
 
 // Computes the energy values of the shown test alone into st.DnCs first (the last energy

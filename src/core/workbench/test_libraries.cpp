@@ -29,11 +29,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const LibraryInfo kLibraries[] = {
-    {LibraryKind::Card, "Sgt.dat", "sgt_bak.dat", "功图数据主库", "示功图数据出库", "保存功图测试文件到库", 'g',
+    {LibraryKind::Card, "Sgt.dat", "功图数据主库", "示功图数据出库", "保存功图测试文件到库", 'g',
      kSgtRecordSize, kKindCard},
-    {LibraryKind::Electric, "Dnt.dat", "dnt_bak.dat", "电力曲线主库", "电力曲线数据出库", "保存电能测试文件到库", 'd',
+    {LibraryKind::Electric, "Dnt.dat", "电力曲线主库", "电力曲线数据出库", "保存电能测试文件到库", 'd',
      kDntRecordSize, kKindElectric},
-    {LibraryKind::Wave, "xbt.dat", "xbt_bak.dat", "波形分析主库", "波形分析数据出库", "保存谐波测试文件到库", 'x',
+    {LibraryKind::Wave, "xbt.dat", "波形分析主库", "波形分析数据出库", "保存谐波测试文件到库", 'x',
      kXbtRecordSize, kKindWave},
 };
 
@@ -326,7 +326,6 @@ std::string delete_question(const LibraryInfo& lib, long long row, std::string_v
 DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, long long n) {
   const LibraryInfo& lib = library_info(kind);
   RecordStore store(prog.sys() / lib.file_name, lib.record_length);
-  const fs::path backup = prog.sys() / lib.backup_name;
   DeleteResult out;
   std::size_t count = 0;
   StoreStatus st = store.count(count);
@@ -334,16 +333,14 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
     out.status = from_store(st);
     return out;
   }
-  std::error_code ec;
   if (count == 0) {
-    // Nothing to delete: an empty library file and a left-over backup go.
-    fs::remove(backup, ec);
+    // Nothing to delete: an empty library file goes.
     out.status = from_store(store.remove_if_empty());
     out.refusal = store.refusal();
     return out;
   }
   std::size_t r = n >= 1 ? static_cast<std::size_t>(n) : 0;
-  st = store.remove_via(r, backup);
+  st = store.remove_keeping_file(r);
   out.status = from_store(st);
   out.refusal = store.refusal();
   if (st == StoreStatus::Ok) out.note = store.note();

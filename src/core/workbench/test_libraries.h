@@ -28,7 +28,6 @@ enum class LibraryKind { Card, Electric, Wave };
 struct LibraryInfo {
   LibraryKind kind;
   const char* file_name;       // in sys
-  const char* backup_name;     // in sys: what earlier builds deleted through; removed when left over
   const char* caption;         // caption of Frame2 while the grid lists it
   const char* export_tooltip;  // tooltip of Image1(0) after one of its records was loaded
   const char* save_tooltip;    // tooltip of Image1(7) after a reader showed such a test
@@ -156,7 +155,7 @@ struct [[nodiscard]] DeleteResult {
   std::string note;     // deleted, but not all of it sure to be on the disk (records_deleted_note_text)
 };
 // sc_num_Click after the user said Yes: removes record n (rows outside 1 … count leave the
-// records as they are) through the library's set (RecordStore::remove_via; an empty library
+// records as they are) through the library's set (RecordStore::remove_keeping_file; an empty library
 // is removed). The grid is listed again after a failure too (a deletion said to have failed changed nothing, but the library may have been
 // changed by another program meanwhile); not after a damaged library, which its listing would
 // only name again.

@@ -755,17 +755,20 @@ void BalanceAnalysis::Cmd_Review_Click(int index) {
     return;
   }
   const PhfxDeleteResult r = delete_phfx_record(lib, s(Text7->text()), *services().messages);
-  if (!r.deleted) return;
+  // Deleted or refused, the library as it now is: its wells, and the record the number names now.
+  if (!r.relist) return;
   Comb_WellName->clear();
   Find_WellNmae_To_Comb();
-  if (r.same_number)
-    Text7_Change();  // the record after it took its number
+  if (!r.deleted || r.same_number)
+    Text7_Change();  // the record that now has the number shown
   else
     Text7->setText(QString::number(r.next));
 }
 
 bool BalanceAnalysis::kill_jl(int first, int last, int row) {
-  return delete_phfx_rows(u8path(Phfx_File), first, last, row, *services().messages);
+  const KeyListing none;
+  return delete_phfx_rows(u8path(Phfx_File), first, last, row, print_listing_ ? *print_listing_ : none,
+                          *services().messages);
 }
 
 }  // namespace wb

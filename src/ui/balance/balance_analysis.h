@@ -102,8 +102,8 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   void Cmd_Review_Click(int index);
   void BlcRecode_To_Text();
   void Get_Dat_From_Phfx();
-  // Deletes records first..last (or the single record `row` when first == last) after the
-  // question; true when the library was rewritten.
+  // Deletes records first..last (or the single record `row` when first == last) of the print
+  // selection's listing, as it listed them, after the question; true when the user said Yes.
   bool kill_jl(int first, int last, int row);
   // Printing: the selection window, its list of the library, and the print run (fw 1 the
   // current test, 2 the listed records); the window's own test is left as it was.
@@ -145,6 +145,8 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   bool loaded_ = false;
   bool updating_groups_ = false;
   class BalancePrint* print_window_ = nullptr;
+  // What the print selection lists: its deletion takes the records shown, by their keys.
+  std::shared_ptr<const KeyListing> print_listing_;
 };
 
 // Registers the window's factory in analysis_windows() (toolbar button 1).

@@ -216,7 +216,8 @@ void SysEffiAnalysis::Cmd_Review_Click(int index) {
     return;
   }
   const EffiDeleteResult d = delete_effi_record(st.Effi_File, str(Text7->text()), *services().messages);
-  if (!d.deleted) return;
+  // Deleted or refused, the library as it now is: its wells, and the record the number names now.
+  if (!d.relist) return;
   Comb_WellName->clear();
   Find_WellNmae_To_Comb();
   Text7->setText(qs(d.Text7));

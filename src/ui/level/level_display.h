@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/common/paths.h"
+#include "core/level/level_library.h"
 #include "core/level/level_test.h"
 
 class QFrame;
@@ -138,6 +140,8 @@ class LevelDisplay : public QWidget {
   ProgramFolder folder_;
   double cursor_x_ = -100.0;
   int record_count_ = 0;
+  // What the grid lists: a deletion takes the record of its row by the key shown there.
+  std::shared_ptr<const LevelListing> listing_;
 };
 
 // Registers the window's factory with the main window's toolbar (button 11).

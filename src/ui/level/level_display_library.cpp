@@ -133,9 +133,11 @@ void LevelDisplay::load_grid_dat() {
   // One empty row under the heading until the library is listed.
   Grid1->set_rows_text(1, {{}});
   record_count_ = 0;
+  listing_.reset();
   LevelLibrary lib(program_folder());
   std::shared_ptr<const LevelListing> rows;
   if (!library_ok(static_cast<int>(lib.listing(rows)))) return;
+  listing_ = rows;
   record_count_ = static_cast<int>(rows->size());
   if (rows->size() == 0) return;
   // The grid copies the texts straight from the listing: number, well, test date.
@@ -230,12 +232,22 @@ void LevelDisplay::Command2_Click() {
 
 void LevelDisplay::sc_num_Click() {
   const int r = Grid1->row();
-  if (r < 1 || r > record_count_) return;
-  if (!services().messages->ask_yes_no(delete_question(r), kWarningTitle)) return;
+  if (r < 1 || r > record_count_ || !listing_ || r > static_cast<int>(listing_->size())) return;
+  const auto i = static_cast<std::size_t>(r - 1);
+  const LevelLibraryRow shown{std::string(listing_->well_name(i)), std::string(listing_->test_date(i))};
+  if (!services().messages->ask_yes_no(delete_question(r, shown), kWarningTitle)) return;
   LevelLibrary lib(program_folder());
-  if (!library_ok(static_cast<int>(limited(lib.remove(r))))) return;
-  if (!lib.note().empty()) services().messages->show(lib.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
-  st.cur_rec = cur_rec_after_delete(st.cur_rec, r);
+  const StoreStatus removed = lib.remove(r, shown);
+  if (removed == StoreStatus::Ok) {
+    if (!lib.note().empty()) services().messages->show(lib.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
+    st.cur_rec = cur_rec_after_delete(st.cur_rec, r);
+  } else if (removed == StoreStatus::Damaged) {
+    library_ok(static_cast<int>(limited(removed)));
+  } else {
+    services().messages->show(records_not_deleted_text(path_text(lib.path()), lib.refusal()), kDeleteFailedTitle,
+                              MsgButtons::Ok, MsgIcon::Warning);
+  }
+  // Deleted or refused, the grid lists the library as it now is.
   load_grid_dat();
 }
 

@@ -397,13 +397,14 @@ void SysEffiAssemble::kill_jl() {
   const int r = a == b ? Grid1->row() : -1;
   if (!services().messages->ask_yes_no(stat_delete_question(a, b, r), kStatDeleteTitle)) return;
   int removed = 0;
-  std::string note;
-  switch (st.delete_confirmed(a, b, r, removed, &note)) {
+  std::string note, refusal;
+  switch (st.delete_confirmed(a, b, r, removed, &note, &refusal)) {
     case StatDeleteStatus::Changed:
       services().messages->show(kStatChangedText, kStatDeleteTitle, MsgButtons::Ok);
       break;
     case StatDeleteStatus::IoError:
-      services().messages->show(records_not_deleted_text(path_text(st.cur_file)), kDeleteFailedTitle, MsgButtons::Ok);
+      services().messages->show(records_not_deleted_text(path_text(st.cur_file), refusal), kDeleteFailedTitle,
+                                MsgButtons::Ok);
       break;
     case StatDeleteStatus::Deleted:
       if (!note.empty()) services().messages->show(note, kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);

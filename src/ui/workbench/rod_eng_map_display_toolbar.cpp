@@ -11,6 +11,7 @@
 #include "core/workbench/batch_print.h"
 #include "core/workbench/bottom_dead_centre.h"
 #include "core/workbench/dlph_summary.h"
+#include "core/workbench/joint_store.h"
 #include "core/workbench/org_decode.h"
 #include "core/workbench/report_workbooks.h"
 #include "core/workbench/workbench_messages.h"
@@ -78,33 +79,14 @@ bool store_joint_test(RodEngMapDisplay& w, bool summary) {
   check.unstored = built.unstored;
   check.unstored_zeroed = true;
   if (!confirm_store(check, "数据入库")) return false;
-  const fs::path sgt = prog.sys() / library_info(LibraryKind::Card).file_name;
-  const fs::path dnt = prog.sys() / library_info(LibraryKind::Electric).file_name;
-  // A library at the record limit refuses the test before any of them is written.
-  const std::string well = trim_blanks(w.st.Text1[appended_box::kWell]);
-  const std::pair<fs::path, LibStatus> rooms[] = {
-      {sgt, room_for_key(sgt, kSgtRecordSize, well, w.st.sgt_rec.test_date)},
-      {dnt, room_for_key(dnt, kDntRecordSize, well, w.st.dnt_rec.test_date)},
-      {prog.sys() / kDlPhFileName, summary ? room_for_key(prog.sys() / kDlPhFileName, kDlPhRecordSize, well,
-                                                          w.st.org_head.test_date)
-                                           : LibStatus::Ok}};
-  for (const auto& [path, room] : rooms)
-    if (room != LibStatus::Ok) {
-      show_library_failure(LibOperation::Save, room, path);
-      return false;
-    }
-  if (!save_checked(sgt_save_new(w.st, sgt), sgt)) return false;
-  if (!save_checked(Pow_save_new(w.st, dnt), dnt)) return false;
-  if (!summary) return true;
-  SummaryResult s = Save_DlPh_Pow(prog, w.st, data_type().DlPh_Rec);
-  if (s.status == StoreStatus::Ok) return true;
-  show_library_failure(LibOperation::Save,
-                       s.full                             ? LibStatus::Full
-                       : s.over_limit                     ? LibStatus::OverLimit
-                       : s.status == StoreStatus::Damaged ? LibStatus::Damaged
-                                                          : LibStatus::IoError,
-                       prog.sys() / kDlPhFileName);
-  return false;
+  // One save of the test's libraries, all or none (core/workbench/joint_store.h).
+  const JointStoreResult r = store_joint_test_records(prog, w.st, data_type().DlPh_Rec, summary);
+  if (r.status != LibStatus::Ok) {
+    show_library_failure(LibOperation::Save, r.status, r.library, {}, r.refusal);
+    return false;
+  }
+  if (!r.note.empty()) services().messages->show(r.note, "数据入库", MsgButtons::Ok, MsgIcon::Warning);
+  return true;
 }
 
 void list_library(RodEngMapDisplay& w, LibraryKind kind, const fs::path& lib) {

@@ -115,7 +115,7 @@ TEST(PhfxBrowser, TheOnlyRecordIsNotDeleted) {
     msg.answers.push_back(answer);
     EXPECT_FALSE(delete_phfx_record(d.lib(), "1", msg).deleted);
     ASSERT_EQ(msg.shown.size(), 1u);
-    EXPECT_EQ(msg.shown[0].text, kDeleteRecordQuestion);
+    EXPECT_EQ(msg.shown[0].text, std::string(kDeleteRecordQuestion) + "\n井号：W1\n测试日期：200601011200");
     ASSERT_TRUE(fs::exists(d.lib()));
     EXPECT_EQ(fs::file_size(d.lib()), before);
   }
@@ -128,7 +128,7 @@ TEST(PhfxBrowser, DeleteAsksAndTheNumberThenNamesTheNextRecord) {
   test::ScriptedMessages msg;
   const PhfxDeleteResult r = delete_phfx_record(d.lib(), "2", msg);
   ASSERT_EQ(msg.shown.size(), 1u);
-  EXPECT_EQ(msg.shown[0].text, kDeleteRecordQuestion);
+  EXPECT_EQ(msg.shown[0].text, std::string(kDeleteRecordQuestion) + "\n井号：W2\n测试日期：200601011200");
   EXPECT_EQ(msg.shown[0].buttons, MsgButtons::YesNo);
   ASSERT_TRUE(r.deleted);
   EXPECT_TRUE(r.same_number);
@@ -163,7 +163,9 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     write_library(d.lib(), kDuplicated);
     test::ScriptedMessages msg;
     msg.answers = {c.answer};
-    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, msg), c.deleted);
+    std::shared_ptr<const KeyListing> listed;
+    ASSERT_EQ(phfx_listing(d.lib(), listed), StoreStatus::Ok);
+    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, *listed, msg), c.deleted);
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_EQ(msg.shown[0].text, c.question);
     EXPECT_EQ(msg.shown[0].title, kWarningTitle);
@@ -173,7 +175,16 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
   { std::ofstream(d.lib(), std::ios::binary | std::ios::app) << "xyz"; }
   const auto size = fs::file_size(d.lib());
   test::ScriptedMessages msg;
-  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, msg));
+  std::shared_ptr<const KeyListing> listed;
+  ASSERT_EQ(phfx_listing(d.lib(), listed), StoreStatus::Damaged);
+  const KeyListing one = [] {
+    KeyListing l;
+    l.texts = ListingTexts(2);
+    l.texts.add("W1");
+    l.texts.add("200601011200");
+    return l;
+  }();
+  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, one, msg));
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text, damaged_libraries_text({{d.lib(), kPhfxRecordSize}}));
   EXPECT_EQ(msg.shown[1].title, kBadFormatTitle);
@@ -212,13 +223,14 @@ TEST(PhfxBrowser, LibraryBoxSaysALibraryNoSaveCanWrite) {
   struct Case {
     fs::path path;
     bool said;
+    bool other_folder = false;  // said as another program folder's library
   } cases[] = {
       {d.lib(), false},
       {d.root / "data" / "copy.DAT", false},
       {d.root / "phfx.dat", true},              // the program folder itself
       {d.root / "sys" / "old" / "phfx.dat", true},  // a folder below sys
       {d.root / "sys" / "phfx.bak", true},          // not a library name
-      {other.lib(), true},                          // another program folder's library
+      {other.lib(), true, true},                    // another program folder's library
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(path_text(c.path));
@@ -232,7 +244,8 @@ TEST(PhfxBrowser, LibraryBoxSaysALibraryNoSaveCanWrite) {
       continue;
     }
     ASSERT_EQ(msg.shown.size(), 1u);
-    EXPECT_EQ(msg.shown[0].text, library_outside_sets_text(path_text(c.path)));
+    EXPECT_EQ(msg.shown[0].text, c.other_folder ? library_of_other_folder_text(path_text(c.path))
+                                                : library_outside_sets_text(path_text(c.path)));
     EXPECT_EQ(msg.shown[0].title, kNoticeTitle);
   }
 }

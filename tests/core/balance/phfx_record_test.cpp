@@ -9,6 +9,7 @@
 #include "core/balance/phfx_browser.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/bytes.h"
+#include "core/common/messages.h"
 #include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
 #include "core/storage/record_store.h"
@@ -176,6 +177,18 @@ void library(const fs::path& lib, int n) {
 
 std::vector<int> point_nums(const fs::path& lib) { return test::phfx_point_nums(lib); }
 
+// Rows first..last (either order, clipped to the library) as the print selection lists them:
+// each number with the key its row shows.
+std::vector<ShownRecord> listed_rows(const fs::path& lib, std::size_t first, std::size_t last) {
+  std::shared_ptr<const KeyListing> l;
+  EXPECT_EQ(phfx_listing(lib, l), StoreStatus::Ok);
+  if (first > last) std::swap(first, last);
+  std::vector<ShownRecord> out;
+  for (std::size_t r = std::max<std::size_t>(first, 1); r <= std::min(last, l->size()); ++r)
+    out.push_back({r, phfx_key_match(std::string(l->well_name(r - 1)), std::string(l->test_date(r - 1)))});
+  return out;
+}
+
 TEST(PhfxLibrary, RangeDeletes) {
   TempDir d;
   const fs::path lib = d.root / "sys" / "phfx.dat";
@@ -193,31 +206,52 @@ TEST(PhfxLibrary, RangeDeletes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
     library(lib, 6);
-    ASSERT_EQ(delete_phfx_range(lib, c.first, c.last, 0), StoreStatus::Ok);
+    ASSERT_EQ(delete_phfx_range(lib, listed_rows(lib, c.first, c.last)), StoreStatus::Ok);
     EXPECT_EQ(point_nums(lib), c.left);
   }
   // A library of a wrong length is refused and left as it was.
   {
     std::ofstream(lib, std::ios::binary) << std::string(2148 + 7, 'x');
   }
-  EXPECT_EQ(delete_phfx_range(lib, 1, 1, 0), StoreStatus::Damaged);
+  EXPECT_EQ(delete_phfx_range(lib, {{1, phfx_key_match("W1", "200601011201")}}), StoreStatus::Damaged);
   EXPECT_EQ(fs::file_size(lib), 2155u);
 }
 
-// A save of the library left committed but not completed (a failed rename) is completed
-// before the rows are deleted: the deletion is made on the saved library, never undone by it.
-TEST(PhfxLibrary, RangeDeleteCompletesASaveLeftUnfinished) {
+// A save of the library left committed but not completed (a failed rename) lands as the
+// deletion's set opens: the rows were listed before it, so nothing is deleted, the landed save
+// is kept whole and the refusal says why; listed again, the rows delete.
+TEST(PhfxLibrary, RangeDeleteListedBeforeASaveLandedDeletesNothing) {
   TempDir d;
   const fs::path lib = d.root / "sys" / "phfx.dat";
   library(lib, 6);
+  const std::vector<ShownRecord> rows = listed_rows(lib, 2, 2);
   const fs::path saved = d.root / "saved.dat";
   library(saved, 4);
   std::vector<std::uint8_t> content;
   ASSERT_TRUE(read_file(saved, content));
   test::plant_committed_save(d.root, "sys/phfx.dat", content);
-  ASSERT_EQ(delete_phfx_range(lib, 2, 2, 0), StoreStatus::Ok);
-  EXPECT_EQ(point_nums(lib), (std::vector<int>{1, 3, 4}));
+  std::string note, refusal;
+  EXPECT_EQ(delete_phfx_range(lib, rows, &note, &refusal), StoreStatus::IoError);
+  EXPECT_EQ(refusal, kDeletionAfterLandedSaveText);
+  EXPECT_EQ(point_nums(lib), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_FALSE(save_pending(d.root / "sys" / kSaveJournalName));
+  ASSERT_EQ(delete_phfx_range(lib, listed_rows(lib, 2, 2), &note, &refusal), StoreStatus::Ok);
+  EXPECT_EQ(point_nums(lib), (std::vector<int>{1, 3, 4}));
+}
+
+// Rows whose records no longer stand at their numbers (another save moved them) delete
+// nothing: each is checked by the key its row showed, inside the deletion's set.
+TEST(PhfxLibrary, RangeDeleteOfRowsNoLongerAtTheirNumbersDeletesNothing) {
+  TempDir d;
+  const fs::path lib = d.root / "sys" / "phfx.dat";
+  library(lib, 5);
+  const std::vector<ShownRecord> rows = listed_rows(lib, 2, 3);  // W2 W3
+  // Record 1 goes by another way: W2 W3 are now records 1 and 2.
+  ASSERT_EQ(delete_phfx_range(lib, listed_rows(lib, 1, 1)), StoreStatus::Ok);
+  std::string refusal;
+  EXPECT_EQ(delete_phfx_range(lib, rows, nullptr, &refusal), StoreStatus::IoError);
+  EXPECT_EQ(refusal, kNotAsListedText);
+  EXPECT_EQ(point_nums(lib), (std::vector<int>{2, 3, 4, 5}));
 }
 
 TEST(PhfxLibrary, FindListsAndKeys) {
@@ -276,11 +310,16 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
     std::size_t next;
     bool same_number;
     std::vector<int> left;
+    std::string question;  // naming the record's key when the number names one
   } cases[] = {
-      {"the middle one: the third takes its number", "2", MsgAnswer::Yes, true, 2, true, {1, 3}},
-      {"the last one: the new last is shown", "3", MsgAnswer::Yes, true, 2, false, {1, 2}},
-      {"No keeps it", "2", MsgAnswer::No, false, 0, false, {1, 2, 3}},
-      {"no record shown: asked, nothing deleted", "7", MsgAnswer::Yes, false, 0, false, {1, 2, 3}},
+      {"the middle one: the third takes its number", "2", MsgAnswer::Yes, true, 2, true, {1, 3},
+       std::string(kDeleteRecordQuestion) + "\n井号：W2\n测试日期：200601011202"},
+      {"the last one: the new last is shown", "3", MsgAnswer::Yes, true, 2, false, {1, 2},
+       std::string(kDeleteRecordQuestion) + "\n井号：W3\n测试日期：200601011203"},
+      {"No keeps it", "2", MsgAnswer::No, false, 0, false, {1, 2, 3},
+       std::string(kDeleteRecordQuestion) + "\n井号：W2\n测试日期：200601011202"},
+      {"no record shown: asked, nothing deleted", "7", MsgAnswer::Yes, false, 0, false, {1, 2, 3},
+       kDeleteRecordQuestion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,7 +327,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
     ScriptedAnswers msg;
     msg.answers = {c.answer};
     const PhfxDeleteResult r = delete_phfx_record(lib, c.text7, msg);
-    EXPECT_EQ(msg.shown, std::vector<std::string>{kDeleteRecordQuestion});
+    EXPECT_EQ(msg.shown, std::vector<std::string>{c.question});
     EXPECT_EQ(r.deleted, c.deleted);
     EXPECT_EQ(r.next, c.next);
     EXPECT_EQ(r.same_number, c.same_number);
@@ -298,7 +337,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
   library(lib, 1);
   ScriptedAnswers msg;
   const PhfxDeleteResult last = delete_phfx_record(lib, "1", msg);
-  EXPECT_EQ(msg.shown, std::vector<std::string>{kDeleteRecordQuestion});
+  EXPECT_EQ(msg.shown, std::vector<std::string>{std::string(kDeleteRecordQuestion) + "\n井号：W1\n测试日期：200601011201"});
   EXPECT_FALSE(last.deleted);
   EXPECT_EQ(point_nums(lib), std::vector<int>{1});
   // A library that is not whole records is not asked about.

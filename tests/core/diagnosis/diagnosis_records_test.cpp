@@ -1,6 +1,7 @@
 // The diagnosis record file and the well selection, on files built in each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "core/common/gbk.h"
 #include "core/storage/record_browser.h"
 #include "core/storage/record_limit.h"
+#include "core/storage/record_store.h"
 #include "core/common/test_records.h"
 #include "core/common/trim.h"
 #include "core/diagnosis/diagnosis_records.h"
@@ -252,6 +254,31 @@ TEST(DiagnosisRecords, ReadOnlySysFolderIsReported) {
   EXPECT_EQ(file_bytes(w.bgt()), before);
 }
 
+// A deletion refused (another program added W9 and made the library read-only) says why, and
+// the window shows the library as it now is all the same: W9 among the wells.
+TEST(DiagnosisRecords, ARefusedDeleteListsTheLibraryAsItNowIs) {
+  Window w;
+  for (int i = 1; i <= 3; ++i) {
+    w.type_test("W" + std::to_string(i), "2024030" + std::to_string(i), "56");
+    ASSERT_TRUE(Cmd_Save_Click(w.st, w.io));
+  }
+  Bytes other = file_bytes(w.bgt());
+  other.resize(1445);
+  std::copy_n("W9", 2, other.begin());
+  ASSERT_EQ(RecordStore(w.bgt(), 1445).write(4, other), StoreStatus::Ok);
+  fs::permissions(w.bgt(), fs::perms::owner_write, fs::perm_options::remove);
+  set_Text7(w.st, "2", w.io);
+  ASSERT_EQ(w.st.Text1[diag_box::kWell], "W2");
+  w.msg.answers = {MsgAnswer::Yes};
+  Cmd_Review_Click(w.st, 2, w.io);
+  fs::permissions(w.bgt(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(file_bytes(w.bgt()).size(), 4u * 1445);
+  ASSERT_FALSE(w.msg.texts.empty());
+  EXPECT_NE(w.msg.texts.back().find("是只读文件"), std::string::npos) << w.msg.texts.back();
+  EXPECT_NE(std::find(w.st.well_list.begin(), w.st.well_list.end(), "W9"), w.st.well_list.end());
+  EXPECT_EQ(w.st.Text1[diag_box::kWell], "W2");
+}
+
 // Five records; deleting record 2 shows the former record 3 as number 2.
 TEST(DiagnosisRecords, DeleteShowsTheFollowingRecord) {
   Window w;
@@ -259,8 +286,9 @@ TEST(DiagnosisRecords, DeleteShowsTheFollowingRecord) {
     w.type_test("W" + std::to_string(i), "2024030" + std::to_string(i), "56");
     ASSERT_TRUE(Cmd_Save_Click(w.st, w.io));
   }
-  // A work file left by an interrupted deletion does not get into the file.
-  test::put_bytes(w.prog.prog.sys() / kDeleteWorkFile, Bytes(100, 'X'));
+  // A file of the user's beside the library named "tempfile" (what earlier builds deleted
+  // through) is neither read nor deleted.
+  test::put_bytes(w.prog.prog.sys() / "tempfile", Bytes(100, 'X'));
   set_Text7(w.st, "2", w.io);
   EXPECT_EQ(w.st.Text1[diag_box::kWell], "W2");
   w.msg.answers = {MsgAnswer::Yes};
@@ -269,7 +297,7 @@ TEST(DiagnosisRecords, DeleteShowsTheFollowingRecord) {
   EXPECT_EQ(w.st.Text7, "2");
   EXPECT_EQ(w.st.Text1[diag_box::kWell], "W3");
   EXPECT_EQ(w.st.well_list, (std::vector<std::string>{"W1", "W3", "W4", "W5"}));
-  EXPECT_FALSE(fs::exists(w.prog.prog.sys() / kDeleteWorkFile));
+  EXPECT_EQ(file_bytes(w.prog.prog.sys() / "tempfile"), Bytes(100, 'X'));
   // The last record: the new last one is shown.
   set_Text7(w.st, "4", w.io);
   Cmd_Review_Click(w.st, 2, w.io);

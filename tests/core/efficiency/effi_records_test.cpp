@@ -328,7 +328,10 @@ TEST(EffiRecords, DeleteKeepsTheOthersInOrder) {
     EXPECT_TRUE(r.deleted);
     EXPECT_EQ(r.Text7, c.next);
     ASSERT_EQ(lib.msg.shown.size(), 1u);
-    EXPECT_EQ(lib.msg.shown[0].text, "你确实要删除此记录吗？");
+    // The question names the record by its key.
+    const std::string well(1, static_cast<char>('A' + std::stoi(c.text7) - 1));
+    EXPECT_EQ(lib.msg.shown[0].text.rfind("你确实要删除此记录吗？\n井号：" + well + "\n测试日期：", 0), 0u)
+        << lib.msg.shown[0].text;
     EXPECT_EQ(lib.msg.shown[0].buttons, MsgButtons::YesNo);
     std::vector<std::string> wells;
     Find_WellNmae_To_Comb(lib.effi(), wells);
@@ -344,11 +347,14 @@ TEST(EffiRecords, ADeletionIsRefusedPastAnInterruptedSaveThatCannotBeFinished) {
   const auto before = file_bytes(lib.effi());
   put_bytes(lib.tp.prog.sys() / kSaveJournalName, {'W', 'B', 'S', 'A', 'V', 'E', '2', '\n', 'C'});  // cut short
   lib.msg.answers = {MsgAnswer::Yes};
-  EXPECT_FALSE(delete_effi_record(lib.effi(), "1", lib.msg).deleted);
+  const EffiDeleteResult r = delete_effi_record(lib.effi(), "1", lib.msg);
+  EXPECT_FALSE(r.deleted);
+  EXPECT_TRUE(r.relist);
   EXPECT_EQ(file_bytes(lib.effi()), before);
-  ASSERT_EQ(lib.msg.shown.size(), 2u);
-  EXPECT_NE(lib.msg.shown[1].text.find("不完整（它的写入在完成之前中断），不能保存"), std::string::npos)
-      << lib.msg.shown[1].text;
+  // Refused as the library is read for the question: nothing is asked that could not be done.
+  ASSERT_EQ(lib.msg.shown.size(), 1u);
+  EXPECT_NE(lib.msg.shown[0].text.find("不完整（它的写入在完成之前中断），不能保存"), std::string::npos)
+      << lib.msg.shown[0].text;
 }
 
 TEST(EffiRecords, DeleteRefusals) {

@@ -1,7 +1,8 @@
 // The level record and library: the codec's scales and quirks, key matching, deleting
-// through Level_bak.dat, the record link after a deletion, and damaged libraries.
+// leaving other files alone, the record link after a deletion, and damaged libraries.
 #include <gtest/gtest.h>
 
+#include "core/common/messages.h"
 #include "core/level/dym_record.h"
 #include "core/common/trim.h"
 #include "core/level/level_library.h"
@@ -131,7 +132,7 @@ TEST(LevelLibrary, SaveFindsTheKeyAfterTheLibraryChanged) {
   LevelLibrary lib(tmp.folder());
   for (const char* w : {"W-1", "W-2", "W-3"}) save(lib, sample_test(w, "200701020304"));
   EXPECT_EQ(save(lib, sample_test("W-3", "200701020304")), 3);
-  ASSERT_EQ(lib.remove(1), StoreStatus::Ok);
+  ASSERT_EQ(lib.remove(1, {"W-1", "200701020304"}), StoreStatus::Ok);
   EXPECT_EQ(save(lib, sample_test("W-3", "200701020304")), 2);
   // Rewritten elsewhere, the records in the other order (same length).
   Bytes other;
@@ -169,13 +170,16 @@ TEST(LevelLibrary, UpdatesWriteOnlyALinkedRecord) {
   EXPECT_EQ(d.level_depth, 876.5f);
 }
 
-TEST(LevelLibrary, DeletingThroughTheBackupFile) {
+// A file in sys named as earlier builds' backup of a deletion is the user's: a deletion leaves it.
+TEST(LevelLibrary, DeletingLeavesOtherFilesAlone) {
   TempFolder tmp;
   LevelLibrary lib(tmp.folder());
   for (const char* n : {"A", "B", "C"}) save(lib, sample_test(n, "200701020304"));
-  write_text(lib.backup_path(), "left over from a deletion that stopped");
-  ASSERT_EQ(lib.remove(2), StoreStatus::Ok);
-  EXPECT_FALSE(std::filesystem::exists(lib.backup_path()));
+  const std::filesystem::path own = lib.path().parent_path() / "Level_bak.dat";
+  write_text(own, "the user's own file");
+  ASSERT_EQ(lib.remove(2, {"B", "200701020304"}), StoreStatus::Ok);
+  ASSERT_TRUE(std::filesystem::exists(own));
+  EXPECT_EQ(std::filesystem::file_size(own), std::string("the user's own file").size());
   std::vector<LevelLibraryRow> rows;
   ASSERT_EQ(lib.list(rows), LimitedStatus::Ok);
   ASSERT_EQ(rows.size(), 2u);
@@ -185,7 +189,7 @@ TEST(LevelLibrary, DeletingThroughTheBackupFile) {
   TempFolder one;
   LevelLibrary single(one.folder());
   save(single, sample_test("A", "200701020304"));
-  ASSERT_EQ(single.remove(1), StoreStatus::Ok);
+  ASSERT_EQ(single.remove(1, {"A", "200701020304"}), StoreStatus::Ok);
   ASSERT_EQ(single.list(rows), LimitedStatus::Ok);
   EXPECT_TRUE(rows.empty());
   EXPECT_FALSE(std::filesystem::exists(single.path()));
@@ -201,8 +205,25 @@ TEST(LevelLibrary, RecordLinkFollowsADeletion) {
     SCOPED_TRACE(testing::Message() << c.cur << " after " << c.removed);
     EXPECT_EQ(cur_rec_after_delete(c.cur, c.removed), c.after);
   }
-  EXPECT_EQ(delete_question(3), "确实要删除 3号记录吗?");
-  EXPECT_EQ(delete_question(12), "确实要删除 12号记录吗?");
+  EXPECT_EQ(delete_question(3, {"W1     ", "200701020304"}), "确实要删除 3号记录吗?\n井号：W1\n测试日期：200701020304");
+  EXPECT_EQ(delete_question(12, {"W2", "200701020305"}), "确实要删除 12号记录吗?\n井号：W2\n测试日期：200701020305");
+}
+
+// A row whose record no longer stands at its number (the library changed since the grid
+// listed it) deletes nothing: the key shown is checked inside the deletion's set.
+TEST(LevelLibrary, DeletingARowNoLongerAtItsNumberDeletesNothing) {
+  TempFolder tmp;
+  LevelLibrary lib(tmp.folder());
+  for (const char* n : {"A", "B", "C"}) save(lib, sample_test(n, "200701020304"));
+  std::vector<LevelLibraryRow> rows;
+  ASSERT_EQ(lib.list(rows), LimitedStatus::Ok);
+  ASSERT_EQ(lib.remove(1, rows[0]), StoreStatus::Ok);  // B and C move up
+  EXPECT_EQ(lib.remove(2, rows[1]), StoreStatus::IoError);  // row 2 showed B, now record 1
+  EXPECT_EQ(lib.refusal(), kNotAsListedText);
+  ASSERT_EQ(lib.list(rows), LimitedStatus::Ok);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Trim_Blank_Nul(rows[0].well_name), "B");
+  EXPECT_EQ(Trim_Blank_Nul(rows[1].well_name), "C");
 }
 
 TEST(LevelLibrary, DamagedLibraryIsRefusedAndNeverWritten) {
@@ -213,7 +234,7 @@ TEST(LevelLibrary, DamagedLibraryIsRefusedAndNeverWritten) {
   EXPECT_EQ(lib.list(rows), LimitedStatus::Damaged);
   int r = 0;
   EXPECT_EQ(lib.save(dym_from_test(sample_test("A", "200701020304")), r), LimitedStatus::Damaged);
-  EXPECT_EQ(lib.remove(1), StoreStatus::Damaged);
+  EXPECT_EQ(lib.remove(1, {"A", "200701020304"}), StoreStatus::Damaged);
   EXPECT_EQ(lib.save_marker(1, LevelMarker::Level, 100.0f), StoreStatus::Damaged);
   EXPECT_EQ(std::filesystem::file_size(lib.path()), kDymRecordSize + 5);
 

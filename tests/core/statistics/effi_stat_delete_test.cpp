@@ -3,7 +3,10 @@
 // range beyond the rows and a damaged file remove nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "../storage/journal_folder.h"
+#include "../storage/lock_probe.h"
 #include "../storage/sync_recorder.h"
 #include "../workbench/temp_program_folder.h"
 #include "core/storage/record_store.h"
@@ -62,7 +65,7 @@ TEST(EffiStatDelete, ConfirmedRowsOfAFullTable) {
     EXPECT_EQ(st.delete_confirmed(k.a, k.b, k.r, removed), StatDeleteStatus::Deleted);
     EXPECT_EQ(wells_in(lib), k.remain);
     EXPECT_EQ(removed, static_cast<int>(10 - k.remain.size()));
-    EXPECT_FALSE(std::filesystem::exists(tp.prog.sys() / kGtYmBackupName));
+    EXPECT_FALSE(std::filesystem::exists(tp.prog.sys() / "gt_ym_bak.dat"));
     ASSERT_EQ(st.reload("20261210"), StatFileStatus::Ok);
     EXPECT_EQ(st.grid.rows[1][stat_col::kNumber], "1");
     EXPECT_EQ(st.grid.row_count(), static_cast<int>(k.remain.size()) + 2);
@@ -87,8 +90,8 @@ TEST(EffiStatDelete, FilterThenDeleteRemovesExactlyTheShownRecords) {
   test::TempProgram tp;
   const auto lib = gt_ym_path(tp.prog);
   test::put_bytes(lib, library_bytes(ten_wells()));
-  // A leftover backup of an interrupted deletion does not get in the way.
-  test::put_bytes(tp.prog.sys() / kGtYmBackupName, {1, 2, 3});
+  // A file named as earlier builds' backup of a deletion is the user's: it stays.
+  test::put_bytes(tp.prog.sys() / "gt_ym_bak.dat", {1, 2, 3});
   EffiStatState st(lib);
   ASSERT_EQ(st.load_library("20261210"), StatFileStatus::Ok);
   st.choose_field("单元号");
@@ -101,7 +104,7 @@ TEST(EffiStatDelete, FilterThenDeleteRemovesExactlyTheShownRecords) {
   ASSERT_EQ(st.delete_confirmed(2, 3, 2, removed), StatDeleteStatus::Deleted);
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(wells_in(lib), (std::vector<std::string>{"W1", "W2", "W3", "W5", "W7", "W8", "W9", "W10"}));
-  EXPECT_FALSE(std::filesystem::exists(tp.prog.sys() / kGtYmBackupName));
+  EXPECT_EQ(test::file_bytes(tp.prog.sys() / "gt_ym_bak.dat"), (Bytes{1, 2, 3}));
 }
 
 // The deletion goes through the library's set: a sync that fails before the journal (the
@@ -146,6 +149,42 @@ TEST(EffiStatDelete, AFailingSyncLeavesTheLibraryOldOrNew) {
       EXPECT_EQ(test::file_bytes(lib), lib_bytes);
       EXPECT_FALSE(save_pending(tp.prog.sys() / kSaveJournalName));
     }
+  }
+}
+
+// A deletion refused says why, as the window's × does: the file read-only, or another
+// workbench holding the program folder (a second program, with a save of its own at its moment).
+TEST(EffiStatDelete, ARefusedDeletionSaysWhy) {
+  struct Case {
+    const char* why;
+    bool read_only;
+    const char* cause;
+  } cases[] = {{"read-only", true, "是只读文件"}, {"another workbench holds the folder", false, "另一个工作台"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    test::TempProgram tp;
+    const auto lib = gt_ym_path(tp.prog);
+    const auto lib_bytes = library_bytes(ten_wells());
+    test::put_bytes(lib, lib_bytes);
+    EffiStatState st(lib);
+    ASSERT_EQ(st.load_library("20261210"), StatFileStatus::Ok);
+    std::optional<test::LockProbe> other;
+    if (c.read_only) {
+      std::filesystem::permissions(lib, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    } else {
+      other.emplace(tp.prog.root);
+      ASSERT_EQ(other->line(), "held");
+      ASSERT_EQ(other->ask("pC"), "journaled");
+    }
+    int removed = 0;
+    std::string refusal;
+    EXPECT_EQ(st.delete_confirmed(2, 2, 2, removed, nullptr, &refusal), StatDeleteStatus::IoError);
+    EXPECT_NE(refusal.find(c.cause), std::string::npos) << refusal;
+    EXPECT_EQ(test::file_bytes(lib), lib_bytes);
+    if (other) {
+      EXPECT_EQ(other->ask("go"), "saved");
+    }
+    std::filesystem::permissions(lib, std::filesystem::perms::owner_all);
   }
 }
 

@@ -146,8 +146,8 @@ ssize_t written(int fd, long call, const void* buf, size_t n, off_t at, bool pos
 }
 
 int synced(int fd, bool data_only) {
-  if (wb::test::sync_fails(fd)) {
-    errno = EIO;
+  if (const int err = wb::test::sync_error(fd)) {
+    errno = err;
     return -1;
   }
   const Watch w;

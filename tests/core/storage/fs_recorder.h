@@ -51,11 +51,11 @@ class RecordFs {
   RecordFs& operator=(const RecordFs&) = delete;
 };
 
-// For sync_recorder.cpp: whether a sync is to fail with EIO (FailSyncs), asked before each;
+// For sync_recorder.cpp: the error a sync is to fail with (FailSyncs), 0 for none, asked before each;
 // the sync observer, called after every sync the kernel made; whether opens for writing are
 // to be asked about (FailWriteOpens), and the error an open of `path` (absolute) is to fail
 // with, 0 for none.
-bool sync_fails(int fd);
+int sync_error(int fd);
 void observe_sync(int fd, bool data_only);
 bool write_opens_watched();
 int write_open_error(const std::string& path);

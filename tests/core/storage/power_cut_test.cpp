@@ -59,6 +59,7 @@
 #include "core/balance/phfx_browser.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/paths.h"
+#include "core/storage/durable_file.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
@@ -72,8 +73,10 @@
 #include "core/level/level_library.h"
 #include "core/records/gt_ym_record.h"
 #include "core/statistics/effi_stat_state.h"
+#include "core/workbench/joint_store.h"
 #include "core/workbench/test_libraries.h"
 #include "../design/design_records_fixture.h"
+#include "journal_folder.h"
 #include "fs_recorder.h"
 #include "sync_recorder.h"
 
@@ -454,22 +457,12 @@ bool is_library(const fs::path& p) {
   return ext == ".dat";
 }
 
-// The backup files through which the windows' deletions rewrite a library (a deletion's own
-// temporary file, replaced by the next deletion): no library.
-bool is_deletion_backup(const fs::path& p) {
-  const std::string name = p.filename().string();
-  if (name == kGtYmBackupName || name == kDymBackupFile) return true;
-  for (const LibraryKind k : {LibraryKind::Card, LibraryKind::Electric, LibraryKind::Wave})
-    if (name == library_info(k).backup_name) return true;
-  return false;
-}
-
 Libraries libraries_of(const fs::path& root) {
   Libraries out;
   for (const char* folder : {"sys", "data"}) {
     std::error_code ec;
     for (fs::directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (!it->is_regular_file() || it->is_symlink() || !is_library(it->path()) || is_deletion_backup(it->path()))
+      if (!it->is_regular_file() || it->is_symlink() || !is_library(it->path()))
         continue;
       std::ifstream in(it->path(), std::ios::binary);
       out[std::string(folder) + "/" + it->path().filename().string()] =
@@ -808,9 +801,38 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   YesMessages msg;
   std::size_t before = 0, after = 0;
   if (RecordStore(phfx_path(prog), kPhfxRecordSize).count(before) != StoreStatus::Ok) return false;
-  if (!delete_phfx_rows(phfx_path(prog), first, last, first, msg)) return false;
+  std::shared_ptr<const KeyListing> listed;
+  if (phfx_listing(phfx_path(prog), listed) != StoreStatus::Ok) return false;
+  if (!delete_phfx_rows(phfx_path(prog), first, last, first, *listed, msg)) return false;
   return RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
          after + static_cast<std::size_t>(last - first + 1) == before;
+}
+
+// The main window's "数据入库" of a joint test: its card, its electric record (Dnt.dat, new in
+// the fixture) and its summary, in one set.
+bool store_joint_test(const ProgramFolder& prog, int k) {
+  TestState st;
+  st.Text1[appended_box::kWell] = well(k);
+  st.sgt_rec.test_date = kDate;
+  st.dnt_rec.test_date = kDate;
+  st.org_head.test_date = kDate;
+  DlPhRecord buf;
+  return store_joint_test_records(prog, st, buf, true).status == LibStatus::Ok;
+}
+
+// Record 2 of the counterbalance library deleted by a save left pending (its journal on the
+// disk, the library not yet rewritten: what a program killed at that save's moment leaves),
+// then landed by the print selection's listing, before the user picks its rows.
+void land_pending_balance_deletion(const ProgramFolder& p) {
+  Content kept;
+  ASSERT_TRUE(read_file(phfx_path(p), kept));
+  ASSERT_GE(kept.size(), 3 * kPhfxRecordSize);
+  kept.erase(kept.begin() + kPhfxRecordSize, kept.begin() + 2 * kPhfxRecordSize);
+  test::plant_committed_save(p.root, "sys/phfx.dat", kept);
+  std::shared_ptr<const KeyListing> listed;
+  ASSERT_EQ(phfx_listing(phfx_path(p), listed), StoreStatus::Ok);
+  ASSERT_EQ(listed->size(), 2u);
+  ASSERT_FALSE(save_pending(p.sys() / kSaveJournalName));
 }
 
 // The main window's listing of the card library (which removes it when empty).
@@ -885,6 +907,11 @@ std::vector<SaveCase> cases() {
       {"card deletion (main window)", {}, [](const ProgramFolder& p) { return delete_card(p, 2); }},
       {"statistics deletion", {}, [](const ProgramFolder& p) { return delete_statistics(p, 2); }},
       {"counterbalance range deletion", {}, [](const ProgramFolder& p) { return delete_balance_rows(p, 1, 2); }},
+      // Listed after a save left pending has landed (the listing lands it), its rows deleted.
+      {"counterbalance range deletion after a pending save landed", land_pending_balance_deletion,
+       [](const ProgramFolder& p) { return delete_balance_rows(p, 1, 2); }},
+      {"joint test (card, electric record, summary) in one set", {},
+       [](const ProgramFolder& p) { return store_joint_test(p, 9); }},
       // A library of 0 bytes, removed when it is listed: a deletion through the journal.
       {"an empty library removed when listed (main window)", empty_card_library,
        [](const ProgramFolder& p) { return list_cards(p) && !fs::exists(library_path(p, LibraryKind::Card)); }},

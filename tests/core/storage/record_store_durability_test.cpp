@@ -75,7 +75,7 @@ TEST_F(DurableWriteTest, TemporaryFilesOfAnInterruptedSaveGoAtTheNextWrite) {
   EXPECT_EQ(files(), kept);
   // A deletion writes the library too.
   std::ofstream(dir_ / "Sgt.dat.tmp99") << "half a library";
-  ASSERT_EQ(s.remove_via(5, dir_ / "sgt_bak.dat"), StoreStatus::Ok);
+  ASSERT_EQ(s.remove_keeping_file(5), StoreStatus::Ok);
   EXPECT_EQ(files(), kept);
 }
 

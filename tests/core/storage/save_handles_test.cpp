@@ -2,8 +2,9 @@
 // writer lock holds, for its count, its keys, its reads and its commit; the names of the
 // program folder and its data folder checked against the folders held when a set opens and
 // again before its moment; every count and find taken after a save left unfinished has landed;
-// kept keys known stale by the change time no copy can set; and a library of another program
-// folder written under that folder's own lock. Each case changes the folders with a real
+// kept keys known stale by the change time no copy can set; listings that land a pending save
+// before they read and deletions that take exactly the records a window showed; and a library
+// of another program folder written under that folder's own lock. Each case changes the folders with a real
 // process (mv, cp, a second program) as a user or another program would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,12 +12,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../balance/phfx_test_library.h"
+#include "../efficiency/effi_test_util.h"
 #include "../workbench/temp_program_folder.h"
 #include "journal_folder.h"
+#include "core/balance/phfx_browser.h"
+#include "core/common/messages.h"
+#include "core/efficiency/effi_records.h"
+#include "core/records/gt_ym_record.h"
 #include "core/storage/key_match.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
@@ -25,6 +33,7 @@
 #include "core/storage/writer_lock.h"
 #include "core/level/level_library.h"
 #include "lock_probe.h"
+#include "sync_recorder.h"
 
 namespace wb {
 namespace {
@@ -61,6 +70,26 @@ void leave_pending_save(const fs::path& root, const std::string& saved, char pen
   ASSERT_EQ(probe.line(), "held");
   for (const char letter : saved) ASSERT_EQ(probe.save(letter), "saved");
   ASSERT_EQ(probe.ask(std::string("p") + pending), "journaled");
+  probe.kill();
+}
+
+// The counterbalance library of records P1 … Pn (each record's point count its number).
+void phfx_library(const fs::path& lib, int n) {
+  std::vector<PhfxRecord> recs(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    recs[static_cast<std::size_t>(k - 1)].well_name = "P" + std::to_string(k);
+    recs[static_cast<std::size_t>(k - 1)].test_date = "200601011200";
+    recs[static_cast<std::size_t>(k - 1)].point_num = static_cast<std::int16_t>(k);
+  }
+  test::write_phfx_library(lib, recs);
+}
+
+// A second program deletes record 1 of the counterbalance library and is killed once that
+// deletion's journal is on the disk, before the library was rewritten.
+void leave_pending_deletion(const fs::path& root) {
+  LockProbe probe(root);
+  ASSERT_EQ(probe.line(), "held");
+  ASSERT_EQ(probe.ask("p-1 phfx.dat " + std::to_string(kPhfxRecordSize)), "journaled");
   probe.kill();
 }
 
@@ -192,10 +221,124 @@ TEST(SaveHandles, ADeletionPickedBeforeAPendingSaveLandedDeletesNothing) {
   ASSERT_TRUE(program.lock.held());
   RecordStore store(lib, 4);
   EXPECT_EQ(store.remove(2), StoreStatus::IoError);
-  EXPECT_EQ(store.refusal(), kUnfinishedSaveLandedText);
+  // Said of a deletion: the library was just changed, and nothing is to be saved again.
+  EXPECT_EQ(store.refusal(), kDeletionAfterLandedSaveText);
+  EXPECT_EQ(records_not_deleted_text("A.dat", store.refusal()).find("请重新保存"), std::string::npos);
+  EXPECT_EQ(records_not_deleted_text("A.dat", store.refusal()).find("文件未作改动"), std::string::npos);
   EXPECT_EQ(content(lib), "aaaabbbbccccXXXX");
   EXPECT_EQ(store.remove(2), StoreStatus::Ok);
   EXPECT_EQ(content(lib), "aaaaccccXXXX");
+}
+
+// Rows listed before another program's deletion landed (it was killed at its moment, record 1
+// of P1 … P5 going): the print selection's deletion of rows 2..3 (P2 P3 as listed) lands that
+// deletion first and then deletes nothing, saying why, where it would have deleted P3 and P4;
+// listed again, rows 2..3 are P3 P4 and go.
+TEST(SaveHandles, RowsListedBeforeAPendingDeletionLandedDeleteNothing) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = phfx_path(tp.prog);
+  phfx_library(lib, 5);
+  std::shared_ptr<const KeyListing> listed;
+  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
+  ASSERT_EQ(listed->size(), 5u);
+  leave_pending_deletion(root);
+  ASSERT_TRUE(save_pending(root / "sys" / kSaveJournalName));
+  RunningProgram program(root);
+  ASSERT_TRUE(program.lock.held());
+  test::ScriptedMessages msg;
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 3, 4, 5}));
+  ASSERT_EQ(msg.shown.size(), 2u);
+  EXPECT_EQ(msg.shown[1].text, records_not_deleted_text(path_text(lib), kDeletionAfterLandedSaveText));
+  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
+  ASSERT_EQ(listed->size(), 4u);
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 5}));
+}
+
+// A listing made while another program's deletion is pending (that program killed at its
+// moment) lands it first, under the folder's lock: the list shows the library the journal
+// makes, and rows deleted from it are the records the user saw.
+TEST(SaveHandles, AListingLandsAPendingSaveFirst) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = phfx_path(tp.prog);
+  phfx_library(lib, 5);
+  leave_pending_deletion(root);
+  RunningProgram program(root);
+  ASSERT_TRUE(program.lock.held());
+  std::shared_ptr<const KeyListing> listed;
+  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
+  ASSERT_EQ(listed->size(), 4u);
+  EXPECT_EQ(listed->well_name(0), "P2");
+  EXPECT_FALSE(save_pending(root / "sys" / kSaveJournalName));
+  test::ScriptedMessages msg;
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  EXPECT_EQ(msg.shown.size(), 1u);  // the question alone
+  EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 5}));
+}
+
+// One program, the journal's syncs failing for a moment: rows 2..3 (P2 P3) are deleted and
+// said to complete later; the selection lists the library again once the syncs work, and that
+// listing lands the deletion first, so it shows P1 P4 P5 (not P1 … P5 read by name), and rows
+// 2..3 deleted again are the P4 P5 it shows.
+TEST(SaveHandles, AListingAfterADeletionLeftInItsJournalShowsTheDeletion) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = phfx_path(tp.prog), journal = root / "sys" / kSaveJournalName;
+  phfx_library(lib, 5);
+  put(journal, "");  // as the start leaves it
+  RunningProgram program(root);
+  ASSERT_TRUE(program.lock.held());
+  std::shared_ptr<const KeyListing> listed;
+  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
+  test::ScriptedMessages msg;
+  {
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
+    EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  }
+  ASSERT_EQ(msg.shown.size(), 2u);
+  EXPECT_EQ(msg.shown[1].text.rfind("记录已删除", 0), 0u) << msg.shown[1].text;
+  ASSERT_TRUE(save_pending(journal));
+  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
+  ASSERT_EQ(listed->size(), 3u);
+  EXPECT_EQ(listed->well_name(1), "P4");
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{1}));
+}
+
+// The efficiency and counterbalance windows' × after the program folder was moved (mv while
+// the program runs): the library is read for the question in its set, which refuses and says
+// so, where counting it by its old name found nothing and said nothing; the moved library keeps
+// its records.
+TEST(SaveHandles, TheWindowsDeletionAfterTheFolderMovedSaysTheRefusal) {
+  struct Case {
+    const char* window;
+    const char* file;
+    std::size_t length;
+    std::function<void(const fs::path& lib, test::ScriptedMessages& msg)> cross;
+  } cases[] = {
+      {"efficiency", "gt_ym.dat", kGtYmRecordSize,
+       [](const fs::path& lib, test::ScriptedMessages& msg) { EXPECT_FALSE(delete_effi_record(lib, "1", msg).deleted); }},
+      {"counterbalance", "phfx.dat", kPhfxRecordSize,
+       [](const fs::path& lib, test::ScriptedMessages& msg) { EXPECT_FALSE(delete_phfx_record(lib, "1", msg).deleted); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    test::TempProgram tp;
+    const fs::path root = tp.prog.root, moved = root.string() + ".moved", lib = root / "sys" / c.file;
+    put(lib, std::string(2 * c.length, 'x'));
+    {
+      RunningProgram program(root);
+      ASSERT_TRUE(program.lock.held());
+      ASSERT_EQ(run("mv " + quoted(root) + " " + quoted(moved)), 0);
+      test::ScriptedMessages msg;
+      c.cross(lib, msg);
+      bool said = false;
+      for (const auto& m : msg.shown) said |= m.text.find("被移走") != std::string::npos;
+      EXPECT_TRUE(said);
+    }
+    EXPECT_EQ(fs::file_size(moved / "sys" / c.file), 2 * c.length);
+    fs::remove_all(moved);
+  }
 }
 
 // Another program copies a library of the same size over this one's, keeping its time (cp -p

@@ -415,6 +415,31 @@ TEST_F(SaveRecoveryTest, AnEmptyLibraryIsRemovedThroughItsSet) {
   }
 }
 
+// A journal whose syncs fail because the file system turned read-only: the save is still said
+// done (its journal is in place), but its note says what is true there: it may be lost whatever
+// happens, not only by a power cut, and what to do; a sync failing for another error says the
+// next set or start completes it.
+TEST_F(SaveRecoveryTest, AJournalOnAFileSystemTurnedReadOnlySaysTheSaveMayBeLost) {
+  struct Case {
+    int err;
+    const char* said;
+    const char* not_said;
+  } cases[] = {{EROFS, "文件系统已变为只读", "下次保存或启动本程序时将完成"}, {EIO, "下次保存或启动本程序时将完成", "只读"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    put(a_, "aaaa");
+    put(jnl_, "");  // as the start leaves it
+    RecordStore store(a_, 4);
+    {
+      const test::FailSyncs failing([&](int fd) { return test::fd_path(fd) == jnl_.string(); }, c.err);
+      ASSERT_EQ(store.write(2, Bytes{'b', 'b', 'b', 'b'}), StoreStatus::Ok);
+    }
+    EXPECT_NE(store.note().find(c.said), std::string::npos) << store.note();
+    EXPECT_EQ(store.note().find(c.not_said), std::string::npos) << store.note();
+    EXPECT_EQ(recover_interrupted_save(jnl_).outcome, InterruptedSave::Outcome::Completed);
+  }
+}
+
 // A first save cut before its journal's rename leaves the journal's temporary file in sys; it
 // goes at the next start with the other stale files (that save had not reached its moment).
 TEST_F(SaveRecoveryTest, AJournalsTemporaryFileLeftByACutFirstSaveGoesAtStart) {

@@ -10,6 +10,7 @@ namespace {
 
 wb::test::SyncObserver* g_observer = nullptr;
 std::function<bool(int)>* g_fails = nullptr;
+int g_sync_error = EIO;
 std::function<bool(const std::string&)>* g_open_fails = nullptr;
 int g_open_error = 0;
 
@@ -19,7 +20,7 @@ namespace wb::test {
 
 // fsync and fdatasync themselves are defined in fs_recorder.cpp, which asks these two about
 // each sync: before making it, and once the kernel made it.
-bool sync_fails(int fd) { return g_fails && (*g_fails)(fd); }
+int sync_error(int fd) { return g_fails && (*g_fails)(fd) ? g_sync_error : 0; }
 
 bool write_opens_watched() { return g_open_fails != nullptr; }
 
@@ -36,7 +37,10 @@ ObserveSyncs::~ObserveSyncs() {
   g_observer = nullptr;
 }
 
-FailSyncs::FailSyncs(std::function<bool(int fd)> fails) { g_fails = new std::function<bool(int)>(std::move(fails)); }
+FailSyncs::FailSyncs(std::function<bool(int fd)> fails, int err) {
+  g_fails = new std::function<bool(int)>(std::move(fails));
+  g_sync_error = err;
+}
 
 FailSyncs::~FailSyncs() {
   delete g_fails;

@@ -5,6 +5,7 @@
 // be made to fail on purpose.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -22,10 +23,11 @@ class ObserveSyncs {
 };
 
 // While one lives, a sync of a descriptor for which `fails` holds is not made and fails with
-// EIO: a disk that reports an I/O error (for a folder sync as well as a file's).
+// `err`: EIO, a disk that reports an I/O error (for a folder sync as well as a file's), or
+// EROFS, a file system the kernel turned read-only.
 class FailSyncs {
  public:
-  explicit FailSyncs(std::function<bool(int fd)> fails);
+  explicit FailSyncs(std::function<bool(int fd)> fails, int err = EIO);
   ~FailSyncs();
   FailSyncs(const FailSyncs&) = delete;
   FailSyncs& operator=(const FailSyncs&) = delete;

@@ -230,7 +230,8 @@ TEST(TestLibraries, ListingShowsNumberNameAndDateAsStored) {
   EXPECT_EQ(Load_Grid_Dat(lib, kSgtRecordSize, rows), LibStatus::Ok);  // missing: no rows
 }
 
-TEST(TestLibraries, DeletionMovesLaterRecordsDownThroughTheBackupFile) {
+// A file beside the library named as earlier builds' backup is the user's: the deletion leaves it.
+TEST(TestLibraries, DeletionMovesLaterRecordsDownAndLeavesOtherFiles) {
   test::TempProgram tmp;
   const fs::path lib = library_path(tmp.prog, LibraryKind::Wave);
   const fs::path bak = tmp.prog.sys() / "xbt_bak.dat";
@@ -243,12 +244,12 @@ TEST(TestLibraries, DeletionMovesLaterRecordsDownThroughTheBackupFile) {
     all.insert(all.end(), b.begin(), b.end());
   }
   put_bytes(lib, all);
-  put_bytes(bak, Bytes(10, 1));  // left over from an interrupted deletion
+  put_bytes(bak, Bytes(10, 1));
 
   auto r = delete_library_record(tmp.prog, LibraryKind::Wave, 2);
   EXPECT_EQ(r.status, LibStatus::Ok);
   EXPECT_TRUE(r.relist);
-  EXPECT_FALSE(fs::exists(bak));
+  EXPECT_EQ(file_bytes(bak), Bytes(10, 1));
   std::vector<GridRow> rows;
   ASSERT_EQ(Load_Grid_Dat(lib, kXbtRecordSize, rows), LibStatus::Ok);
   ASSERT_EQ(rows.size(), 3u);

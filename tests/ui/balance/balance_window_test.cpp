@@ -491,7 +491,8 @@ TEST(BalanceWindow, BrowsingDeletingAndLibraryFiles) {
   EXPECT_EQ(w->Text7->text(), "1");
   EXPECT_EQ(w->state.held.Cur_Well, "R1");
 
-  // kill_jl asks with the numbers in print form.
+  // kill_jl asks with the numbers in print form, and deletes the rows the print selection lists.
+  w->prt_grid();
   f.fakes.messages.answers.push_back(MsgAnswer::No);
   EXPECT_FALSE(w->kill_jl(1, 2, -1));
   EXPECT_EQ(f.fakes.messages.shown.back().text, "确实要删除 1至 2号记录吗?");
@@ -572,6 +573,41 @@ TEST(BalanceWindow, ADamagedWellBaseLibraryIsSaid) {
   EXPECT_EQ(fs::file_size(wellbase), kWellBaseRecordSize + 17);
 }
 
+// "×" refused (the library turned read-only after another program added R9): the window lists
+// the library as it now is all the same, and says why.
+TEST(BalanceWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
+  Fixture f;
+  const fs::path lib = f.prog.sys() / "phfx.dat";
+  const auto record = [](int k) {
+    PhfxRecord r;
+    EXPECT_FALSE(fill_phfx(r, test::sine_balance_stroke(), test::crank_balance_boxes(), BalanceMode::Crank, ""));
+    r.well_name = "R" + std::to_string(k);
+    r.test_date = "20070101120" + std::to_string(k);
+    return r.encode();
+  };
+  {
+    std::vector<std::uint8_t> all;
+    for (int k = 1; k <= 3; ++k) {
+      const Bytes b = record(k);
+      all.insert(all.end(), b.begin(), b.end());
+    }
+    ASSERT_TRUE(write_file_atomic(lib, all));
+  }
+  BalanceAnalysis* w = f.open();
+  ASSERT_EQ(w->Comb_WellName->count(), 3);
+  w->Text7->setText("2");
+  ASSERT_EQ(w->state.held.Cur_Well, "R2");
+  ASSERT_EQ(RecordStore(lib, kPhfxRecordSize).write(4, record(9)), StoreStatus::Ok);
+  fs::permissions(lib, fs::perms::owner_write, fs::perm_options::remove);
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  w->Cmd_Review_Click(2);
+  fs::permissions(lib, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(records(lib, kPhfxRecordSize), 4u);
+  EXPECT_NE(f.fakes.messages.shown.back().text.find("是只读文件"), std::string::npos) << f.fakes.messages.shown.back().text;
+  EXPECT_EQ(w->Comb_WellName->count(), 4);
+  EXPECT_EQ(w->state.held.Cur_Well, "R2");
+}
+
 // "×" on the only record: the question is asked and neither answer deletes it.
 TEST(BalanceWindow, TheOnlyRecordIsNotDeleted) {
   Fixture f;
@@ -589,7 +625,7 @@ TEST(BalanceWindow, TheOnlyRecordIsNotDeleted) {
     f.fakes.messages.answers = {answer};
     w->Cmd_Review_Click(2);
     ASSERT_EQ(f.fakes.messages.shown.size(), 1u);
-    EXPECT_EQ(f.fakes.messages.shown[0].text, "你确实要删除此记录吗？");
+    EXPECT_EQ(f.fakes.messages.shown[0].text.rfind("你确实要删除此记录吗？\n井号：", 0), 0u) << f.fakes.messages.shown[0].text;
     ASSERT_TRUE(fs::exists(lib));
     EXPECT_EQ(read_file(lib), before);
     EXPECT_EQ(w->Comb_WellName->count(), 1);

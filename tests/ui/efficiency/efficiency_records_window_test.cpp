@@ -8,7 +8,9 @@
 #include <fstream>
 #include <map>
 
+#include "core/common/gbk.h"
 #include "core/common/messages.h"
+#include "core/storage/record_store.h"
 #include "core/common/number_text.h"
 #include "core/common/paths.h"
 #include "core/common/trim.h"
@@ -162,10 +164,38 @@ TEST(EfficiencyRecordsWindow, BrowserShowsStoredRecordsWithTheirCurves) {
   const std::size_t asked = e.fakes.messages.shown.size();
   QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
   ASSERT_EQ(e.fakes.messages.shown.size(), asked + 1);
-  EXPECT_EQ(e.fakes.messages.shown.back().text, "你确实要删除此记录吗？");
+  EXPECT_EQ(e.fakes.messages.shown.back().text, "你确实要删除此记录吗？\n井号：示范井1\n测试日期：200605121430");
   EXPECT_EQ(records_of(sys(e, "gt_ym.dat")).size(), 1u);
   EXPECT_EQ(e.w->Text7->text(), qs("1"));
   EXPECT_EQ(e.text(5), "25");
+}
+
+// × refused (another program added a well's record and the library turned read-only) says why,
+// and the window lists the library as it now is all the same: the new well among the wells.
+TEST(EfficiencyRecordsWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
+  EffiWindow e;
+  ASSERT_TRUE(e.activate());
+  calculate_and_save(e);
+  const fs::path lib = sys(e, "gt_ym.dat");
+  ASSERT_EQ(e.w->Comb_WellName->count(), 1);
+  {
+    std::vector<GtYmRecord> recs = records_of(lib);
+    ASSERT_EQ(recs.size(), 1u);
+    Bytes other = recs[0].encode();
+    const std::string name = "其他井";
+    const std::string gbk = gbk_field(name, kGtYmKeyFields[0].length);
+    std::copy(gbk.begin(), gbk.end(), other.begin() + static_cast<std::ptrdiff_t>(kGtYmKeyFields[0].offset));
+    ASSERT_EQ(RecordStore(lib, kGtYmRecordSize).write(2, other), StoreStatus::Ok);
+  }
+  fs::permissions(lib, fs::perms::owner_write, fs::perm_options::remove);
+  e.w->Text7->setText(qs("1"));
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
+  fs::permissions(lib, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(records_of(lib).size(), 2u);
+  EXPECT_NE(e.fakes.messages.shown.back().text.find("是只读文件"), std::string::npos) << e.fakes.messages.shown.back().text;
+  EXPECT_EQ(e.w->Comb_WellName->count(), 2);
+  EXPECT_EQ(e.w->Text7->text(), qs("1"));
 }
 
 TEST(EfficiencyRecordsWindow, AnEditedRecordIsOfferedForSavingBeforeAnotherIsShown) {

@@ -172,12 +172,35 @@ TEST_F(LevelLibraryWindow, DeletingAsksAndTheLinkFollows) {
   w->Grid1->set_row(1);
   fakes.messages.answers = {MsgAnswer::Yes};
   w->sc_num_Click();
-  EXPECT_EQ(fakes.messages.shown.back().text, "确实要删除 1号记录吗?");
+  // The question names the row's record by its key.
+  EXPECT_EQ(fakes.messages.shown.back().text.rfind("确实要删除 1号记录吗?\n井号：示范井1\n测试日期：", 0), 0u)
+      << fakes.messages.shown.back().text;
   EXPECT_EQ(w->record_count(), 1);
   EXPECT_EQ(w->st.cur_rec, 1);  // its record moved up
   mark_at(LevelMarker::CollarStart, 700);
   EXPECT_NEAR(record(1).marks[static_cast<int>(LevelMarker::CollarStart)], 840.0f, 0.01f);
   EXPECT_EQ(Trim_Blank_Nul(record(1).well_name), "示范井2");
+}
+
+// A deletion refused (another program added a record and the library turned read-only) is said
+// with its cause, and the grid lists the library as it now is all the same.
+TEST_F(LevelLibraryWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
+  open_and_save("示范井1.y01");
+  open_and_save("示范井2.y01");
+  ASSERT_EQ(w->record_count(), 2);
+  DymRecord other = record(1);
+  other.well_name = "其他井";
+  int at = 0;
+  ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
+  const std::filesystem::path lib = LevelLibrary(folder).path();
+  std::filesystem::permissions(lib, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  w->Grid1->set_row(1);
+  fakes.messages.answers = {MsgAnswer::Yes};
+  w->sc_num_Click();
+  std::filesystem::permissions(lib, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_NE(fakes.messages.shown.back().text.find("是只读文件"), std::string::npos) << fakes.messages.shown.back().text;
+  EXPECT_EQ(w->record_count(), 3);
+  EXPECT_EQ(Trim_Blank_Nul(record(1).well_name), "示范井1");
 }
 
 TEST_F(LevelLibraryWindow, PrintMarksByKeyAndTheEmptyRow) {

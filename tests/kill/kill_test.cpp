@@ -179,10 +179,11 @@ Bytes read_all(const fs::path& p) {
 }
 
 // Starts a worker on `library` with a seed of its own and kills it at a random moment up to
-// `max_delay_us` later (counted from the opening of its journal when `from_journal`): 0 when
-// the kill ended it, 1 when it ended by itself, 2 when it could not be started.
-int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, unsigned max_delay_us, bool from_journal,
-                 int k, bool rival = false) {
+// `max_delay_us` after it opened its journal, however slowly the program loads (a sanitizer
+// build on a busy machine can take longer to start than the whole delay): 0 when the kill
+// ended it, 1 when it ended by itself, 2 when it could not be started.
+int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, unsigned max_delay_us, int k,
+                 bool rival = false) {
   fs::remove(dir / "journal");
   const unsigned worker_seed = static_cast<unsigned>(rng());
   const pid_t pid = ::fork();
@@ -192,9 +193,8 @@ int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, un
     ::execl("/proc/self/exe", "wb_kill_test", "--work", dir.c_str(), s.c_str(), library, static_cast<char*>(nullptr));
     std::_Exit(127);
   }
-  if (from_journal)
-    for (int w = 0; w < 20000 && !fs::exists(dir / "journal"); ++w)
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
+  for (int w = 0; w < 20000 && !fs::exists(dir / "journal"); ++w)
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
   // The worker holds the folder's lock once its journal exists: the second copy starts then.
   pid_t second = -1;
   if (rival) {
@@ -288,16 +288,25 @@ int count_leftovers(const fs::path& sys) {
   return n;
 }
 
+// The worker works back to back, so nearly every kill should find an operation under way
+// (only one before its first operation or in the few microseconds between two finds none):
+// a run in which fewer than half did proved little about interrupted saves and fails.
+bool enough_under_way(const std::string& what, long long under_way, int kills) {
+  if (2 * under_way >= kills) return true;
+  std::fprintf(stderr, "%s: only %lld of %d kills found an operation under way\n", what.c_str(), under_way, kills);
+  return false;
+}
+
 int drive_card(int kills, const fs::path& dir, unsigned seed) {
   const wb::ProgramFolder prog{dir / "prog"};
   prog.create_folders();
   const fs::path lib = wb::library_path(prog, wb::LibraryKind::Card);
   Bytes model = read_all(lib);
   std::mt19937 rng(seed);
-  long long ops_done = 0, torn_checks = 0, in_flight_after = 0;
+  long long ops_done = 0, torn_checks = 0, in_flight_before = 0, in_flight_after = 0;
   int max_leftovers = 0;
   for (int k = 0; k < kills; ++k) {
-    if (const int rc = run_and_kill(dir, "card", rng, 60000, false, k); rc != 0) return rc;
+    if (const int rc = run_and_kill(dir, "card", rng, 60000, k); rc != 0) return rc;
     // The next open: a record write cut short is rolled back or forward first.
     if (wb::test::finish_interrupted_save(prog.sys() / wb::kSaveJournalName) != wb::StoreStatus::Ok) {
       std::fprintf(stderr, "kill %d: the interrupted save could not be finished or undone\n", k);
@@ -325,7 +334,9 @@ int drive_card(int kills, const fs::path& dir, unsigned seed) {
       if (now == after) {
         model = after;
         ++in_flight_after;
-      } else if (now != model) {
+      } else if (now == model) {
+        ++in_flight_before;
+      } else {
         std::fprintf(stderr, "kill %d: the library is neither the state before nor after '%c' (size %zu, before %zu, after %zu)\n",
                      k, pending.kind, now.size(), model.size(), after.size());
         return 1;
@@ -341,10 +352,10 @@ int drive_card(int kills, const fs::path& dir, unsigned seed) {
       return 1;
     }
   }
-  std::printf("wb_kill_test: %d kills, %lld operations completed, %lld checks, %lld interrupted operations found done, "
-              "%zu records at the end, at most %d leftover files, nothing lost\n",
-              kills, ops_done, torn_checks, in_flight_after, model.size() / kLen, max_leftovers);
-  return 0;
+  std::printf("wb_kill_test: %d kills, %lld operations completed, %lld checks, interrupted operations found %lld undone "
+              "and %lld done, %zu records at the end, at most %d leftover files, nothing lost\n",
+              kills, ops_done, torn_checks, in_flight_before, in_flight_after, model.size() / kLen, max_leftovers);
+  return enough_under_way("wb_kill_test", in_flight_before + in_flight_after, kills) ? 0 : 1;
 }
 
 // ---- saves spanning several libraries ----
@@ -563,7 +574,7 @@ int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, cons
     // the program loads (a sanitizer build takes longer than a save). A save of several files
     // takes a few tens of milliseconds: kills reach into the second and third save too.
     fs::remove(dir / "rival");
-    if (const int rc = run_and_kill(dir, name, rng, 100000, true, k, rival); rc != 0) return rc;
+    if (const int rc = run_and_kill(dir, name, rng, 100000, k, rival); rc != 0) return rc;
     if (rival) {
       std::ifstream in(dir / "rival");
       std::string line;
@@ -647,7 +658,9 @@ int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, cons
     std::printf("wb_kill_test --library %s: the program folder renamed under each worker, %lld saves refused after it\n",
                 name, refused);
   if (rival) std::printf("wb_kill_test --library %s: a second copy beside each worker, %lld saves refused, none acknowledged\n", name, refused);
-  return 0;
+  // With the folder renamed, the kills land among refused saves by design.
+  if (rename_mode()) return 0;
+  return enough_under_way(std::string("wb_kill_test --library ") + name, in_flight_before + in_flight_after, kills) ? 0 : 1;
 }
 
 bool parse_library(const std::string& s, Library& lib) {

@@ -5,7 +5,7 @@
 // of them before and some after), and files of interrupted writes must not pile up.
 //
 //   wb_kill_test [--library card|efficiency|balance|level|design|diagnosis] [--kills N] [--dir FOLDER]
-//                [--seed S] [--rival 1]
+//                [--seed S] [--rival 1] [--window MS]
 //       card        the main window's card library: sgt_save_new, delete_library_record
 //       efficiency  the efficiency window's "保存" of a test, joint or not (gt_ym.dat,
 //                   DlPh.dat and wellbase.dat)
@@ -18,6 +18,10 @@
 //                   folder beside each worker and tries to save too: it must find the
 //                   folder's writer lock taken, have every save refused, and never touch
 //                   the worker's journal or temporary files (no acknowledged record lost)
+//   --window MS each kill falls at a random moment within MS milliseconds of the worker's start
+//               (60 for the card library, 100 for the others): a build whose saves are
+//               slower (the sanitizers) widens it so that kills still reach past a save's
+//               first steps and into the saves after it
 //   --rename 1  (efficiency, balance) at each kill's moment the driver first renames the
 //               program folder while the worker saves, waits a little and kills it, then
 //               renames it back: each save after the rename must be refused (logged "R"),
@@ -179,10 +183,11 @@ Bytes read_all(const fs::path& p) {
 }
 
 // Starts a worker on `library` with a seed of its own and kills it at a random moment up to
-// `max_delay_us` later (counted from the opening of its journal when `from_journal`): 0 when
-// the kill ended it, 1 when it ended by itself, 2 when it could not be started.
-int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, unsigned max_delay_us, bool from_journal,
-                 int k, bool rival = false) {
+// `max_delay_us` after it opened its journal, however slowly the program loads (a sanitizer
+// build on a busy machine can take longer to start than the whole delay): 0 when the kill
+// ended it, 1 when it ended by itself, 2 when it could not be started.
+int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, unsigned max_delay_us, int k,
+                 bool rival = false) {
   fs::remove(dir / "journal");
   const unsigned worker_seed = static_cast<unsigned>(rng());
   const pid_t pid = ::fork();
@@ -192,9 +197,8 @@ int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, un
     ::execl("/proc/self/exe", "wb_kill_test", "--work", dir.c_str(), s.c_str(), library, static_cast<char*>(nullptr));
     std::_Exit(127);
   }
-  if (from_journal)
-    for (int w = 0; w < 20000 && !fs::exists(dir / "journal"); ++w)
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
+  for (int w = 0; w < 20000 && !fs::exists(dir / "journal"); ++w)
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
   // The worker holds the folder's lock once its journal exists: the second copy starts then.
   pid_t second = -1;
   if (rival) {
@@ -205,16 +209,21 @@ int run_and_kill(const fs::path& dir, const char* library, std::mt19937& rng, un
       ::execl("/proc/self/exe", "wb_kill_test", "--rival", dir.c_str(), s.c_str(), library, static_cast<char*>(nullptr));
       std::_Exit(127);
     }
+    // The window opens once the second copy runs too (its log is open): a slow start must not
+    // leave it killed before it tried a save.
+    for (int w = 0; w < 20000 && !fs::exists(dir / "rival"); ++w)
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
   }
   std::this_thread::sleep_for(std::chrono::microseconds(rng() % max_delay_us));
   const fs::path prog = dir / "prog", moved = dir / "prog.moved";
   const bool renaming = rename_mode();
   if (renaming) {
-    // The program folder renamed under the running worker, which goes on saving a while.
+    // The program folder renamed under the running worker, which goes on saving a while (up
+    // to a fifth of the window: 20 ms in the default one).
     std::error_code ec;
     fs::rename(prog, moved, ec);
     if (ec) return 2;
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % (max_delay_us / 5)));
   }
   if (second > 0) {
     // The second copy goes first, so it never finds the folder free.
@@ -288,16 +297,25 @@ int count_leftovers(const fs::path& sys) {
   return n;
 }
 
-int drive_card(int kills, const fs::path& dir, unsigned seed) {
+// The worker works back to back, so nearly every kill should find an operation under way
+// (only one before its first operation or in the few microseconds between two finds none):
+// a run in which fewer than half did proved little about interrupted saves and fails.
+bool enough_under_way(const std::string& what, long long under_way, int kills) {
+  if (2 * under_way >= kills) return true;
+  std::fprintf(stderr, "%s: only %lld of %d kills found an operation under way\n", what.c_str(), under_way, kills);
+  return false;
+}
+
+int drive_card(int kills, const fs::path& dir, unsigned seed, unsigned window_us) {
   const wb::ProgramFolder prog{dir / "prog"};
   prog.create_folders();
   const fs::path lib = wb::library_path(prog, wb::LibraryKind::Card);
   Bytes model = read_all(lib);
   std::mt19937 rng(seed);
-  long long ops_done = 0, torn_checks = 0, in_flight_after = 0;
+  long long ops_done = 0, torn_checks = 0, in_flight_before = 0, in_flight_after = 0;
   int max_leftovers = 0;
   for (int k = 0; k < kills; ++k) {
-    if (const int rc = run_and_kill(dir, "card", rng, 60000, false, k); rc != 0) return rc;
+    if (const int rc = run_and_kill(dir, "card", rng, window_us, k); rc != 0) return rc;
     // The next open: a record write cut short is rolled back or forward first.
     if (wb::test::finish_interrupted_save(prog.sys() / wb::kSaveJournalName) != wb::StoreStatus::Ok) {
       std::fprintf(stderr, "kill %d: the interrupted save could not be finished or undone\n", k);
@@ -325,7 +343,9 @@ int drive_card(int kills, const fs::path& dir, unsigned seed) {
       if (now == after) {
         model = after;
         ++in_flight_after;
-      } else if (now != model) {
+      } else if (now == model) {
+        ++in_flight_before;
+      } else {
         std::fprintf(stderr, "kill %d: the library is neither the state before nor after '%c' (size %zu, before %zu, after %zu)\n",
                      k, pending.kind, now.size(), model.size(), after.size());
         return 1;
@@ -341,10 +361,10 @@ int drive_card(int kills, const fs::path& dir, unsigned seed) {
       return 1;
     }
   }
-  std::printf("wb_kill_test: %d kills, %lld operations completed, %lld checks, %lld interrupted operations found done, "
-              "%zu records at the end, at most %d leftover files, nothing lost\n",
-              kills, ops_done, torn_checks, in_flight_after, model.size() / kLen, max_leftovers);
-  return 0;
+  std::printf("wb_kill_test: %d kills, %lld operations completed, %lld checks, interrupted operations found %lld undone "
+              "and %lld done, %zu records at the end, at most %d leftover files, nothing lost\n",
+              kills, ops_done, torn_checks, in_flight_before, in_flight_after, model.size() / kLen, max_leftovers);
+  return enough_under_way("wb_kill_test", in_flight_before + in_flight_after, kills) ? 0 : 1;
 }
 
 // ---- saves spanning several libraries ----
@@ -551,7 +571,8 @@ void copy_libraries(Library lib, const wb::ProgramFolder& from, const wb::Progra
     if (fs::exists(from.sys() / f)) fs::copy_file(from.sys() / f, to.sys() / f);
 }
 
-int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, const char* name, bool rival) {
+int drive_saves(int kills, const fs::path& dir, unsigned seed, unsigned window_us, Library lib, const char* name,
+                bool rival) {
   const wb::ProgramFolder live{dir / "prog"}, model{dir / "model"}, after{dir / "after"};
   live.create_folders();
   model.create_folders();
@@ -559,11 +580,10 @@ int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, cons
   long long ops_done = 0, in_flight_before = 0, in_flight_after = 0, split = 0, lost = 0, refused = 0;
   int max_leftovers = 0;
   for (int k = 0; k < kills; ++k) {
-    // The random moment counts from the worker's start (its journal is open), however slowly
-    // the program loads (a sanitizer build takes longer than a save). A save of several files
-    // takes a few tens of milliseconds: kills reach into the second and third save too.
+    // A save of several files takes a few tens of milliseconds in the plain build: with the
+    // default window, kills reach into the second and third save too.
     fs::remove(dir / "rival");
-    if (const int rc = run_and_kill(dir, name, rng, 100000, true, k, rival); rc != 0) return rc;
+    if (const int rc = run_and_kill(dir, name, rng, window_us, k, rival); rc != 0) return rc;
     if (rival) {
       std::ifstream in(dir / "rival");
       std::string line;
@@ -646,8 +666,16 @@ int drive_saves(int kills, const fs::path& dir, unsigned seed, Library lib, cons
   if (rename_mode())
     std::printf("wb_kill_test --library %s: the program folder renamed under each worker, %lld saves refused after it\n",
                 name, refused);
-  if (rival) std::printf("wb_kill_test --library %s: a second copy beside each worker, %lld saves refused, none acknowledged\n", name, refused);
-  return 0;
+  if (rival) {
+    std::printf("wb_kill_test --library %s: a second copy beside each worker, %lld saves refused, none acknowledged\n", name, refused);
+    if (refused == 0) {
+      std::fprintf(stderr, "wb_kill_test --library %s: the second copy never tried a save\n", name);
+      return 1;
+    }
+  }
+  // With the folder renamed, the kills land among refused saves by design.
+  if (rename_mode()) return 0;
+  return enough_under_way(std::string("wb_kill_test --library ") + name, in_flight_before + in_flight_after, kills) ? 0 : 1;
 }
 
 bool parse_library(const std::string& s, Library& lib) {
@@ -676,7 +704,7 @@ int main(int argc, char** argv) {
     return rival_saves(argv[2], seed, lib);
   }
   bool rival = false;
-  int kills = 40;
+  int kills = 40, window_ms = 0;
   fs::path dir;
   std::string name = "card";
   unsigned seed = static_cast<unsigned>(std::random_device{}());
@@ -686,6 +714,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
     else if (std::strcmp(argv[i], "--library") == 0) name = argv[i + 1];
     else if (std::strcmp(argv[i], "--rival") == 0) rival = std::atoi(argv[i + 1]) != 0;
+    else if (std::strcmp(argv[i], "--window") == 0) window_ms = std::atoi(argv[i + 1]);
     else if (std::strcmp(argv[i], "--rename") == 0 && std::atoi(argv[i + 1]) != 0) ::setenv(kRenameVariable, "1", 1);
   }
   if (!parse_library(name, lib)) {
@@ -699,7 +728,10 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(tmpl)) return 2;
     dir = tmpl;
   }
-  const int rc = lib == Library::Card ? drive_card(kills, dir, seed) : drive_saves(kills, dir, seed, lib, name.c_str(), rival);
+  if (window_ms <= 0) window_ms = lib == Library::Card ? 60 : 100;
+  const unsigned window_us = static_cast<unsigned>(window_ms) * 1000;
+  const int rc = lib == Library::Card ? drive_card(kills, dir, seed, window_us)
+                                      : drive_saves(kills, dir, seed, window_us, lib, name.c_str(), rival);
   if (own_dir && rc == 0) fs::remove_all(dir);
   return rc;
 }

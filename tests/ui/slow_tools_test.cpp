@@ -97,8 +97,14 @@ QWidget* wait_note() {
   return nullptr;
 }
 
-// Longest a key or repaint may wait while a 3 s tool runs: far under the wait itself.
+// Longest a key or repaint may wait while a 3 s tool runs: far under the wait itself. The
+// sanitizer build on a busy machine takes up to about twice the plain build's 750 ms for one
+// turn of the event loop; half the wait still tells a window that answers from one held by it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kAnsweringMs = 1500;
+#else
 constexpr qint64 kAnsweringMs = 750;
+#endif
 
 struct Seen {
   qint64 elapsed_ms = 0;

@@ -262,7 +262,7 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
 StoreStatus delete_phfx_range(const std::filesystem::path& lib, std::size_t first, std::size_t last, std::size_t row,
                               std::string* note) {
   std::string said;
-  const StoreStatus out = save_through_set(library_journal(lib), records_deletion_what(lib), [&] {
+  const StoreStatus out = save_through_set(program_journal_of(lib), records_deletion_what(lib), [&] {
     // One buffer for the library as the set holds it, the records kept moved down over the
     // ones deleted.
     SaveSet* set = SaveSet::current();

@@ -130,7 +130,7 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
   removed = 0;
   StatDeleteStatus out = StatDeleteStatus::IoError;
   std::string said;
-  const StoreStatus st = save_through_set(library_journal(cur_file), records_deletion_what(cur_file), [&] {
+  const StoreStatus st = save_through_set(program_journal_of(cur_file), records_deletion_what(cur_file), [&] {
     out = delete_stat_records(cur_file, backup, sources, removed);
     return out == StatDeleteStatus::Deleted ? StoreStatus::Ok : StoreStatus::IoError;  // else nothing to write
   }, nullptr, &said);

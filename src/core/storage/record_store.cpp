@@ -71,7 +71,7 @@ StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
 StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatus()>& body) {
   // The library's journal is looked for (its folders' names looked at) only when there is no
   // open set to join.
-  const fs::path journal = SaveSet::current() ? fs::path() : library_journal(path_);
+  const std::optional<fs::path> journal = SaveSet::current() ? std::nullopt : program_journal_of(path_);
   return save_through_set(journal, std::move(what), body, &refusal_, &note_);
 }
 

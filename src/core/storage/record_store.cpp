@@ -243,7 +243,7 @@ bool RecordStore::picked_before(bool joins) {
   // A set of its own that had to finish a save left unfinished: the record number was picked
   // before that save landed (it may now name another record), so nothing is written.
   const SaveSet* set = SaveSet::current();
-  stale_ = !joins && set && set->finished_pending();
+  stale_ = !joins && set && set->landed_pending_save();
   return stale_;
 }
 

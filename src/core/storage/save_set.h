@@ -121,9 +121,10 @@ class SaveSet {
   const std::string& cause() const { return cause_; }
 
   static SaveSet* current();
-  // Whether opening the set applied a save left unfinished: what was counted or found before
-  // the set opened may no longer hold.
-  bool finished_pending() const { return landed_pending_; }
+  // Whether opening the set landed a save left unfinished, writing a library: what was counted
+  // or found before the set opened may no longer hold. False for a journal that wrote nothing
+  // (one cut short in its own write, or already in its libraries).
+  bool landed_pending_save() const { return landed_pending_; }
 
   // The libraries as the set sees them. A library is opened once, at its first use in the set,
   // and that descriptor serves every count, read, key and check of it and its commit: one whose

@@ -646,5 +646,30 @@ TEST_F(SaveSetTest, ALibraryReplacedWhileTheTemporaryFilesAreWrittenRefusesTheSa
   EXPECT_EQ(files(root_ / "data"), std::vector<std::string>{"B.dat"});
 }
 
+// A journal a kill cut short in its own write (its first page alone on the disk) had landed
+// nothing: the set that empties it lets a write whose place was counted before go on, where a
+// journal that wrote a record would refuse it.
+TEST_F(SaveSetTest, AJournalCutShortThatLandedNothingRefusesNoWrite) {
+  SaveJournal::Entry e;
+  e.target = "sys/A.dat";
+  e.in_place = e.redo = true;
+  e.old_length = 4;
+  e.new_length = 8004;
+  SaveJournal::Patch p;
+  p.offset = 4;
+  p.size = 8000;
+  p.new_bytes.assign(8000, 'C');
+  e.patches.push_back(p);
+  std::vector<std::uint8_t> cut = encode_redo_journal("cut short", {e});
+  cut.resize(4096);
+  ASSERT_TRUE(write_file_atomic(jnl_, cut));
+  RecordStore a(a_, 4);
+  std::size_t n = 0;
+  ASSERT_EQ(a.count(n), StoreStatus::Ok);
+  EXPECT_EQ(a.write(n + 1, text("AAAA")), StoreStatus::Ok) << a.refusal();
+  EXPECT_EQ(read(a_), "aaaaAAAA");
+  EXPECT_FALSE(save_pending(jnl_));
+}
+
 }  // namespace
 }  // namespace wb

@@ -52,7 +52,7 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
     const auto from = content.begin() + static_cast<std::ptrdiff_t>(i * kGtYmRecordSize);
     kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(kGtYmRecordSize));
   }
-  if (!writable_or_missing(file)) return StatDeleteStatus::IoError;
+  if (!owner_write_bit_or_missing(file)) return StatDeleteStatus::IoError;
   std::error_code ec;
   if (!backup.empty()) std::filesystem::remove(backup, ec);  // a leftover of an earlier build's deletion
   if (set->gather(file, std::move(kept)) != StoreStatus::Ok) return StatDeleteStatus::IoError;

@@ -64,7 +64,7 @@ StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& 
 
 StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
   SaveSet* set = SaveSet::current();
-  if (!set || !writable_or_missing(path_)) return StoreStatus::IoError;
+  if (!set || !owner_write_bit_or_missing(path_)) return StoreStatus::IoError;
   return set->gather(path_, content);
 }
 
@@ -157,7 +157,7 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
     if (g_whole_file_writes) return write_whole(r, rec);
     std::size_t n = 0;
     if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
-    if (r < 1 || r > n + 1 || !writable_or_missing(path_)) return StoreStatus::IoError;
+    if (r < 1 || r > n + 1 || !owner_write_bit_or_missing(path_)) return StoreStatus::IoError;
     return SaveSet::current()->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec);
   });
   if (stale_) refusal_ = kUnfinishedSaveLandedText;
@@ -198,7 +198,7 @@ StoreStatus RecordStore::remove(std::size_t r) {
     if (st != StoreStatus::Ok) return st;
     if (!content.empty()) return store(content);
     // The last record: the library goes, at the set's commit (its folder synced).
-    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    if (!owner_write_bit_or_missing(path_)) return StoreStatus::IoError;
     return SaveSet::current()->gather_removal(path_);
   }));
 }
@@ -210,7 +210,7 @@ StoreStatus RecordStore::remove_via(std::size_t r, const fs::path& backup) {
     if (picked_before(joins)) return StoreStatus::IoError;
     std::vector<std::uint8_t> content;
     if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
-    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    if (!owner_write_bit_or_missing(path_)) return StoreStatus::IoError;
     // A backup left over from a deletion of an earlier build that stopped before its rename
     // is no one's.
     std::error_code ec;
@@ -227,7 +227,7 @@ StoreStatus RecordStore::remove_if_empty() {
     std::uint64_t length = 0;
     if (!set->exists(path_)) return StoreStatus::Ok;
     if (const StoreStatus st = set->length(path_, length); st != StoreStatus::Ok || length != 0) return st;
-    if (!writable_or_missing(path_)) return StoreStatus::IoError;
+    if (!owner_write_bit_or_missing(path_)) return StoreStatus::IoError;
     return set->gather_removal(path_);
   }));
 }

@@ -316,7 +316,7 @@ std::string unsynced_note(const std::string& done, const fs::path& folder, int e
 }  // namespace
 
 StoreStatus SaveSet::commit_one_whole(const File& f) {
-  if (!writable_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
+  if (!owner_write_bit_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
   // Once the file is removed or renamed into place the change is made: a sync of its folder
   // that fails then is said beside "saved", never as a failure.
   std::error_code why;

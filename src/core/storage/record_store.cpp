@@ -29,7 +29,10 @@ void RecordStore::set_whole_file_writes(bool on) { g_whole_file_writes = on; }
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
-  if (SaveSet* set = SaveSet::current()) return set->exists(path_);
+  if (SaveSet* set = SaveSet::current()) {
+    bool there = false;
+    return set->exists(path_, there) == StoreStatus::Ok && there;
+  }
   std::error_code ec;
   return fs::is_regular_file(path_, ec);
 }
@@ -225,7 +228,8 @@ StoreStatus RecordStore::remove_if_empty() {
   return deleted(in_set(records_deletion_what(path_), [&] {
     SaveSet* set = SaveSet::current();
     std::uint64_t length = 0;
-    if (!set->exists(path_)) return StoreStatus::Ok;
+    bool there = false;
+    if (const StoreStatus st = set->exists(path_, there); st != StoreStatus::Ok || !there) return st;
     if (const StoreStatus st = set->length(path_, length); st != StoreStatus::Ok || length != 0) return st;
     if (!owner_write_bit_or_missing(path_)) return StoreStatus::IoError;
     return set->gather_removal(path_);

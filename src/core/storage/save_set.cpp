@@ -138,11 +138,13 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   return &files_.back();
 }
 
-bool SaveSet::exists(const fs::path& path) {
+StoreStatus SaveSet::exists(const fs::path& path, bool& exists) {
+  exists = false;
   StoreStatus st;
   const File* f = library(path, st);
-  if (!f) return false;
-  return f->changed ? !f->removed : f->held.fd >= 0;
+  if (!f) return st;
+  exists = f->changed ? !f->removed : f->held.fd >= 0;
+  return StoreStatus::Ok;
 }
 
 StoreStatus SaveSet::length(const fs::path& path, std::uint64_t& length) {

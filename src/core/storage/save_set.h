@@ -132,8 +132,9 @@ class SaveSet {
   // the writer lock holds (never through a link), any other by its name, which the commit
   // writes only when it lies in no program folder and is the set's one library.
   // Each read shows the set's changes.
-  // Whether the library exists (as changed by the set); false also when it cannot be opened.
-  bool exists(const std::filesystem::path& path);
+  // Whether the library exists (as changed by the set): Ok with `exists` set or clear;
+  // IoError when it cannot be opened or is no regular file (neither there nor missing).
+  StoreStatus exists(const std::filesystem::path& path, bool& exists);
   // Its length; 0 for a missing library. IoError when it cannot be opened or is no regular file.
   StoreStatus length(const std::filesystem::path& path, std::uint64_t& length);
   // Bytes [offset, offset + out.size()); IoError past its end or when it cannot be read.

@@ -11,6 +11,7 @@
 #include "core/charts/electric_chart.h"
 #include "core/charts/energy_panel.h"
 #include "core/electric/waveform_charts.h"
+#include "core/storage/save_journal.h"
 
 namespace wbfuzz {
 
@@ -48,6 +49,8 @@ wb::ProgramFolder fresh_program_folder() {
   fs::remove_all(root, ec);
   wb::ProgramFolder prog{root};
   prog.create_folders();
+  // The empty journal file the program's start makes: it marks the folder a program folder.
+  wb::make_journal_file(prog.sys() / wb::kSaveJournalName);
   return prog;
 }
 

@@ -50,7 +50,10 @@ class WriterLock {
     Busy,    // another process holds it
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
-  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits.
+  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits. Within
+  // this process it joins the lock taken by that very name, or else the lock of that very
+  // folder reached by another path (a link, a bind mount): a name that gives another folder
+  // than when its lock was taken (a link pointed elsewhere) is refused as a moved folder.
   explicit WriterLock(const std::filesystem::path& sys_folder);
   ~WriterLock();
   WriterLock(const WriterLock&) = delete;

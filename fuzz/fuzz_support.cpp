@@ -11,7 +11,6 @@
 #include "core/charts/electric_chart.h"
 #include "core/charts/energy_panel.h"
 #include "core/electric/waveform_charts.h"
-#include "core/storage/save_journal.h"
 
 namespace wbfuzz {
 
@@ -49,8 +48,6 @@ wb::ProgramFolder fresh_program_folder() {
   fs::remove_all(root, ec);
   wb::ProgramFolder prog{root};
   prog.create_folders();
-  // The empty journal file the program's start makes: it marks the folder a program folder.
-  wb::make_journal_file(prog.sys() / wb::kSaveJournalName);
   return prog;
 }
 

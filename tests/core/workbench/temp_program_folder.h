@@ -1,5 +1,4 @@
-// A fresh program folder (data, sys, image, report, and the empty journal file the program's
-// start makes in sys, which marks it a program folder) under the temporary folder, removed at
+// A fresh program folder (data, sys, image, report) under the temporary folder, removed at
 // the end of the test; and small helpers to build and inspect library files byte by byte.
 #pragma once
 
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "core/common/paths.h"
-#include "core/storage/save_journal.h"
 
 namespace wb::test {
 
@@ -24,7 +22,6 @@ class TempProgram {
     root_ = std::filesystem::temp_directory_path() / ("wb_libs_" + std::to_string(rd()) + std::to_string(rd()));
     prog.root = root_;
     prog.create_folders();
-    make_journal_file(prog.sys() / kSaveJournalName);
   }
   ~TempProgram() {
     std::error_code ec;

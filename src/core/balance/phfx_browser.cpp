@@ -30,7 +30,7 @@ LibraryBoxCheck check_phfx_library_box(const std::string& text, const ProgramFol
   accepted = u8path(name);
   // The save writes the well base and summary records with it: a library elsewhere is refused then.
   if (!joins_save_sets(accepted, prog.sys() / kSaveJournalName))
-    msg.show(library_journal(accepted).empty() ? library_outside_sets_text(path_text(accepted))
+    msg.show(!program_journal_of(accepted) ? library_outside_sets_text(path_text(accepted))
                                                : library_of_other_folder_text(path_text(accepted)),
              kNoticeTitle, MsgButtons::Ok, MsgIcon::Warning);
   return LibraryBoxCheck::Accepted;

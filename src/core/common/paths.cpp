@@ -1,5 +1,8 @@
 #include "core/common/paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -34,6 +37,12 @@ std::optional<Refusal> ProgramFolder::make_folders() const {
     if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
     failed += "\n" + path_text(p) + file_error_suffix(ec.value());
   }
+  // The writer lock's file (core/storage/writer_lock.h), made here when missing: it marks sys as
+  // a program folder's, by which a library reached through any path is saved under this
+  // folder's lock and journal. Never through a link; one already there is left as it is.
+  if (const int fd = ::open((sys() / "workbench.lock").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      fd >= 0)
+    ::close(fd);
   if (failed.empty()) return std::nullopt;
   return Refusal("程序文件夹中的以下文件夹不能建立，用到它们的保存、打印和图片功能将不能使用：" + failed);
 }

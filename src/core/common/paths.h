@@ -19,8 +19,9 @@ struct ProgramFolder {
   std::filesystem::path sys() const { return root / "sys"; }
   std::filesystem::path image() const { return root / "image"; }
   std::filesystem::path report() const { return root / "report"; }
-  // Creates data, sys, image and report when missing; names each that could not be made and
-  // why (main says it at start: without image/ the picture dialogs would open elsewhere).
+  // Creates data, sys, image and report when missing, and the writer lock's file in sys (which
+  // marks the folder a program folder's); names each folder that could not be made and why
+  // (main says it at start: without image/ the picture dialogs would open elsewhere).
   [[nodiscard]] std::optional<Refusal> make_folders() const;
   // The same for a caller that goes on whatever (the main window's load, after main has said
   // it; the sample maker; tests).

@@ -431,7 +431,7 @@ LibraryBoxCheck check_library_box(const std::string& text, EffiLibrary which, co
     // The save writes the summary record (and the well base record) with it: a library
     // elsewhere is refused then.
     if (!joins_save_sets(path, prog.sys() / kSaveJournalName))
-      msg.show(library_journal(path).empty() ? library_outside_sets_text(path_text(path))
+      msg.show(!program_journal_of(path) ? library_outside_sets_text(path_text(path))
                                              : library_of_other_folder_text(path_text(path)),
                kNoticeTitle, MsgButtons::Ok, MsgIcon::Warning);
     // What of the library cannot be shown is named once, on opening.

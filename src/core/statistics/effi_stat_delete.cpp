@@ -31,7 +31,10 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
   if (sources.empty()) return StatDeleteStatus::Nothing;
   SaveSet* set = SaveSet::current();
   if (!set) return StatDeleteStatus::IoError;
-  if (!set->exists(file)) return StatDeleteStatus::Changed;
+  // A file that cannot be read is no file changed since it was shown: a failure to read it.
+  bool there = false;
+  if (set->exists(file, there) != StoreStatus::Ok) return StatDeleteStatus::IoError;
+  if (!there) return StatDeleteStatus::Changed;
   std::vector<std::uint8_t> content;
   if (set->content(file, content) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   StatRecords recs;
@@ -52,7 +55,7 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
     const auto from = content.begin() + static_cast<std::ptrdiff_t>(i * kGtYmRecordSize);
     kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(kGtYmRecordSize));
   }
-  if (!writable_or_missing(file)) return StatDeleteStatus::IoError;
+  if (!owner_write_bit_or_missing(file)) return StatDeleteStatus::IoError;
   if (set->gather(file, std::move(kept)) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   removed = static_cast<int>(gone.size());
   return StatDeleteStatus::Deleted;

@@ -131,7 +131,7 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
   removed = 0;
   StatDeleteStatus out = StatDeleteStatus::IoError;
   std::string said, why;
-  const StoreStatus st = save_through_set(library_journal(cur_file), records_deletion_what(cur_file), [&] {
+  const StoreStatus st = save_through_set(program_journal_of(cur_file), records_deletion_what(cur_file), [&] {
     out = delete_stat_records(cur_file, sources, removed);
     return out == StatDeleteStatus::Deleted ? StoreStatus::Ok : StoreStatus::IoError;  // else nothing to write
   }, &why, &said);
@@ -139,7 +139,7 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
     out = StatDeleteStatus::IoError;  // the set refused at its commit: nothing deleted
     removed = 0;
   }
-  if (out == StatDeleteStatus::IoError && why.empty() && !writable_or_missing(cur_file))
+  if (out == StatDeleteStatus::IoError && why.empty() && !owner_write_bit_or_missing(cur_file))
     why = read_only_library_text(path_text(cur_file));
   if (refusal) *refusal = out == StatDeleteStatus::IoError ? why : std::string();
   // A set's note speaks of a save: said of the deletion it made.

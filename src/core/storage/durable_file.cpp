@@ -81,11 +81,9 @@ bool read_file(const fs::path& path, std::vector<std::uint8_t>& content) {
   return ReadableFile(path).read_all(content);
 }
 
-bool writable_or_missing(const fs::path& p) { return writable_or_missing(AT_FDCWD, p); }
-
-bool writable_or_missing(int dir, const fs::path& name) {
+bool owner_write_bit_or_missing(const fs::path& p) {
   struct stat st {};
-  if (::fstatat(dir, name.c_str(), &st, 0) != 0) return true;
+  if (::stat(p.c_str(), &st) != 0) return true;
   return (st.st_mode & S_IWUSR) != 0;
 }
 

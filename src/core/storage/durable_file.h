@@ -43,10 +43,11 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // Reads a whole file; false when it is no regular file (a folder, a device) or cannot be opened or read.
 [[nodiscard]] bool read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& content);
 
-// Whether `path` may be replaced: missing, or a file whose owner-write permission is on (a
-// library the user marked read-only is not replaced behind their back by a rename).
-bool writable_or_missing(const std::filesystem::path& path);
-bool writable_or_missing(int dir, const std::filesystem::path& name);
+// Whether `path` is missing, or a file whose owner-write permission bit is on: a library the
+// user marked read-only is not replaced behind their back by a rename. The bit alone: whether
+// this process may write it (another owner, an immutable file, a read-only file system) is
+// found where it is opened or replaced.
+bool owner_write_bit_or_missing(const std::filesystem::path& path);
 
 // How many times this process has changed a library file (file_identity.h): a cache of what a
 // library holds stays valid only while the count has not moved, however coarse the file's

@@ -8,7 +8,7 @@
 
 namespace wb {
 
-// When the journal of `library`'s program folder (library_journal, save_set.h) names a save
+// When the journal of `library`'s program folder (program_journal_of, save_set.h) names a save
 // still to be finished, opens a save set on it that writes nothing: its opening lands the save
 // under the folder's writer lock, as every set's opening does. With no save pending it costs
 // one look at the journal's size. Inside an open set it does nothing (the set landed it when it

@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
-  if (SaveSet* set = SaveSet::current()) return set->exists(path_);
+  if (SaveSet* set = SaveSet::current()) {
+    bool there = false;
+    return set->exists(path_, there) == StoreStatus::Ok && there;
+  }
   std::error_code ec;
   return fs::is_regular_file(path_, ec);
 }
@@ -63,7 +66,7 @@ StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
 StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatus()>& body) {
   // The library's journal is looked for (its folders' names looked at) only when there is no
   // open set to join.
-  const fs::path journal = SaveSet::current() ? fs::path() : library_journal(path_);
+  const std::optional<fs::path> journal = SaveSet::current() ? std::nullopt : program_journal_of(path_);
   body_refusal_.clear();
   const StoreStatus st = save_through_set(journal, std::move(what), body, &refusal_, &note_);
   // The set said nothing: the body's own reason, if it gave one.
@@ -72,7 +75,7 @@ StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatu
 }
 
 bool RecordStore::writable() {
-  if (writable_or_missing(path_)) return true;
+  if (owner_write_bit_or_missing(path_)) return true;
   // As the commit would refuse it, before anything is gathered.
   body_refusal_ = read_only_library_text(path_text(path_));
   return false;
@@ -246,7 +249,8 @@ StoreStatus RecordStore::remove_if_empty() {
   return deleted(in_set(records_deletion_what(path_), [&] {
     SaveSet* set = SaveSet::current();
     std::uint64_t length = 0;
-    if (!set->exists(path_)) return StoreStatus::Ok;
+    bool there = false;
+    if (const StoreStatus st = set->exists(path_, there); st != StoreStatus::Ok || !there) return st;
     if (const StoreStatus st = set->length(path_, length); st != StoreStatus::Ok || length != 0) return st;
     if (!writable()) return StoreStatus::IoError;
     return set->gather_removal(path_);
@@ -264,7 +268,7 @@ bool RecordStore::picked_before(bool joins) {
   // A set of its own that had to finish a save left unfinished: the record number was picked
   // before that save landed (it may now name another record), so nothing is written.
   const SaveSet* set = SaveSet::current();
-  stale_ = !joins && set && set->finished_pending();
+  stale_ = !joins && set && set->landed_pending_save();
   return stale_;
 }
 

@@ -3,7 +3,7 @@
 // the caller's match function, usually after Trim_Blank_Nul.
 //
 // Every write runs inside a save set (save_set.h), entered by save_through_set on the library's
-// own journal (library_journal): write(), save_replace(), remove(), remove_keeping_file(),
+// own journal (program_journal_of): write(), save_replace(), remove(), remove_keeping_file(),
 // remove_if_empty() and as_save() join the open SaveSet, or outside one open a set of their
 // own (the writer lock held, a save left unfinished applied first), the first record of a
 // library that does not exist yet included; refusal() then says why the set wrote nothing.
@@ -12,8 +12,8 @@
 // leaves the library as it was or as written, never torn); deleting records gathers the whole
 // new content (a temporary file beside the library, synced before the journal, renamed after
 // it); the last record going, or an empty library removed, gathers the library's deletion (done
-// at the commit, its folder synced). A library not directly in the sys or data folder of a
-// program folder (a file the user chose elsewhere) has no journal: its set of no program folder
+// at the commit, its folder synced). A library in no program folder (a file the user
+// chose elsewhere: program_journal_of finds none) has no journal: its set of no program folder
 // rewrites it alone, whole. Finding a key reads the key fields alone (record_keys.h), never
 // the whole file. A file whose length is not a whole number of records is reported as damaged
 // and is never written.

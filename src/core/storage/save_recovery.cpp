@@ -25,16 +25,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether `p` is a file holding exactly the recorded content: Yes, No, or Unread (it could not
-// be read for an I/O error or the like, so nothing can be said of it yet).
+// Whether a file holds exactly the recorded content: Yes, No, or Unread (it could not be read
+// for an I/O error or the like, so nothing can be said of it yet).
 enum class Holds { Yes, No, Unread };
+Holds holds(int fd, const SaveJournal::Content& content) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Holds::Unread;
+  if (static_cast<std::uint64_t>(st.st_size) != content.length) return Holds::No;
+  std::uint64_t h = kHashStart;
+  if (!hash_file_range(fd, 0, content.length, h)) return Holds::Unread;
+  return h == content.hash ? Holds::Yes : Holds::No;
+}
 Holds holds(const HeldFolders::File& f, const SaveJournal::Content& content) {
   const ReadableFile file(f.dir, f.name, kAnySize, FollowLinks::No);
   if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
-  if (file.size() != content.length) return Holds::No;
-  std::uint64_t h = kHashStart;
-  if (!hash_file_range(file.fd(), 0, content.length, h)) return Holds::Unread;
-  return h == content.hash ? Holds::Yes : Holds::No;
+  return holds(file.fd(), content);
 }
 
 // What a patched file holds against its entry: Foreign when it is not the file the save
@@ -89,10 +94,12 @@ bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
 // A library with other names (a hard link from a backup, say) is written as the save writes
 // it: as a new file renamed over it, so that its other names keep what they held. The new
 // content is the file as it is with what the journal writes laid over it and its length set.
-std::string rewrite_whole(const HeldFolders::File& target, const SaveJournal::Entry& e, bool undo) {
+std::string rewrite_whole(int fd, const HeldFolders::File& target, const SaveJournal::Entry& e, bool undo) {
   std::vector<std::uint8_t> content;
-  if (const ReadableFile file(target.dir, target.name, kAnySize, FollowLinks::No); !file.read_all(content))
-    return "“" + e.target + "”不能读取";
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return "“" + e.target + "”不能读取";
+  content.resize(static_cast<std::size_t>(st.st_size));
+  if (!pread_all(fd, 0, content.data(), content.size())) return "“" + e.target + "”不能读取";
   const auto length = static_cast<std::size_t>(undo ? e.old_length : e.new_length);
   content.resize(std::max(content.size(), length));  // a redo's appends, before they are laid in
   for (const auto& p : e.patches) {
@@ -106,14 +113,23 @@ std::string rewrite_whole(const HeldFolders::File& target, const SaveJournal::En
   if (!write_new_file(target.dir, temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());
   count_library_replaced();
   if (::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) == 0) return {};
-  const std::string why = "“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）";
+  const std::string why = "“" + e.target + "”未能替换" + file_error_suffix(errno);
   ::unlinkat(target.dir, temp.c_str(), 0);
   return why;
 }
 
-bool has_other_names(const HeldFolders::File& f) {
+bool has_other_names(int fd) {
   struct stat st {};
-  return ::fstatat(f.dir, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_nlink > 1;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
+}
+
+// Whether the name `f` gives the very file open at `fd` (-1: whether it gives nothing).
+bool still_named(const HeldFolders::File& f, int fd) {
+  struct stat named {}, open_one {};
+  const bool there = ::fstatat(f.dir, f.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  if (fd < 0) return !there && errno == ENOENT;
+  return there && ::fstat(fd, &open_one) == 0 && S_ISREG(named.st_mode) && named.st_dev == open_one.st_dev &&
+         named.st_ino == open_one.st_ino;
 }
 
 // Whether nothing is at the name (an error other than that says nothing of it).
@@ -148,40 +164,58 @@ struct StepRefusal {
   bool keep = false;
 };
 
-// One entry of a journal as its recovery goes through it.
+// One entry of a journal as its recovery goes through it: its library opened once (by the
+// recovery, or by the set whose commit applies it), and judged, probed and written through
+// that descriptor.
 struct EntryStep {
   const SaveJournal::Entry* entry;
-  HeldFolders::File target;  // in its held folder
-  bool pending = false;      // something of it is left to write
-  bool whole = false;        // written in place, but whole as a new file (it has other names)
-  int fd = -1;               // opened for writing in place (closed by the recovery)
+  HeldLibrary target;         // the library in its held folder
+  bool own_fd = false;        // target.fd opened (and closed) by the recovery
+  const HeldLibrary* by_set = nullptr;  // the set's own, when its commit applies the journal
+  bool pending = false;       // something of it is left to write
+  bool whole = false;         // written in place, but whole as a new file (it has other names)
 };
 
 // 1. Whether the entry belongs: its names are files or missing in the held folders and each
-//    file is the one the save wrote, judged only by what the save did not write. Sets `pending`.
+//    file is the one the save wrote, judged only by what the save did not write. Opens the
+//    library (or takes the set's descriptor of it). Sets `pending`.
 StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntryStep& s) {
   const SaveJournal::Entry& e = *s.entry;
   const bool undo = !read.redo && read.state == 'P';
   if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return {why, false};
+  if (s.by_set) {
+    // The set's commit: the file the set judged and wrote the journal from must still be the
+    // one its name gives, else nothing of the journal is applied (it is no longer this save's).
+    s.target.fd = s.by_set->fd;
+    s.target.write_error = s.by_set->write_error;
+    if (!still_named(s.target.place, s.target.fd))
+      return {path_text(at.shown(e.target)) + " 在保存过程中被移走、替换或新建", false};
+  } else {
+    if (!open_held_library(s.target)) return {"“" + e.target + "”不能读取" + file_error_suffix(errno), true};
+    s.own_fd = s.target.fd >= 0;
+    struct stat st {};
+    if (s.target.fd >= 0 && (::fstat(s.target.fd, &st) != 0 || !S_ISREG(st.st_mode)))
+      return {"“" + e.target + "”不是普通文件", false};
+  }
+  const int fd = s.target.fd;
   if (e.in_place) {
-    const ReadableFile file(s.target.dir, s.target.name, kAnySize, FollowLinks::No);
-    const InPlace now = file ? in_place_state(file.fd(), file.size(), e) : InPlace::Foreign;
-    if (!file && file.fault() == ReadFault::Unreadable) return {"“" + e.target + "”不能读取", true};
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) != 0) return {"“" + e.target + "”不能读取", true};
+    const InPlace now = fd >= 0 ? in_place_state(fd, static_cast<std::uint64_t>(st.st_size), e) : InPlace::Foreign;
     if (now == InPlace::Foreign) return {"“" + e.target + "”已不是保存时的文件（内容或长度不符）", false};
     if (!read.redo && read.state == 'C' && now != InPlace::New) return {"“" + e.target + "”的新内容已不在", false};
     s.pending = read.redo || undo;
   } else if (e.remove) {
-    const bool gone = missing(s.target);
-    const Holds h = gone ? Holds::Yes : holds(s.target, e.found_content);
+    const Holds h = fd < 0 ? Holds::Yes : holds(fd, e.found_content);
     if (h == Holds::Unread) return {"“" + e.target + "”不能读取", true};
     if (h == Holds::No) return {"“" + e.target + "”已不是保存时的文件（内容或长度不符）", false};
-    s.pending = !gone;
+    s.pending = fd >= 0;
   } else if (undo) {
     s.pending = !missing(at.at(e.temp));
   } else {
     const bool temp_there = !missing(at.at(e.temp));
     const std::string& name = temp_there ? e.temp : e.target;
-    const Holds h = holds(at.at(name), e.new_content);
+    const Holds h = temp_there ? holds(at.at(e.temp), e.new_content) : fd < 0 ? Holds::No : holds(fd, e.new_content);
     if (h == Holds::Unread) return {"“" + name + "”不能读取", true};
     if (h == Holds::No) return {temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false};
     s.pending = temp_there;
@@ -189,19 +223,15 @@ StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntrySt
   return {};
 }
 
-// 2. Whether a pending entry can be applied now: a file written in place opened for writing
-//    (`fd`), one renamed over or deleted replaceable. Sets `whole`.
+// 2. Whether a pending entry can be applied now: a file written in place opened for writing,
+//    one renamed over or deleted replaceable. Sets `whole`.
 StepRefusal can_apply_step(EntryStep& s, bool undo) {
   if (!s.pending) return {};
   const SaveJournal::Entry& e = *s.entry;
-  s.whole = e.in_place && has_other_names(s.target);
+  s.whole = e.in_place && has_other_names(s.target.fd);
   const bool in_place = e.in_place && !s.whole;
   if (std::string why = write_refusal(s.target, in_place, e.target); !why.empty() && (e.in_place || !undo))
     return {why, true};
-  if (in_place) {
-    s.fd = ::openat(s.target.dir, s.target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (s.fd < 0) return {"“" + e.target + "”不能写入" + file_error_suffix(errno), true};
-  }
   return {};
 }
 
@@ -211,23 +241,23 @@ StepRefusal apply_step(const HeldFolders& at, const EntryStep& s, bool undo, Fol
   if (!s.pending) return {};
   const SaveJournal::Entry& e = *s.entry;
   if (e.in_place && !s.whole) {
-    if (!apply_in_place(s.fd, e, undo)) return {"“" + e.target + "”未能写入" + file_error_suffix(errno), true};
+    if (!apply_in_place(s.target.fd, e, undo)) return {"“" + e.target + "”未能写入" + file_error_suffix(errno), true};
     return {};
   }
   if (e.in_place) {
-    if (std::string why = rewrite_whole(s.target, e, undo); !why.empty()) return {why, true};
+    if (std::string why = rewrite_whole(s.target.fd, s.target.place, e, undo); !why.empty()) return {why, true};
   } else if (e.remove || undo) {
     count_library_replaced();
-    const HeldFolders::File gone = e.remove ? s.target : at.at(e.temp);
+    const HeldFolders::File gone = e.remove ? s.target.place : at.at(e.temp);
     if (::unlinkat(gone.dir, gone.name.c_str(), 0) != 0)
-      return {"“" + (e.remove ? e.target : e.temp) + "”不能删除（" + std::generic_category().message(errno) + "）", true};
+      return {"“" + (e.remove ? e.target : e.temp) + "”不能删除" + file_error_suffix(errno), true};
   } else {
     count_library_replaced();
     const HeldFolders::File temp = at.at(e.temp);
-    if (::renameat(temp.dir, temp.name.c_str(), s.target.dir, s.target.name.c_str()) != 0)
-      return {"“" + e.target + "”未能替换（" + std::generic_category().message(errno) + "）", true};
+    if (::renameat(temp.dir, temp.name.c_str(), s.target.place.dir, s.target.place.name.c_str()) != 0)
+      return {"“" + e.target + "”未能替换" + file_error_suffix(errno), true};
   }
-  folders.add(s.target.dir, at.shown(e.target.substr(0, e.target.find('/'))));
+  folders.add(s.target.place.dir, at.shown(e.target.substr(0, e.target.find('/'))));
   return {};
 }
 
@@ -285,22 +315,32 @@ void set_aside(const HeldFolders& at, fs::path& moved_to) {
 
 }  // namespace
 
-std::string write_refusal(const HeldFolders::File& target, bool in_place, const std::string& name) {
-  const std::string file = "“" + name + "”";
-  const int fd = ::openat(target.dir, target.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) return file + "不能打开" + file_error_suffix(errno);
-  int flags = 0;
-  if (fd >= 0) {
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;  // a file system without such flags
-    ::close(fd);
+bool open_held_library(HeldLibrary& library) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const HeldFolders::File& at = library.place;
+  library.write_error = 0;
+  library.fd = ::openat(at.dir, at.name.c_str(), O_RDWR | kFlags);
+  if (library.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+    library.write_error = errno;
+    library.fd = ::openat(at.dir, at.name.c_str(), O_RDONLY | kFlags);
   }
+  if (library.fd >= 0 || errno == ENOENT) {
+    if (library.fd < 0) library.write_error = 0;
+    return true;
+  }
+  return false;
+}
+
+std::string write_refusal(const HeldLibrary& library, bool in_place, const std::string& name) {
+  const std::string file = "“" + name + "”";
+  int flags = 0;
+  if (library.fd >= 0 && ::ioctl(library.fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;  // a file system without such flags
   if (flags & FS_IMMUTABLE_FL) return file + "被设为不可更改，不能写入";
   if (flags & FS_APPEND_FL) return file + "被设为只能追加，不能改写";
   if (in_place) {
-    const int rw = ::openat(target.dir, target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (rw < 0) return file + "不能写入" + file_error_suffix(errno);
-    ::close(rw);
-  } else if (::faccessat(target.dir, ".", W_OK | X_OK, 0) != 0) {
+    if (library.fd < 0) return file + "不能写入" + file_error_suffix(ENOENT);
+    if (library.write_error != 0) return file + "不能写入" + file_error_suffix(library.write_error);
+  } else if (::faccessat(library.place.dir, ".", W_OK | X_OK, 0) != 0) {
     return file + "所在的文件夹不能写入" + file_error_suffix(errno);
   }
   return {};
@@ -327,7 +367,7 @@ HeldFolders held_save_folders(const WriterLock& lock, const fs::path& journal) {
 }
 
 StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
-                               bool journal_durable, bool* applied) {
+                               bool* applied, bool* landed, const std::vector<HeldLibrary>* by_set) {
   const auto refuse = [&](StepRefusal r) {
     cause = std::move(r.why);
     if (belongs) *belongs = r.keep;
@@ -335,6 +375,7 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   };
   if (belongs) *belongs = false;
   if (applied) *applied = false;
+  if (landed) *landed = false;
   if (at.sys_fd < 0) return refuse({"程序目录的 sys 文件夹不能打开", true});
   const HeldFolders::File journal{at.sys_fd, kSaveJournalName};
   if (!save_pending(journal.dir, journal.name)) return StoreStatus::Ok;
@@ -358,12 +399,19 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   //    file is known to be the one the save wrote; a journal that fails here is not ours.
   std::vector<EntryStep> steps;
   steps.reserve(read.entries.size());
-  for (const auto& e : read.entries) steps.push_back({&e, at.at(e.target)});
+  for (const auto& e : read.entries) {
+    EntryStep s{&e, HeldLibrary{e.target, at.at(e.target)}};
+    if (by_set)
+      for (const HeldLibrary& l : *by_set)
+        if (l.rel == e.target) s.by_set = &l;
+    if (by_set && !s.by_set) return refuse({"“" + e.target + "”不是这次保存打开的库", false});
+    steps.push_back(std::move(s));
+  }
   struct Close {
     std::vector<EntryStep>& steps;
     ~Close() {
       for (const EntryStep& s : steps)
-        if (s.fd >= 0) ::close(s.fd);
+        if (s.own_fd) ::close(s.target.fd);
     }
   } const close_all{steps};
   for (EntryStep& s : steps)
@@ -376,13 +424,15 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
     if (StepRefusal r = can_apply_step(s, undo); !r.why.empty()) return refuse(r);
   //    The journal on the disk, with its name, before any library is written after it: one a
   //    save left in place while a sync failed may not be there yet.
-  if (std::error_code why; !journal_durable && !sync_journal(journal.dir, journal.name, &why))
+  if (std::error_code why; !by_set && !sync_journal(journal.dir, journal.name, &why))
     return refuse({"保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true});
   // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
   //    the next start or save, writes the same bytes.
   Folders folders;
-  for (const EntryStep& s : steps)
+  for (const EntryStep& s : steps) {
+    if (landed && s.pending) *landed = true;
     if (StepRefusal r = apply_step(at, s, undo, folders); !r.why.empty()) return refuse(r);
+  }
   // Every library holds the save now, as the file system shows it. Every rename and deletion
   // reaches the disk (one sync of each folder) before the journal is emptied.
   if (applied) *applied = true;
@@ -465,7 +515,7 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
   } const journal_file_after{at.sys_fd};
   SaveJournal read;
   bool belongs = false;
-  const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs, false, &out.applied);
+  const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs, &out.applied);
   out.what = read.what;
   for (const auto& e : read.entries) out.libraries.push_back(e.target);
   if (st == StoreStatus::Ok) {

@@ -1,7 +1,8 @@
 // Finishing a save that a kill or a power cut interrupted, from what its journal
-// (save_journal.h) says. It runs before anything reads the libraries: at program start and
-// whenever a save set is opened (and, for its own save, by the set's commit). No journal, or
-// an empty one: nothing to do.
+// (save_journal.h) says. It runs at program start, whenever a save set is opened (and, for its
+// own save, by the set's commit), and before a window lists a library (the listings call into
+// it first, under the folder's lock), so that nothing shows or counts a library a pending
+// journal will change. No journal, or an empty one: nothing to do.
 //
 // A journal is first judged, touching nothing: is it this folder's, and are its libraries the
 // files its save wrote? Judged only by what the save did not write (the lengths and identity
@@ -10,6 +11,10 @@
 // a power cut may leave in any state. One that is not (unreadable, unsound, a file not as the
 // save left it) is refused with nothing changed; at start, recover_interrupted_save() sets it
 // aside so that saving goes on.
+//
+// Each library is opened once and judged, probed and written through that one descriptor (by a
+// set's commit, through the descriptor the set opened), so a file put in its place between the
+// judging and the writing is never written.
 //
 // One that is, is applied whole: a redo journal (today's) writes every new byte and each file's
 // new length, renames each temporary file still there over its library and deletes each
@@ -39,25 +44,47 @@ namespace wb {
 
 class WriterLock;
 
+// A library as a save holds it, from its first look at it to its last write: the descriptor
+// it was opened by once, in its held folder, never through a link (for reading and writing, or
+// for reading alone when it may not be written: `write_error` says why), and its name there.
+// Whether it belongs to a save, whether it can be written and the writing itself all go
+// through `fd`; its name only tells whether it is still there (the same device and inode) and
+// serves a rename over it or its deletion. fd -1: it was missing.
+struct HeldLibrary {
+  std::string rel;            // "sys/<f>" or "data/<f>"
+  HeldFolders::File place;    // its name in its held folder
+  int fd = -1;                // owned by whoever opened it
+  int write_error = 0;        // errno of its opening for writing; 0 when opened so (or missing)
+};
+// Opens `place` so (O_NOFOLLOW, O_NONBLOCK: a FIFO never hangs it). False, with errno, when it
+// cannot be opened at all (a missing file is no failure: fd -1).
+bool open_held_library(HeldLibrary& library);
+
 // Completes or undoes a save a kill interrupted, with the writer lock already held (by the
 // caller's save set, or at start). `read` gets what the
 // journal said; Ok with `cause` empty, or IoError with `cause` saying why and nothing changed
 // by the step that failed.
 // `belongs` (when given) is set when the journal is this folder's and was refused only because
 // it cannot be applied now (a library that cannot be written, an I/O error): it must stay.
-// `journal_durable`: the caller has just written and synced the journal (a set's commit), so
-// it is not synced again before the libraries are written. `applied` (when given) is set when
-// every library already holds what the journal writes (as the file system shows them) and only
-// a folder's sync or the journal's emptying failed.
+// `applied` (when given) is set when every library already holds what the journal writes (as
+// the file system shows them) and only a folder's sync or the journal's emptying failed.
+// `landed` (when given) is set once a library was written by it: a journal that was already in
+// its libraries, or one cut short in its own write, is emptied without it.
+// `by_set`: a set's commit applying its own journal, just written and synced (not synced
+// again): each library is the one the set opened, judged and written through its descriptor,
+// and one whose name no longer gives it (replaced, moved or made since the set looked) makes
+// the journal no longer this folder's, before anything is written. Without it each library is
+// opened once, by its name, and judged and written through that descriptor.
 StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
-                               bool journal_durable = false, bool* applied = nullptr);
+                               bool* applied = nullptr, bool* landed = nullptr,
+                               const std::vector<HeldLibrary>* by_set = nullptr);
 
 // Why a library cannot be written now, empty when it can: for one written in place (`in_place`),
-// that it cannot be opened for writing; for one replaced by a rename or deleted, that its folder
-// is not writable; for both, a file set immutable or append-only. `target` is the file in its
-// held folder, `name` the file as the user is told it. A save checks each of its libraries so
-// before its moment, a recovery before it writes anything.
-std::string write_refusal(const HeldFolders::File& target, bool in_place, const std::string& name);
+// that it was not opened for writing; for one replaced by a rename or deleted, that its folder
+// is not writable; for both, a file set immutable or append-only. Judged through the library's
+// descriptor (`library.fd`, -1 for a missing one); `name` the file as the user is told it. A
+// save checks each of its libraries so before its moment, a recovery before it writes anything.
+std::string write_refusal(const HeldLibrary& library, bool in_place, const std::string& name);
 
 // Why a save or its recovery stopped: the folder `folder` (as the user knows it) holding a
 // library or its temporary file could not be synced (errno `err`), so a rename or a new name

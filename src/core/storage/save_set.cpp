@@ -26,7 +26,8 @@ thread_local SaveSet* g_current_set = nullptr;
 
 }  // namespace
 
-SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journal)), what_(std::move(what)) {
+SaveSet::SaveSet(std::optional<fs::path> journal, std::string what)
+    : journal_(std::move(journal)), what_(std::move(what)) {
   if (g_current_set) {
     opened_ = StoreStatus::IoError;  // sets do not nest
     cause_ = "另一个保存正在进行";
@@ -34,10 +35,10 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
   }
   // A set of no program folder (no journal) takes no lock: it holds one library the user chose
   // elsewhere.
-  if (!journal_.empty()) {
+  if (journal_) {
     // The program holds its own folder's lock for its life: already held, the folder is its own.
-    const bool own_folder = held_in_this_process(folder_of(journal_));
-    lock_.emplace(folder_of(journal_));
+    const bool own_folder = held_sys_folder_of(folder_of(*journal_)).has_value();
+    lock_.emplace(folder_of(*journal_));
     if (!lock_->held()) {
       opened_ = StoreStatus::IoError;
       cause_ = lock_->cause();
@@ -45,10 +46,9 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
       SaveJournal read;
       std::string why;
       bool belongs = false;
-      folders_ = held_save_folders(*lock_, journal_);
-      finished_pending_ = save_pending(folders_.sys_fd, kSaveJournalName);
-      opened_ = finish_save_locked(folders_, read, why, &belongs);
-      if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, journal_, own_folder);
+      folders_ = held_save_folders(*lock_, *journal_);
+      opened_ = finish_save_locked(folders_, read, why, &belongs, nullptr, &landed_pending_);
+      if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, *journal_, own_folder);
     }
   }
   g_current_set = this;
@@ -58,7 +58,7 @@ SaveSet::SaveSet(fs::path journal, std::string what) : journal_(std::move(journa
 SaveSet::~SaveSet() {
   if (registered_) g_current_set = nullptr;
   for (const File& f : files_)
-    if (f.fd >= 0) ::close(f.fd);
+    if (f.held.fd >= 0) ::close(f.held.fd);
 }
 
 SaveSet* SaveSet::current() { return g_current_set; }
@@ -72,18 +72,31 @@ SaveSet::File* SaveSet::find(const fs::path& path) {
 
 namespace {
 
-// Opens `name` in the held folder `dir` for the set: for writing when it may be written, else
-// for reading (a library the user made read-only is still read; its write is refused at the
-// commit). Never through a link, never blocking on a FIFO. -1 with errno set when it cannot be.
-int open_held(int dir, const char* name) {
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::openat(dir, name, O_RDWR | kFlags);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
-    fd = ::openat(dir, name, O_RDONLY | kFlags);
-  return fd;
+// Whether the folder the path `folder` gives (links on the way followed) is the open folder `fd`.
+bool is_held_folder(const struct stat& named, int fd) {
+  struct stat held {};
+  return fd >= 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 }  // namespace
+
+std::string SaveSet::held_rel(const fs::path& path) const {
+  if (opened_ != StoreStatus::Ok || !journal_) return {};
+  const std::string name = path.filename().string();
+  // The library's folder by what it is (its device and inode), whatever path reaches it: a
+  // link, a link named "sys", a bind mount of the program folder.
+  struct stat named {};
+  if (::stat(folder_of(path).c_str(), &named) == 0) {
+    const std::string rel = is_held_folder(named, folders_.sys_fd)    ? "sys/" + name
+                            : is_held_folder(named, folders_.data_fd) ? "data/" + name
+                                                                      : std::string();
+    return target_refusal(rel).empty() ? rel : std::string();
+  }
+  // No folder there by that name: the program folder moved (its set then refuses at its
+  // commit), or no data folder yet (every library in it missing). By the name's spelling.
+  const std::string rel = path.lexically_relative(program_folder_of(*journal_)).generic_string();
+  return target_refusal(rel).empty() ? rel : std::string();
+}
 
 SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   st = StoreStatus::Ok;
@@ -91,36 +104,34 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   File f;
   f.path = absolute_normal_path(path);
   // A library of the set's own program folder is opened in the folder the lock holds; any
-  // other (a file the user chose elsewhere) by its name.
-  int dir = -1;
-  std::string name;
-  if (opened_ == StoreStatus::Ok && !journal_.empty()) {
-    const std::string rel = f.path.lexically_relative(program_folder_of(journal_)).generic_string();
-    if (target_refusal(rel).empty()) {
-      f.rel = rel;
-      name = rel.substr(rel.find('/') + 1);
-      dir = rel.starts_with("sys/") ? folders_.sys_fd : folders_.data_fd;
-    }
-  }
+  // other by its name, for reading: the set writes it only when it lies in no program folder.
+  f.held.rel = held_rel(f.path);
+  if (f.held.rel.empty()) f.own_journal = program_journal_of(f.path);
   std::error_code ec;
-  if (!f.rel.empty() && dir < 0) {
+  if (!f.held.rel.empty()) {
+    f.held.place = folders_.at(f.held.rel);
     // No data folder (none at all: one that is a link or cannot be opened is no place to save):
     // every library in it is missing.
-    if (fs::symlink_status(folders_.shown_root / "data", ec).type() != fs::file_type::not_found) {
+    if (f.held.place.dir < 0 &&
+        fs::symlink_status(folders_.shown_root / "data", ec).type() != fs::file_type::not_found) {
+      st = StoreStatus::IoError;
+      return nullptr;
+    }
+    if (f.held.place.dir >= 0 && !open_held_library(f.held)) {
       st = StoreStatus::IoError;
       return nullptr;
     }
   } else {
-    f.fd = f.rel.empty() ? ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : open_held(dir, name.c_str());
-    if (f.fd < 0 && errno != ENOENT) {
+    f.held.fd = ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f.held.fd < 0 && errno != ENOENT) {
       st = StoreStatus::IoError;
       return nullptr;
     }
   }
-  if (f.fd >= 0) {
-    f.identity = file_identity(f.fd);  // none for a folder, a FIFO, a device
+  if (f.held.fd >= 0) {
+    f.identity = file_identity(f.held.fd);  // none for a folder, a FIFO, a device
     if (!f.identity) {
-      ::close(f.fd);
+      ::close(f.held.fd);
       st = StoreStatus::IoError;
       return nullptr;
     }
@@ -130,11 +141,13 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   return &files_.back();
 }
 
-bool SaveSet::exists(const fs::path& path) {
+StoreStatus SaveSet::exists(const fs::path& path, bool& exists) {
+  exists = false;
   StoreStatus st;
   const File* f = library(path, st);
-  if (!f) return false;
-  return f->changed ? !f->removed : f->fd >= 0;
+  if (!f) return st;
+  exists = f->changed ? !f->removed : f->held.fd >= 0;
+  return StoreStatus::Ok;
 }
 
 StoreStatus SaveSet::length(const fs::path& path, std::uint64_t& length) {
@@ -159,7 +172,7 @@ StoreStatus SaveSet::read(const fs::path& path, std::uint64_t offset, std::vecto
   }
   const std::uint64_t end = offset + out.size();
   if (offset < f->base_length &&
-      !pread_all(f->fd, offset, out.data(), static_cast<std::size_t>(std::min(end, f->base_length) - offset)))
+      !pread_all(f->held.fd, offset, out.data(), static_cast<std::size_t>(std::min(end, f->base_length) - offset)))
     return StoreStatus::IoError;
   for (const auto& [at, bytes] : f->patches) {
     const std::uint64_t lo = std::max(at, offset), hi = std::min(at + bytes.size(), end);
@@ -176,9 +189,9 @@ StoreStatus SaveSet::content_of(const File& f, std::vector<std::uint8_t>& out) c
     out = f.content;
     return StoreStatus::Ok;
   }
-  if (f.fd < 0) return StoreStatus::Ok;
+  if (f.held.fd < 0) return StoreStatus::Ok;
   out.resize(static_cast<std::size_t>(f.length));
-  if (!pread_all(f.fd, 0, out.data(), static_cast<std::size_t>(f.base_length))) return StoreStatus::IoError;
+  if (!pread_all(f.held.fd, 0, out.data(), static_cast<std::size_t>(f.base_length))) return StoreStatus::IoError;
   for (const auto& [at, bytes] : f.patches)
     std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
   return StoreStatus::Ok;
@@ -199,7 +212,7 @@ StoreStatus SaveSet::keys(const fs::path& path, std::size_t record_length, std::
   if (record_length == 0) return StoreStatus::Damaged;
   for (const KeyField& k : fields)
     if (k.offset > record_length || k.length > record_length - k.offset) return StoreStatus::IoError;
-  if ((f->changed && f->whole) || f->fd < 0) {
+  if ((f->changed && f->whole) || f->held.fd < 0) {
     // Rewritten whole within the set (a new file, a deletion), or missing: its content is at hand.
     auto keys = std::make_shared<RecordKeys>();
     for (const KeyField& k : fields) keys->key_length += k.length;
@@ -218,7 +231,7 @@ StoreStatus SaveSet::keys(const fs::path& path, std::size_t record_length, std::
     return StoreStatus::Ok;
   }
   if (f->base_length % record_length != 0) return StoreStatus::Damaged;
-  if ((st = kept_record_keys(f->path, f->fd, record_length, fields, out)) != StoreStatus::Ok) return st;
+  if ((st = kept_record_keys(f->path, f->held.fd, record_length, fields, out)) != StoreStatus::Ok) return st;
   if (f->changed && !f->patches.empty()) {
     // The records the set writes laid over the file's.
     auto as_gathered = std::make_shared<RecordKeys>(*out);
@@ -252,7 +265,7 @@ StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std
   if (!f) return st;
   if (!f->changed) {
     f->changed = true;
-    f->whole = f->fd < 0;  // a new file is written whole
+    f->whole = f->held.fd < 0;  // a new file is written whole
   }
   if (f->whole) {
     if (offset > f->content.size()) return StoreStatus::IoError;
@@ -284,11 +297,11 @@ StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std
 }
 
 std::string SaveSet::moved_refusal(const File& f) const {
-  if (f.rel.empty()) return {};
-  const int dir = f.rel.starts_with("sys/") ? folders_.sys_fd : folders_.data_fd;
+  if (f.held.rel.empty()) return {};
+  const HeldFolders::File& at = f.held.place;
   struct stat named {};
-  const bool there = dir >= 0 && ::fstatat(dir, f.rel.substr(f.rel.find('/') + 1).c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-  if (f.fd < 0 ? !there : there && !S_ISLNK(named.st_mode) && named.st_dev == f.identity->device && named.st_ino == f.identity->inode)
+  const bool there = at.dir >= 0 && ::fstatat(at.dir, at.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  if (f.held.fd < 0 ? !there : there && !S_ISLNK(named.st_mode) && named.st_dev == f.identity->device && named.st_ino == f.identity->inode)
     return {};
   return path_text(f.path) + " 在保存过程中被移走、替换或新建";
 }
@@ -308,7 +321,7 @@ std::string unsynced_note(const std::string& done, const fs::path& folder, int e
 }  // namespace
 
 StoreStatus SaveSet::commit_one_whole(const File& f) {
-  if (!writable_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
+  if (!owner_write_bit_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
   // Once the file is removed or renamed into place the change is made: a sync of its folder
   // that fails then is said beside "saved", never as a failure.
   std::error_code why;
@@ -333,29 +346,6 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
 
 namespace {
 
-// The redo journal entry of a file patched in place: its lengths, the new bytes of each patch
-// and the identity, read from the open file `fd`, which must still have the length the set found.
-std::string in_place_entry(int fd, std::uint64_t base_length, std::uint64_t length,
-                           const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& patches,
-                           SaveJournal::Entry& e) {
-  e.in_place = true;
-  e.redo = true;
-  e.old_length = base_length;
-  e.new_length = length;
-  for (const auto& [at, bytes] : patches) {
-    SaveJournal::Patch p;
-    p.offset = at;
-    p.size = bytes.size();
-    p.new_bytes = bytes;
-    e.patches.push_back(std::move(p));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return " 未能读取";
-  if (static_cast<std::uint64_t>(st.st_size) != base_length) return " 在保存过程中被改动";
-  if (!journal_identity(fd, e, e.identity)) return " 未能读取";
-  return {};
-}
-
 // Whether the patches (in rising offsets, none overlapping) cover every byte of a file of
 // `length` bytes.
 bool patches_cover(std::uint64_t length, const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>& patches) {
@@ -374,27 +364,134 @@ bool has_other_names(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
+// The program folder's mark in its sys folder `sys`: the writer lock's file or the journal file,
+// which the program makes there at start and never removes.
+bool marks_program_folder(const fs::path& sys) {
+  struct stat st {};
+  if (::lstat(sys.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  for (const char* name : {kWriterLockName, kSaveJournalName})
+    if (::lstat((sys / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  return false;
+}
+
 }  // namespace
 
-fs::path library_journal(const fs::path& path) {
-  const fs::path key = absolute_normal_path(path);
+std::optional<fs::path> program_journal_of(const fs::path& library) {
+  const fs::path key = absolute_normal_path(library);
+  if (!ends_with_dat(key.filename().string())) return std::nullopt;
   const fs::path folder = folder_of(key);
-  const std::string name = folder.filename().string();
-  if ((name != "sys" && name != "data") || !ends_with_dat(key.filename().string())) return {};
-  const fs::path sys = folder_of(folder) / "sys";
-  // A program folder this program holds keeps its journal whatever became of its name (moved,
-  // renamed): its set then refuses, where a write by name would make a new library.
-  if (held_in_this_process(sys)) return sys / kSaveJournalName;
+  // A program folder this program holds, reached by any path (or by its name as held, whatever
+  // became of it: moved, renamed, a link pointed elsewhere: its set then refuses, where a write
+  // by name would make a new library or write into another folder).
+  if (std::optional<fs::path> sys = held_sys_folder_of(folder)) return *sys / kSaveJournalName;
+  // Any other: the folder as it really is (links resolved), which must be the sys or data
+  // folder of a program folder, as its mark says.
   std::error_code ec;
-  if (fs::symlink_status(sys, ec).type() != fs::file_type::directory ||
-      fs::symlink_status(folder, ec).type() != fs::file_type::directory)
-    return {};
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec || (real.filename() != "sys" && real.filename() != "data")) return std::nullopt;
+  const fs::path sys = real.parent_path() / "sys";
+  if (!marks_program_folder(sys)) return std::nullopt;
   return sys / kSaveJournalName;
 }
 
 bool joins_save_sets(const fs::path& library, const fs::path& journal) {
-  const fs::path own = library_journal(library);
-  return !own.empty() && own == absolute_normal_path(journal);
+  const std::optional<fs::path> own = program_journal_of(library);
+  if (!own) return false;
+  if (*own == absolute_normal_path(journal)) return true;
+  struct stat a {}, b {};
+  return ::stat(folder_of(*own).c_str(), &a) == 0 && ::stat(folder_of(journal).c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The commit goes through its libraries one entry at a time, in four phases (each a function of
+// one entry): gathered (its journal entry made from the library as the set opened it), its
+// temporary file written (a file rewritten whole), the moment (the journal of all of them), and
+// the apply (the recovery, through the descriptors the set opened).
+struct SaveSet::Step {
+  File* file;
+  SaveJournal::Entry entry;
+  HeldFolders::File temp;                // a file rewritten whole: its temporary file
+  bool temp_written = false;
+  std::optional<FileIdentity> before;    // a file written in place: its identity before
+};
+
+std::string SaveSet::outside_refusal(const File& f) const {
+  // This folder's own journal, by a name that no longer gives the folder held.
+  if (f.own_journal && journal_ && *f.own_journal == *journal_) return path_text(f.path) + " 在保存过程中被移走、替换或新建";
+  if (f.own_journal)
+    return path_text(f.path) + " 是另一个程序目录（" + path_text(program_folder_of(*f.own_journal)) +
+           "）的库，只能在该目录自己的保存中写入";
+  return path_text(f.path) + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存";
+}
+
+std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
+  out.reset();
+  if (f.held.rel.empty()) return outside_refusal(f);
+  if (f.removed && f.held.fd < 0) return {};  // nothing to delete
+  Step s{&f, {}, {}, false, {}};
+  // A file whose patches leave none of its old bytes (empty, or one record replaced) has no
+  // identity a recovery could know it by, and a file with other names (hard links) would be
+  // changed under all of them: both are rewritten whole.
+  if (!f.whole) {
+    s.before = file_identity(f.held.fd);
+    if (patches_cover(f.base_length, f.patches) || has_other_names(f.held.fd)) {
+      std::vector<std::uint8_t> content;
+      if (content_of(f, content) != StoreStatus::Ok) return path_text(f.path) + " 未能读取";
+      f.whole = true;
+      f.content = std::move(content);
+      f.patches.clear();
+    }
+  }
+  // The journal names each file relative to the program folder, so a folder moved or copied
+  // with a save pending finishes its own save; only names the reader accepts are written.
+  SaveJournal::Entry& e = s.entry;
+  e.target = f.held.rel;
+  if (f.whole && !f.removed) e.temp = e.target.substr(0, e.target.find('/') + 1) + new_set_temp();
+  if (std::string why = place_refusal(folders_, e.target, e.temp); !why.empty()) return why;
+  // A library the user marked read-only (no write bit for its owner) is not replaced behind
+  // their back by a rename, nor written in place.
+  if (struct stat st {}; f.held.fd >= 0 && ::fstat(f.held.fd, &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+    return path_text(f.path) + " 是只读文件";
+  if (f.removed) {
+    // The library as it is now, by which the recovery knows it is still the one to delete.
+    e.remove = true;
+    e.found_content = {f.base_length, kHashStart};
+    if (!hash_file_range(f.held.fd, 0, f.base_length, e.found_content.hash)) return path_text(f.path) + " 未能读取";
+  } else if (f.whole) {
+    e.new_content = {f.content.size(), journal_hash(f.content)};
+    s.temp = folders_.at(e.temp);
+  } else {
+    e.in_place = true;
+    e.redo = true;
+    e.old_length = f.base_length;
+    e.new_length = f.length;
+    for (const auto& [at, bytes] : f.patches) e.patches.push_back({at, {}, bytes.size(), 0, bytes});
+    // Read from the open file, which must still have the length the set found.
+    struct stat st {};
+    if (::fstat(f.held.fd, &st) != 0 || !journal_identity(f.held.fd, e, e.identity)) return path_text(f.path) + " 未能读取";
+    if (static_cast<std::uint64_t>(st.st_size) != f.base_length) return path_text(f.path) + " 在保存过程中被改动";
+  }
+  // What would keep the journal from being applied once it is written: a library that cannot
+  // be written (immutable, append-only, its folder not writable for a replacement).
+  if (std::string why = write_refusal(f.held, e.in_place, path_text(folders_.shown(e.target))); !why.empty()) return why;
+  out = std::move(s);
+  return {};
+}
+
+std::string SaveSet::write_temp(Step& s) {
+  if (s.entry.temp.empty()) return {};
+  bool exists = false;
+  std::error_code why;
+  if (!write_new_file(s.temp.dir, s.temp.name, s.file->content, exists, &why))
+    return path_text(folder_of(s.file->path) / s.temp.name) + " 未能写入" + file_error_suffix(why.value());
+  s.temp_written = true;
+  return {};
+}
+
+StoreStatus SaveSet::undo(std::vector<Step>& steps, std::string why) {
+  for (Step& s : steps)
+    if (s.temp_written) ::unlinkat(s.temp.dir, s.temp.name.c_str(), 0);
+  return fail(std::move(why));
 }
 
 StoreStatus SaveSet::commit() {
@@ -410,127 +507,94 @@ StoreStatus SaveSet::commit() {
   // another writer may be in; the names of the program folder and data must still give the
   // folders held.
   if (lock_ && !lock_->still_held()) return fail(lock_->cause());
-  // A library outside sys and data (one the user chose elsewhere) has no journal to go
-  // through: it is saved alone, rewritten whole (or deleted), through a temporary file and a
-  // rename, its folder synced after.
-  if (changed.size() == 1 && changed[0]->rel.empty()) return commit_one_whole(*changed[0]);
-  // Every file is acted on in the folders the lock holds, never by a name that may have come
-  // to give another folder: each library through the descriptor the set opened it by, whose
-  // name in its held folder must still give it.
-  const HeldFolders& at = folders_;
-  for (const File* f : changed) {
-    if (f->rel.empty()) return fail(path_text(f->path) + " 不在程序目录的 sys 或 data 文件夹中，不能与其他库一起保存");
-    if (std::string why = moved_refusal(*f); !why.empty()) return fail(why);
+  // A library of another program folder is written only under that folder's own lock and
+  // journal. One in no program folder (chosen elsewhere) has no journal to go through: it is
+  // saved alone, rewritten whole (or deleted), through a temporary file and a rename, its
+  // folder synced after.
+  for (const File* f : changed)
+    if (f->held.rel.empty() && f->own_journal) return fail(outside_refusal(*f));
+  if (changed.size() == 1 && changed[0]->held.rel.empty()) return commit_one_whole(*changed[0]);
+  // 1. Gather: each library's entry, from the descriptor the set opened it by. Refused here
+  //    (nothing written) when one cannot be written or lies outside the held folders.
+  std::vector<Step> steps;
+  for (File* f : changed) {
+    std::optional<Step> s;
+    if (std::string why = gather_step(*f, s); !why.empty()) return fail(why);
+    if (s) steps.push_back(std::move(*s));
   }
-  // The identities of the files written in place before anything is written: the keys this
-  // program keeps of them follow the records written once the save is applied (note_written).
-  std::vector<std::optional<FileIdentity>> before(changed.size());
-  // A file whose patches leave none of its old bytes (empty, or one record replaced) has no
-  // identity a recovery could know it by, and a file with other names (hard links) would be
-  // changed under all of them: both are rewritten whole.
-  for (std::size_t i = 0; i < changed.size(); ++i) {
-    File& f = *changed[i];
-    if (f.whole) continue;
-    before[i] = file_identity(f.fd);
-    if (!patches_cover(f.base_length, f.patches) && !has_other_names(f.fd)) continue;
-    std::vector<std::uint8_t> content;
-    if (content_of(f, content) != StoreStatus::Ok) return fail(path_text(f.path) + " 未能读取");
-    f.whole = true;
-    f.content = std::move(content);
-    f.patches.clear();
-  }
-  // The journal names each file relative to the program folder, so a folder moved or copied
-  // with a save pending finishes its own save; only names the reader accepts are written.
+  if (steps.empty()) return StoreStatus::Ok;
   std::vector<SaveJournal::Entry> entries;
-  std::vector<std::pair<const File*, HeldFolders::File>> to_write;  // files rewritten whole and their temporary files
-  for (const File* fp : changed) {
-    const File& f = *fp;
-    const std::string& rel = f.rel;
-    SaveJournal::Entry e;
-    e.target = rel;
-    if (f.whole && !f.removed) e.temp = rel.substr(0, rel.find('/') + 1) + new_set_temp();
-    if (std::string why = place_refusal(at, rel, e.temp); !why.empty()) return fail(why);
-    const HeldFolders::File held = at.at(rel);
-    if (!writable_or_missing(held.dir, held.name)) return fail(path_text(f.path) + " 是只读文件");
-    if (f.removed) {
-      // The library as it is now, by which the recovery knows it is still the one to delete.
-      if (f.fd < 0) continue;  // nothing to delete
-      e.remove = true;
-      e.found_content = {f.base_length, kHashStart};
-      if (!hash_file_range(f.fd, 0, f.base_length, e.found_content.hash)) return fail(path_text(f.path) + " 未能读取");
-    } else if (f.whole) {
-      e.new_content = {f.content.size(), journal_hash(f.content)};
-      to_write.emplace_back(&f, at.at(e.temp));
-    } else if (std::string why = in_place_entry(f.fd, f.base_length, f.length, f.patches, e); !why.empty()) {
-      return fail(path_text(f.path) + why);
-    }
-    entries.push_back(std::move(e));
-  }
-  if (entries.empty()) return StoreStatus::Ok;
-  // Before the moment, what would keep the journal from being applied once it is written: a
-  // library that cannot be written (immutable, append-only, its folder not writable for a
-  // replacement), a journal larger than a recovery reads. Refused here, the save changes nothing.
-  for (const auto& e : entries)
-    if (std::string why = write_refusal(at.at(e.target), e.in_place, path_text(program_folder_of(journal_) / e.target));
-        !why.empty())
-      return fail(why);
+  for (const Step& s : steps) entries.push_back(s.entry);
   const std::vector<std::uint8_t> journal = encode_redo_journal(what_, entries);
   if (journal.size() > kMaxJournalBytes)
     return fail("这次保存要写入的记录过多：保存记录将超过 " + std::to_string(kMaxJournalBytes >> 20) + " MB 的上限");
-  for (const auto& e : entries) remove_stale_set_temps(at.at(e.target).dir);
-  // The steps and their syncs (docs/save-journal.md). Before the journal: each file rewritten
-  // whole is written into its temporary file (1 sync each) and the folders holding them are
-  // synced (1 each). A failure there leaves every library as it was; the temporary files go.
-  std::vector<HeldFolders::File> temps;
-  std::vector<std::pair<int, fs::path>> temp_folders;  // held, and as the user knows it
-  const auto undo = [&](const std::string& why) {
-    for (const HeldFolders::File& t : temps) ::unlinkat(t.dir, t.name.c_str(), 0);
-    return fail(why);
-  };
-  for (const auto& [f, temp] : to_write) {
-    bool exists = false;
-    std::error_code why;
-    if (!write_new_file(temp.dir, temp.name, f->content, exists, &why))
-      return undo(path_text(folder_of(f->path) / temp.name) + " 未能写入" + file_error_suffix(why.value()));
-    temps.push_back(temp);
-    const int dir = temp.dir;  // a structured binding is not captured by every compiler we build with
-    if (std::none_of(temp_folders.begin(), temp_folders.end(), [&](const auto& d) { return d.first == dir; }))
-      temp_folders.emplace_back(dir, folder_of(f->path));
+  // The journal as a recovery will read it: one the reader would refuse is refused here, where
+  // nothing has changed yet, rather than found unsound after its moment.
+  if (const SaveJournal back = read_save_journal(journal, folders_.shown_root); !back.sound)
+    return fail("这次保存的保存记录不能正确写成（" + back.cause + "），数据没有保存");
+  for (const Step& s : steps) remove_stale_set_temps(s.file->held.place.dir);
+  // 2. The temporary files (1 sync each), then the folders holding them (1 each). A failure
+  //    there leaves every library as it was; the temporary files go.
+  for (Step& s : steps)
+    if (std::string why = write_temp(s); !why.empty()) return undo(steps, why);
+  std::vector<int> synced;
+  for (const Step& s : steps) {
+    if (!s.temp_written || std::find(synced.begin(), synced.end(), s.temp.dir) != synced.end()) continue;
+    synced.push_back(s.temp.dir);
+    if (std::error_code why; !sync_folder(s.temp.dir, ".", &why))
+      return undo(steps, folder_not_synced_text(folder_of(s.file->path), why.value()));
   }
-  std::error_code cause;
-  for (const auto& [held, shown] : temp_folders)
-    if (!sync_folder(held, ".", &cause)) return undo(folder_not_synced_text(shown, cause.value()));
-  // The names are checked again just before the moment: a folder moved while the temporary
-  // files were written refuses the save as at its start.
-  if (!lock_->still_held()) return undo(lock_->cause());
+  // 3. The moment. Just before it the names are checked again: the folders (a folder moved
+  //    while the temporary files were written refuses the save as at its start) and each
+  //    library's name, which must still give the file the set opened.
+  if (!lock_->still_held()) return undo(steps, lock_->cause());
+  for (const Step& s : steps)
+    if (std::string why = moved_refusal(*s.file); !why.empty()) return undo(steps, why);
   // The journal in place, whole, is the moment of the save (1 sync). write_journal says a
   // failure only when nothing of the journal can be applied later.
-  if (!write_journal(at.sys_fd, kSaveJournalName, journal, &cause))
-    return undo("保存记录文件 " + path_text(journal_) + " 未能写入" + file_error_suffix(cause.value()));
-  // The save has happened: from here on it is never said to have failed. A journal left in
+  std::error_code cause;
+  if (!write_journal(folders_.sys_fd, kSaveJournalName, journal, &cause))
+    return undo(steps, "保存记录文件 " + path_text(*journal_) + " 未能写入" + file_error_suffix(cause.value()));
+  // The save has happened: from here on it is never said to have failed, but where its own
+  // apply finds a library no longer the one it opened (nothing written). A journal left in
   // place while its sync failed is synced again before any library is written after it;
   // failing that, the libraries stay as they are and the next set or start applies it.
-  if (cause && !sync_journal(at.sys_fd, kSaveJournalName, &cause)) {
-    note_ = journal_not_synced_note(journal_, cause.value());
+  if (cause && !sync_journal(folders_.sys_fd, kSaveJournalName, &cause)) {
+    note_ = journal_not_synced_note(*journal_, cause.value());
     return StoreStatus::Ok;
   }
-  // Applying the journal (each library in place: 1 sync each; each rename or deletion, then a
-  // sync of its folder; the journal emptied: 1) is what the recovery does; should a step of it
-  // fail, the journal stays and the next opening of a set, or the next start, applies it again.
+  // 4. Apply: the recovery, through the descriptors the set opened (each library in place:
+  //    1 sync each; each rename or deletion, then a sync of its folder; the journal emptied: 1).
+  return apply(steps);
+}
+
+StoreStatus SaveSet::apply(std::vector<Step>& steps) {
+  std::vector<HeldLibrary> held;
+  for (const Step& s : steps) held.push_back(s.file->held);
   SaveJournal read;
   std::string why;
-  bool applied = false;
-  if (finish_save_locked(at, read, why, nullptr, true, &applied) != StoreStatus::Ok) {
+  bool belongs = false, applied = false;
+  if (finish_save_locked(folders_, read, why, &belongs, &applied, nullptr, &held) != StoreStatus::Ok) {
+    if (!belongs) {
+      // A library no longer the one the set opened (replaced, moved, made since): belonging is
+      // judged before anything is written, so nothing of the save is in any library. The journal
+      // goes and the save is said not made; were it left, a later recovery would write it into
+      // whatever the name gives.
+      if (clear_journal(folders_.sys_fd, kSaveJournalName)) return undo(steps, why + "，数据没有保存");
+      why = "保存记录文件不能清空";
+    }
+    // Should a step of it fail, the journal stays and the next opening of a set, or the next
+    // start, applies it again.
     note_ = (applied ? "数据已保存并写入库中，但未能全部写到磁盘上（" : "数据已保存，但未能全部写入库中（") + why +
             "）；下次保存或启动本程序时将完成";
     return StoreStatus::Ok;
   }
-  for (std::size_t i = 0; i < changed.size(); ++i)
-    if (!changed[i]->whole) note_written(changed[i]->path, before[i], changed[i]->patches, changed[i]->fd);
+  for (const Step& s : steps)
+    if (s.entry.in_place) note_written(s.file->path, s.before, s.file->patches, s.file->held.fd);
   return StoreStatus::Ok;
 }
 
-StoreStatus save_through_set(const fs::path& journal, std::string what, const std::function<StoreStatus()>& body,
+StoreStatus save_through_set(const std::optional<fs::path>& journal, std::string what, const std::function<StoreStatus()>& body,
                              std::string* refusal, std::string* note) {
   if (refusal) refusal->clear();
   if (note) note->clear();

@@ -10,20 +10,29 @@
 //      changes. The set holds the program folder's writer lock (writer_lock.h) from its
 //      opening to its end, and finishes a save left unfinished (save_recovery.h) before
 //      anything is read.
-//   2. commit() writes and syncs each file rewritten whole into a temporary file beside it
-//      (".wbsave-" and 16 random hexadecimal digits) and syncs their folders, then writes the
-//      redo journal (save_journal.h) into the empty journal file and syncs it: that is the
-//      save's moment. Any failure before it leaves every library as it was. After it the
-//      journal is applied as a recovery applies it (each library written in place and
+//   2. commit() goes through its libraries as steps of one entry each: it makes each one's
+//      journal entry from the descriptor the set opened it by (refusing, with nothing written,
+//      a library that cannot be written or that lies in another program folder), writes and
+//      syncs each file rewritten whole into a temporary file beside it (".wbsave-" and 16
+//      random hexadecimal digits) and syncs their folders, checks the names again, then writes
+//      the redo journal (save_journal.h, read back first: one the reader would refuse is
+//      refused here) into the empty journal file and syncs it: that is the save's moment. Any
+//      failure before it leaves every library as it was. After it the journal is applied as a
+//      recovery applies it, through the set's descriptors (each library written in place and
 //      synced, each rename and deletion followed by a sync of its folder), and the journal is
-//      emptied. A step of that which fails leaves the journal as it is: the save is still
+//      emptied. Should the apply find a library no longer the one the set opened (its name now
+//      gives another file), nothing has been written: the journal is emptied and the save
+//      said not made. A later step that fails leaves the journal as it is: the save is still
 //      reported saved (note() says what is left), and the next set or start applies it.
 //   One handle per library: a library is opened once, at its first use in the set, from the
 //   folder the lock holds (never through a link), and that descriptor serves its count, its
-//   keys, its reads, its identity and its commit. The names the windows save by (the program
-//   folder's, data's and sys's) must give the folders held when the set opens and again just
-//   before its moment; when one no longer does (moved, renamed or replaced while the program
-//   runs) the save is refused and says so. Every file is acted on in the held folders.
+//   keys, its reads, its identity and its commit, the apply included. A library belongs to the
+//   set's program folder by what its folder is (the held sys or data folder, by device and
+//   inode), whatever path names it. The names the windows save by (the program folder's,
+//   data's and sys's) must give the folders held when the set opens and again just before its
+//   moment, as must each library's name give the file the set opened; when one no longer does
+//   (moved, renamed or replaced while the program runs) the save is refused and says so.
+//   Every file is acted on in the held folders.
 //   docs/save-journal.md lists the steps and their syncs; power_cut_test.cpp recovers every
 //   state a power cut may leave.
 // ".wbsave-" files are removed when a set next writes into their folder, the writer lock held
@@ -43,6 +52,7 @@
 #include "core/storage/file_identity.h"
 #include "core/storage/kept_keys.h"
 #include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
 #include "core/storage/store_status.h"
 #include "core/storage/writer_lock.h"
 
@@ -53,9 +63,10 @@ namespace wb {
 //   - inside the open set when there is one: the body's writes join it, its opener commits;
 //   - else inside a set of its own on `journal` (sys/save.jnl of a program folder: its writer
 //     lock held and a save left unfinished applied before the body reads anything), committed
-//     after it. An empty `journal` makes a set of no program folder, for a library the user
-//     chose elsewhere: no lock, no journal; its commit rewrites (or deletes) that one library
-//     alone, whole, through a temporary file and a rename.
+//     after it. No journal (std::nullopt: program_journal_of found no program folder) makes
+//     a set of no program folder, for a library the user chose elsewhere: no lock, no
+//     journal; its commit rewrites (or deletes) that one library alone, whole, through a
+//     temporary file and a rename.
 // Inside, every write of a library goes through the set (RecordStore's writes and deletions,
 // SaveSet::gather, gather_removal), never by name. `body` is not run when the set cannot be
 // opened, and nothing is written when it returns other than Ok. `what` names the save for the
@@ -64,14 +75,19 @@ namespace wb {
 // commit), empty otherwise (a failure of the body itself included).
 // `note` (when given) gets what the set's commit says beside "saved" (SaveSet::note): done,
 // but not all of it sure to be on the disk yet; empty otherwise.
-StoreStatus save_through_set(const std::filesystem::path& journal, std::string what,
+StoreStatus save_through_set(const std::optional<std::filesystem::path>& journal, std::string what,
                              const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
                              std::string* note = nullptr);
-// The journal a write of `library` goes through by its own rule: sys/save.jnl of its program
-// folder, this program's or another's (a library of another program folder that another
-// program holds is then refused); empty for a library not directly in the sys or data folder
-// of a program folder (one the user chose elsewhere).
-std::filesystem::path library_journal(const std::filesystem::path& library);
+// The journal of the program folder `library` lies in, decided by what its folder is, not by
+// how the path spells it: sys/save.jnl of the program folder whose sys or data folder is the
+// library's folder (its real path, links resolved; a program folder this program holds also by
+// its device and inode, and by its name as held when it has been moved since), this program's
+// or another's (a library of another program folder that another program holds is then
+// refused). A folder is a program folder's sys folder only when it bears the program's mark
+// (the writer lock's file or the journal file, which every start makes): a folder of the
+// user's that is merely named "sys" is none. std::nullopt (no program folder) for a library
+// one chose elsewhere: its set of no program folder writes it alone.
+std::optional<std::filesystem::path> program_journal_of(const std::filesystem::path& library);
 // Whether `library`'s own journal is `journal` (sys/save.jnl of a program folder), so that a
 // save of several libraries there can take it with the others. A library chosen elsewhere is
 // read and rewritten alone, but a save of several refuses it.
@@ -92,11 +108,11 @@ std::string records_deletion_what(const std::filesystem::path& library);
 // An all-or-nothing save (see the top of this file). Opened and committed by save_through_set
 // (tests open one themselves); a set left uncommitted writes nothing. Sets do not nest: while
 // one is open, current() names it, and save_through_set joins it rather than opening one of
-// its own. `journal` empty: a set of no program folder (save_through_set). `what` names the
+// its own. No `journal`: a set of no program folder (save_through_set). `what` names the
 // save for the user should it ever have to be set aside.
 class SaveSet {
  public:
-  explicit SaveSet(std::filesystem::path journal, std::string what = {});
+  explicit SaveSet(std::optional<std::filesystem::path> journal, std::string what = {});
   ~SaveSet();
   SaveSet(const SaveSet&) = delete;
   SaveSet& operator=(const SaveSet&) = delete;
@@ -111,16 +127,20 @@ class SaveSet {
   const std::string& cause() const { return cause_; }
 
   static SaveSet* current();
-  // Whether opening the set applied a save left unfinished: what was counted or found before
-  // the set opened may no longer hold.
-  bool finished_pending() const { return finished_pending_; }
+  // Whether opening the set landed a save left unfinished, writing a library: what was counted
+  // or found before the set opened may no longer hold. False for a journal that wrote nothing
+  // (one cut short in its own write, or already in its libraries).
+  bool landed_pending_save() const { return landed_pending_; }
 
   // The libraries as the set sees them. A library is opened once, at its first use in the set,
-  // and that descriptor serves every count, read, key and check of it until the commit: one in
-  // the sys or data folder of the set's program folder from the folder the writer lock holds
-  // (never through a link), any other by its name. Each read shows the set's changes.
-  // Whether the library exists (as changed by the set); false also when it cannot be opened.
-  bool exists(const std::filesystem::path& path);
+  // and that descriptor serves every count, read, key and check of it and its commit: one whose
+  // folder is the set's held sys or data folder (that very folder, by any path) from the folder
+  // the writer lock holds (never through a link), any other by its name, which the commit
+  // writes only when it lies in no program folder and is the set's one library.
+  // Each read shows the set's changes.
+  // Whether the library exists (as changed by the set): Ok with `exists` set or clear;
+  // IoError when it cannot be opened or is no regular file (neither there nor missing).
+  StoreStatus exists(const std::filesystem::path& path, bool& exists);
   // Its length; 0 for a missing library. IoError when it cannot be opened or is no regular file.
   StoreStatus length(const std::filesystem::path& path, std::uint64_t& length);
   // Bytes [offset, offset + out.size()); IoError past its end or when it cannot be read.
@@ -149,8 +169,11 @@ class SaveSet {
  private:
   struct File {
     std::filesystem::path path;  // absolute, normal: as callers name it
-    std::string rel;             // "sys/<f>" or "data/<f>" of the set's program folder; empty for another
-    int fd = -1;                 // the library as opened at its first use; -1 when it was missing
+    // The library as opened at its first use (fd -1 when it was missing); `held.rel` "sys/<f>"
+    // or "data/<f>" of the set's program folder, empty for any other (opened by its name).
+    HeldLibrary held;
+    // Not in the set's program folder: the journal of the program folder it lies in, if any.
+    std::optional<std::filesystem::path> own_journal;
     std::optional<FileIdentity> identity;  // of the open library, when opened
     bool changed = false;        // the set holds changes of it (below)
     bool whole = true;
@@ -161,9 +184,21 @@ class SaveSet {
     std::vector<WrittenBytes> patches;
     bool removed = false;  // whole, and to be deleted rather than written
   };
+  struct Step;
   // The library `path` as the set holds it, opened at its first use; null (`st` IoError) when
   // it cannot be opened or is no regular file.
   File* library(const std::filesystem::path& path, StoreStatus& st);
+  // "sys/<f>" or "data/<f>" when `path`'s folder is one the set's lock holds; else empty.
+  std::string held_rel(const std::filesystem::path& path) const;
+  // Why a library outside the set's held folders is not written with the others.
+  std::string outside_refusal(const File& f) const;
+  // The commit's phases, each of one library (save_set.cpp): its journal entry made (`out`
+  // none when there is nothing to write; empty answer, or why the save is refused), its
+  // temporary file written, the apply of all; undo removes the temporary files written.
+  std::string gather_step(File& f, std::optional<Step>& out);
+  std::string write_temp(Step& s);
+  StoreStatus apply(std::vector<Step>& steps);
+  StoreStatus undo(std::vector<Step>& steps, std::string why);
   File* find(const std::filesystem::path& path);
   // The whole content of `f` with its changes.
   StoreStatus content_of(const File& f, std::vector<std::uint8_t>& out) const;
@@ -172,7 +207,7 @@ class SaveSet {
   std::string moved_refusal(const File& f) const;
   StoreStatus commit_one_whole(const File& f);
   StoreStatus fail(std::string cause);
-  std::filesystem::path journal_;
+  std::optional<std::filesystem::path> journal_;  // none: a set of no program folder
   std::string what_;
   std::vector<File> files_;
   std::optional<WriterLock> lock_;
@@ -180,7 +215,7 @@ class SaveSet {
   std::string cause_;
   std::string note_;
   bool registered_ = false;
-  bool finished_pending_ = false;
+  bool landed_pending_ = false;
   HeldFolders folders_;  // the held folders, when the set opened
 };
 

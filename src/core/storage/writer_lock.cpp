@@ -28,7 +28,8 @@ namespace {
 // A lock this process holds: the program folder and its sys folder held open, the lock file,
 // whether the sys folder itself is locked, whether the lock was lost, the holders.
 struct HeldLock {
-  fs::path key;
+  std::uint64_t id = 0;  // this process's number of the lock, by which its holders find it
+  fs::path sys_path;   // the sys folder as named when the lock was taken
   fs::path root_path;  // the program folder as named when the lock was taken
   std::string sys_name;
   int root = -1, sys = -1, data = -1, file = -1;
@@ -39,12 +40,7 @@ struct HeldLock {
 };
 std::mutex g_mutex;
 std::vector<HeldLock> g_held;
-
-fs::path key_of(const fs::path& sys_folder) {
-  std::error_code ec;
-  const fs::path c = fs::weakly_canonical(sys_folder, ec);
-  return ec ? fs::absolute(sys_folder, ec).lexically_normal() : c;
-}
+std::uint64_t g_next_id = 0;
 
 fs::path named_sys(const fs::path& sys_folder) {
   std::error_code ec;
@@ -96,6 +92,18 @@ bool names_folder(const fs::path& name, int fd) {
 // The program folder or its data folder moved by name only: put back, the names give the held
 // folders again and the next save goes through. Closing the program would lose what is typed.
 constexpr const char* kKeepTypedText = "（不要关闭本程序，窗口中输入的数据仍在）";
+// The lock this process holds of the program folder whose sys folder is `sys` (as named): the
+// one taken by that very name, or one whose sys folder that name gives now (another path to
+// it: a link, a bind mount). A name that once gave a held folder and now gives another (the
+// program folder was started through a link since pointed elsewhere) finds the lock it was
+// taken by, whose names then refuse every save, as for a moved folder. Null when none.
+HeldLock* held_lock_of(const fs::path& sys) {
+  for (HeldLock& h : g_held)
+    if (h.sys_path == sys) return &h;
+  for (HeldLock& h : g_held)
+    if (names_folder(sys, h.sys)) return &h;
+  return nullptr;
+}
 
 std::string root_moved_text(const fs::path& root) {
   return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再保存一次" + kKeepTypedText;
@@ -171,23 +179,24 @@ bool check(HeldLock& h, const fs::path& sys, const fs::path& file) {
 
 }  // namespace
 
-WriterLock::WriterLock(const fs::path& sys_folder)
-    : key_(key_of(sys_folder)), sys_(named_sys(sys_folder)), file_(sys_ / kWriterLockName) {
+WriterLock::WriterLock(const fs::path& sys_folder) : sys_(named_sys(sys_folder)), file_(sys_ / kWriterLockName) {
   const std::lock_guard<std::mutex> guard(g_mutex);
-  for (HeldLock& h : g_held)
-    if (h.key == key_) {
-      if (!check(h, sys_, file_)) {
-        cause_ = h.lost_cause;
-        return;
-      }
-      if (!names_held(h, cause_)) return;
-      ++h.holders;
-      counted_ = true;
-      state_ = State::Held;
+  if (HeldLock* held = held_lock_of(sys_)) {
+    HeldLock& h = *held;
+    if (!check(h, sys_, file_)) {
+      cause_ = h.lost_cause;
       return;
     }
+    if (!names_held(h, cause_)) return;
+    ++h.holders;
+    id_ = h.id;
+    counted_ = true;
+    state_ = State::Held;
+    return;
+  }
   HeldLock h;
-  h.key = key_;
+  h.id = ++g_next_id;
+  h.sys_path = sys_;
   h.root_path = sys_.parent_path();
   h.sys_name = sys_.filename().string();
   h.root = ::open(sys_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -239,6 +248,7 @@ WriterLock::WriterLock(const fs::path& sys_folder)
   }
   h.holders = 1;
   g_held.push_back(h);
+  id_ = h.id;
   counted_ = true;
   state_ = State::Held;
 }
@@ -247,7 +257,7 @@ WriterLock::~WriterLock() {
   if (!counted_) return;
   const std::lock_guard<std::mutex> guard(g_mutex);
   for (auto it = g_held.begin(); it != g_held.end(); ++it)
-    if (it->key == key_) {
+    if (it->id == id_) {
       if (--it->holders == 0) {
         close_all(*it);  // lets the lock go
         g_held.erase(it);
@@ -260,7 +270,7 @@ bool WriterLock::still_held() {
   if (state_ != State::Held) return false;
   const std::lock_guard<std::mutex> guard(g_mutex);
   for (HeldLock& h : g_held)
-    if (h.key == key_) {
+    if (h.id == id_) {
       if (check(h, sys_, file_)) {
         if (names_held(h, cause_)) return true;
         state_ = State::Failed;
@@ -279,7 +289,7 @@ int WriterLock::held_fd(const std::string& name) const {
   if (state_ != State::Held) return -1;
   const std::lock_guard<std::mutex> guard(g_mutex);
   for (HeldLock& h : g_held) {
-    if (h.key != key_) continue;
+    if (h.id != id_) continue;
     if (name == "sys") return h.sys;
     if (name != "data") return -1;
     if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -288,10 +298,20 @@ int WriterLock::held_fd(const std::string& name) const {
   return -1;
 }
 
-bool held_in_this_process(const fs::path& sys_folder) {
-  const fs::path key = key_of(sys_folder);
+std::optional<fs::path> held_sys_folder_of(const fs::path& folder) {
+  const fs::path named = named_sys(folder);
   const std::lock_guard<std::mutex> guard(g_mutex);
-  return std::any_of(g_held.begin(), g_held.end(), [&](const HeldLock& h) { return h.key == key; });
+  for (const HeldLock& h : g_held) {
+    // By name first: a held folder moved or renamed keeps its lock (its saves are then refused).
+    if (named == h.sys_path || named == h.root_path / "data") return h.sys_path;
+    if (names_folder(named, h.sys)) return h.sys_path;
+    struct stat data {};
+    if (::fstatat(h.root, "data", &data, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(data.st_mode)) {
+      struct stat st {};
+      if (::stat(named.c_str(), &st) == 0 && st.st_dev == data.st_dev && st.st_ino == data.st_ino) return h.sys_path;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string WriterLock::start_refusal_text() const {

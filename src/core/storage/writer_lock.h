@@ -25,7 +25,9 @@
 // only read is locked through a read-only descriptor.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace wb {
@@ -35,9 +37,11 @@ inline constexpr const char* kWriterLockName = "workbench.lock";
 // The message a second copy shows at start; the program then ends.
 std::string folder_in_use_text(const std::filesystem::path& program_folder);
 
-// Whether this process holds the writer lock of the program folder whose sys folder is named
-// `sys_folder`, whatever that name gives now.
-bool held_in_this_process(const std::filesystem::path& sys_folder);
+// The sys folder, as its lock names it, of a program folder whose writer lock this process
+// holds and whose sys or data folder is `folder`: named so when the lock was taken (whatever it
+// gives now), or that very folder by its device and inode (reached through a link, a link
+// named "sys" or a bind mount). None when this process holds no such lock.
+std::optional<std::filesystem::path> held_sys_folder_of(const std::filesystem::path& folder);
 
 class WriterLock {
  public:
@@ -46,7 +50,10 @@ class WriterLock {
     Busy,    // another process holds it
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
-  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits.
+  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits. Within
+  // this process it joins the lock taken by that very name, or else the lock of that very
+  // folder reached by another path (a link, a bind mount): a name that gives another folder
+  // than when its lock was taken (a link pointed elsewhere) is refused as a moved folder.
   explicit WriterLock(const std::filesystem::path& sys_folder);
   ~WriterLock();
   WriterLock(const WriterLock&) = delete;
@@ -77,7 +84,7 @@ class WriterLock {
   std::string start_refusal_text() const;
 
  private:
-  std::filesystem::path key_;   // the sys folder, canonical: one lock per folder in this process
+  std::uint64_t id_ = 0;        // the process's lock this holder counts in: one per folder
   std::filesystem::path sys_;   // the sys folder as named
   std::filesystem::path file_;  // the lock file as named, not resolved
   State state_ = State::Failed;

@@ -11,6 +11,8 @@
 #include "../workbench/temp_program_folder.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
+#include "core/storage/save_set.h"
+#include "core/statistics/effi_stat_delete.h"
 #include "core/statistics/effi_stat_state.h"
 #include "stat_test_util.h"
 
@@ -268,6 +270,19 @@ TEST(EffiStatDelete, ASaveLeftUnfinishedIsCompletedFirst) {
   EXPECT_EQ(removed, 0);
   EXPECT_EQ(test::file_bytes(lib), committed);
   EXPECT_FALSE(save_pending(tp.prog.sys() / kSaveJournalName));
+}
+
+// A library that cannot be read (here a folder where the file was) is no file changed since it
+// was shown: the deletion fails as a failure to read it, never with "文件内容已改变…".
+TEST(EffiStatDelete, AnUnreadableFileIsNoChangedFile) {
+  test::TempProgram tp;
+  const auto lib = gt_ym_path(tp.prog);
+  std::filesystem::create_directory(lib);
+  SaveSet set(tp.prog.sys() / kSaveJournalName, "test");
+  ASSERT_EQ(set.opened(), StoreStatus::Ok) << set.cause();
+  int removed = 0;
+  EXPECT_EQ(delete_stat_records(lib, {StatSource{1, "W1", "202601011001"}}, removed), StatDeleteStatus::IoError);
+  EXPECT_EQ(removed, 0);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
+#include "core/storage/writer_lock.h"
 #include "undo_journal.h"
 
 namespace wb::test {
@@ -60,6 +62,9 @@ class JournalFolderTest : public ::testing::Test {
     fs::create_directories(root_ / "sys");
     fs::create_directories(root_ / "data");
     fs::create_directories(dir_ / "outside");
+    // The writer lock's file, which the program's start makes: it marks the folder a program
+    // folder (no journal file yet: the first save makes it).
+    std::ofstream(root_ / "sys" / kWriterLockName).flush();
     a_ = root_ / "sys" / "A.dat";
     b_ = root_ / "data" / "B.dat";
     jnl_ = root_ / "sys" / kSaveJournalName;

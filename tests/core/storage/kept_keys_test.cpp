@@ -1,6 +1,7 @@
 // The kept place of libraries' keys: kept while the file is unchanged, read again on any
 // change, following this program's own record writes, and lent keys never changing.
 #include "core/storage/kept_keys.h"
+#include "core/storage/save_journal.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -144,6 +145,7 @@ TEST(KeptKeys, KeptWhileUnchangedReadAgainOnAnyChange) {
 TEST(KeptKeys, FollowThisProgramsRecordWrites) {
   TempDir dir;
   fs::create_directories(dir.path / "sys");  // a program folder's library: saved in place
+  make_journal_file(dir.path / "sys" / kSaveJournalName);
   const fs::path p = dir.path / "sys" / "lib.dat";
   const std::array<KeyField, 2> fields = {KeyField{4, 8}, KeyField{100, 4}};
   ASSERT_TRUE(write_file_atomic(p, library(128, 20)));
@@ -198,6 +200,7 @@ TEST(KeptKeys, FollowThisProgramsRecordWrites) {
 TEST(KeptKeys, ASaveIntoOneLibraryLeavesAnothersKeysKept) {
   TempDir dir;
   fs::create_directories(dir.path / "sys");
+  make_journal_file(dir.path / "sys" / kSaveJournalName);  // a program folder's, as its start leaves it
   const fs::path a = dir.path / "sys" / "a.dat", b = dir.path / "sys" / "b.dat";
   const std::array<KeyField, 1> fields = {KeyField{0, 8}};
   ASSERT_TRUE(write_file_atomic(a, library(64, 10)));

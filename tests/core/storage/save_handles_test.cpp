@@ -391,5 +391,157 @@ TEST(SaveHandles, ADeletionInAnotherProgramFoldersLibraryGoesUnderThatFoldersLoc
   EXPECT_FALSE(save_pending(theirs.prog.sys() / kSaveJournalName));
 }
 
+// A library of another program folder, reached by another path than that folder's own: through
+// a folder that is a link to its sys folder, through a link itself named "sys", through a bind
+// mount of the program folder. Each meets that folder's lock and journal: refused while the
+// other program holds the folder (its save stopped at its moment lands whole after), written
+// through that folder's journal once it has ended.
+TEST(SaveHandles, EveryPathToAProgramFoldersLibraryMeetsThatFoldersLock) {
+  struct Case {
+    const char* name;
+    // Makes the other path to `theirs` under `top`; gives the library's path through it, or
+    // empty when this system cannot make it.
+    std::function<fs::path(const fs::path& top, const fs::path& theirs)> make;
+  };
+  const Case cases[] = {
+      {"a folder linked to its sys folder",
+       [](const fs::path& top, const fs::path& theirs) {
+         fs::create_directory_symlink(theirs / "sys", top / "libs");
+         return top / "libs" / "A.dat";
+       }},
+      {"a link named sys",
+       [](const fs::path& top, const fs::path& theirs) {
+         fs::create_directories(top / "mine");
+         fs::create_directory_symlink(theirs / "sys", top / "mine" / "sys");
+         return top / "mine" / "sys" / "A.dat";
+       }},
+      {"a bind mount of the program folder",
+       [](const fs::path& top, const fs::path& theirs) {
+         fs::create_directories(top / "mnt");
+         if (run("mount --bind " + quoted(theirs) + " " + quoted(top / "mnt") + " 2>/dev/null") != 0) return fs::path();
+         return top / "mnt" / "sys" / "A.dat";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempProgram mine, theirs;
+    const fs::path top = mine.prog.root.string() + "_paths";
+    fs::create_directories(top);
+    const fs::path lib = theirs.prog.root / "sys" / "A.dat";
+    put(lib, "aaaabbbb");
+    const fs::path via = c.make(top, theirs.prog.root);
+    if (via.empty()) {
+      fs::remove_all(top);
+      continue;  // no bind mounts for this user
+    }
+    {
+      RunningProgram program(mine.prog.root);
+      ASSERT_TRUE(program.lock.held());
+      LockProbe other(theirs.prog.root);
+      ASSERT_EQ(other.line(), "held");
+      ASSERT_EQ(other.ask("pC"), "journaled");
+      RecordStore store(via, 4);
+      EXPECT_EQ(store.remove(1), StoreStatus::IoError);
+      EXPECT_NE(store.refusal().find("另一个工作台"), std::string::npos) << store.refusal();
+      EXPECT_EQ(other.ask("go"), "saved");
+      other.finish();
+      EXPECT_EQ(content(lib), "aaaabbbbCCCC");
+      EXPECT_EQ(store.remove(1), StoreStatus::Ok) << store.refusal();
+      EXPECT_EQ(content(lib), "bbbbCCCC");
+      EXPECT_FALSE(save_pending(theirs.prog.sys() / kSaveJournalName));
+    }
+    if (std::string(c.name).starts_with("a bind")) run("umount " + quoted(top / "mnt"));
+    fs::remove_all(top);
+  }
+}
+
+// A save of this program folder that takes in a library of another program folder (the
+// efficiency window's save into a library box naming another folder's library, say) does not
+// write it around that folder's lock and journal: the save is refused, and the other
+// program's save, stopped at its moment, lands whole.
+TEST(SaveHandles, ASaveOfThisFolderDoesNotWriteAnotherFoldersLibrary) {
+  test::TempProgram mine, theirs;
+  const fs::path lib = theirs.prog.root / "sys" / "A.dat";
+  put(lib, "aaaabbbb");
+  RunningProgram program(mine.prog.root);
+  ASSERT_TRUE(program.lock.held());
+  LockProbe other(theirs.prog.root);
+  ASSERT_EQ(other.line(), "held");
+  ASSERT_EQ(other.ask("pC"), "journaled");
+  std::string refusal;
+  EXPECT_EQ(save_through_set(mine.prog.sys() / kSaveJournalName, "test",
+                             [&] { return RecordStore(lib, 4).write(3, rec("WWWW")); }, &refusal),
+            StoreStatus::IoError);
+  EXPECT_NE(refusal.find("另一个程序目录"), std::string::npos) << refusal;
+  EXPECT_EQ(other.ask("go"), "saved");
+  other.finish();
+  EXPECT_EQ(content(lib), "aaaabbbbCCCC");
+}
+
+// A folder of the user's that merely happens to be named "sys" (no program folder's mark in
+// it) is no program folder: a library there is written alone, and no lock file or journal is
+// made in it.
+TEST(SaveHandles, AFolderMerelyNamedSysGetsNoLockNorJournal) {
+  test::TempProgram mine;
+  const fs::path user = mine.prog.root.string() + "_user", lib = user / "sys" / "X.dat";
+  fs::create_directories(user / "sys");
+  put(lib, "xxxx");
+  RunningProgram program(mine.prog.root);
+  RecordStore store(lib, 4);
+  EXPECT_EQ(store.write(2, rec("yyyy")), StoreStatus::Ok);
+  EXPECT_EQ(content(lib), "xxxxyyyy");
+  EXPECT_FALSE(fs::exists(user / "sys" / kWriterLockName));
+  EXPECT_FALSE(fs::exists(user / "sys" / kSaveJournalName));
+  fs::remove_all(user);
+}
+
+// The program started through a link to its folder, the link later pointed at another program
+// folder: the windows save by names through the link, which now give another folder than the
+// one held; every save is refused as for a moved folder, and neither folder's library changes.
+TEST(SaveHandles, AProgramFolderStartedThroughALinkPointedElsewhereRefusesEverySave) {
+  test::TempProgram first, second;
+  const fs::path link = first.prog.root.string() + "_link";
+  fs::create_directory_symlink(first.prog.root, link);
+  put(first.prog.root / "sys" / "A.dat", "p1p1");
+  put(second.prog.root / "sys" / "A.dat", "p2p2");
+  {
+    RunningProgram program(link);
+    ASSERT_TRUE(program.lock.held());
+    ASSERT_EQ(run("ln -sfn " + quoted(second.prog.root) + " " + quoted(link)), 0);
+    RecordStore store(link / "sys" / "A.dat", 4);
+    EXPECT_EQ(store.write(2, rec("wwww")), StoreStatus::IoError);
+    EXPECT_NE(store.refusal().find("被移走"), std::string::npos) << store.refusal();
+  }
+  EXPECT_EQ(content(first.prog.root / "sys" / "A.dat"), "p1p1");
+  EXPECT_EQ(content(second.prog.root / "sys" / "A.dat"), "p2p2");
+  fs::remove(link);
+}
+
+// Another program's save whose library is replaced (a backup restored into place) just after
+// its moment: its own apply finds the library is not the one it opened, writes nothing, empties
+// its journal and says the save was not made; the restored library keeps what it holds and
+// later saves go on.
+TEST(SaveHandles, ALibraryReplacedJustAfterTheMomentIsNotWrittenAndTheSaveIsSaidNotMade) {
+  test::TempProgram tp;
+  const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat", backup = root / "backup.dat";
+  put(lib, "aaaa");
+  put(backup, "bbbbcccc");
+  {
+    LockProbe other(root);
+    ASSERT_EQ(other.line(), "held");
+    ASSERT_EQ(other.ask("pD"), "journaled");
+    ASSERT_EQ(run("cp " + quoted(backup) + " " + quoted(lib) + ".new && mv " + quoted(lib) + ".new " + quoted(lib)), 0);
+    const std::string answer = other.ask("go");
+    EXPECT_TRUE(answer.starts_with("refused")) << answer;
+    EXPECT_NE(answer.find("替换"), std::string::npos) << answer;
+    other.finish();
+  }
+  EXPECT_EQ(content(lib), "bbbbcccc");
+  EXPECT_FALSE(save_pending(root / "sys" / kSaveJournalName));
+  RunningProgram program(root);
+  EXPECT_EQ(RecordStore(lib, 4).write(3, rec("EEEE")), StoreStatus::Ok);
+  EXPECT_EQ(content(lib), "bbbbccccEEEE");
+}
+
 }  // namespace
 }  // namespace wb

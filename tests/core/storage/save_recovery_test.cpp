@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/file_errors.h"
 #include "core/storage/durable_file.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
@@ -720,6 +721,59 @@ TEST_F(SaveRecoveryTest, TheLockHoldsTheFolderAndALostLockStaysLost) {
   SaveSet back(jnl_, "save");
   EXPECT_EQ(back.opened(), StoreStatus::IoError);
   EXPECT_EQ(read_text(a_), "aaaabbbb");
+}
+
+// A step of a recovery that the system refuses (here an earlier build's prepared save whose
+// temporary file cannot be deleted from a folder set immutable) names its cause in the user's
+// words, from the program's one table of causes, as every other message does.
+TEST_F(SaveRecoveryTest, AStepTheSystemRefusesNamesItsCauseInTheUsersWords) {
+  put(b_, "xxxx");
+  put(root_ / "data" / ".wbsave-00000000000000bb", "BBBB");
+  SaveJournal j;
+  j.state = 'P';
+  j.what = "test save";
+  SaveJournal::Entry e;
+  e.target = "data/B.dat";
+  e.temp = "data/.wbsave-00000000000000bb";
+  e.new_content = {4, journal_hash(text("BBBB"))};
+  j.entries.push_back(e);
+  put(jnl_, "");
+  ASSERT_TRUE(write_file_atomic(jnl_, test::encode_journal(j)));
+  if (!set_flag(root_ / "data", FS_IMMUTABLE_FL, true)) GTEST_SKIP() << "this file system or user cannot make a folder immutable";
+  const InterruptedSave r = recover_interrupted_save(jnl_);
+  ASSERT_TRUE(set_flag(root_ / "data", FS_IMMUTABLE_FL, false));
+  EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Kept) << r.message();
+  EXPECT_NE(r.cause.find("不能删除" + file_error_suffix(EPERM)), std::string::npos) << r.cause;
+  EXPECT_EQ(read_text(b_), "xxxx");
+}
+
+// A recovery judges a library through the descriptor it writes through: a backup restored into
+// place between the recovery's look at the library and its opening for writing (here at the
+// very opening for writing) is judged itself, found not the save's file (shorter than the save
+// found it) and left whole; the journal is set aside.
+TEST_F(SaveRecoveryTest, ALibraryIsJudgedThroughTheDescriptorItIsWrittenThrough) {
+  put(a_, "aaaabbbb");
+  const SaveJournal::Entry e = redo_entry(a_, "sys/A.dat", {{8, "CCCC"}}, 12);
+  put(jnl_, "");
+  ASSERT_TRUE(write_file_atomic(jnl_, redo_journal({e})));
+  const fs::path backup = dir_ / "outside" / "A.dat.bak", original = dir_ / "outside" / "A.dat.orig";
+  put(backup, "aaaa");
+  bool swapped = false;
+  const test::FailWriteOpens restore_backup(
+      [&](const std::string& path) {
+        if (!swapped && ends_with(path, "/sys/A.dat")) {
+          swapped = true;
+          fs::rename(a_, original);
+          fs::rename(backup, a_);
+        }
+        return false;
+      },
+      EIO);
+  const InterruptedSave r = recover_interrupted_save(jnl_);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(r.outcome, InterruptedSave::Outcome::SetAside) << r.message();
+  EXPECT_EQ(read_text(a_), "aaaa");
+  EXPECT_EQ(read_text(original), "aaaabbbb");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "journal_folder.h"
 #include "lock_probe.h"
 #include "finish_save.h"
+#include "sync_recorder.h"
 
 namespace wb {
 namespace {
@@ -524,7 +525,7 @@ TEST_F(SaveSetTest, ASaveThroughASetJoinsOrOpensOneOnTheLibrarysJournal) {
     test::plant_committed_save(root_, "sys/A.dat", text("PPPP"));
     const fs::path lib = c.elsewhere ? dir_ / "outside" / "C.dat" : root_ / "data" / "C.dat";
     ASSERT_TRUE(write_file_atomic(lib, text("xxxxyyyy")));
-    EXPECT_EQ(library_journal(lib), c.elsewhere ? fs::path() : jnl_);
+    EXPECT_EQ(program_journal_of(lib), c.elsewhere ? std::nullopt : std::optional<fs::path>(jnl_));
     std::optional<SaveSet> outer;
     if (c.outer_set) outer.emplace(jnl_, "outer");
     bool in_set = false, lock_held = false;
@@ -532,7 +533,7 @@ TEST_F(SaveSetTest, ASaveThroughASetJoinsOrOpensOneOnTheLibrarysJournal) {
     std::string refusal = "left over";
     RecordStore store(lib, 4);
     const StoreStatus st = save_through_set(
-        library_journal(lib), "test deletion",
+        program_journal_of(lib), "test deletion",
         [&] {
           in_set = SaveSet::current() != nullptr;
           a_in_body = read(a_);
@@ -589,6 +590,85 @@ TEST_F(SaveSetTest, AWriteAsASaveRefusedRunsNothingAndGivesTheSetsCause) {
   EXPECT_FALSE(ran);
   EXPECT_NE(refusal, "");
   EXPECT_EQ(read(elsewhere), "xxxx");
+}
+
+// The journal a commit writes is read back before its moment: one the reader would refuse (here
+// an entry written in place with no bytes to write, which the reader takes for no save of ours)
+// refuses the save, changes no library, leaves no journal pending, and the next save goes on.
+TEST_F(SaveSetTest, AJournalTheReaderWouldRefuseRefusesTheSaveBeforeItsMoment) {
+  {
+    SaveSet set(jnl_, "test");
+    ASSERT_EQ(set.opened(), StoreStatus::Ok);
+    ASSERT_EQ(set.patch(a_, 4, text("AAAA")), StoreStatus::Ok);
+    ASSERT_EQ(set.patch(b_, 0, {}), StoreStatus::Ok);
+    EXPECT_EQ(set.commit(), StoreStatus::IoError);
+    EXPECT_NE(set.cause(), "");
+  }
+  EXPECT_EQ(read(a_), "aaaa");
+  EXPECT_EQ(read(b_), "bbbb");
+  EXPECT_FALSE(save_pending(jnl_));
+  EXPECT_EQ(RecordStore(a_, 4).write(2, text("AAAA")), StoreStatus::Ok);
+  EXPECT_EQ(read(a_), "aaaaAAAA");
+}
+
+// A set's libraries are checked by name just before its moment: a library replaced by a copy of
+// itself while the temporary files are written (here at the opening of one) is not the file
+// the set read and would write in place, so the save is refused before its journal, and no
+// library, neither the copy nor the one set aside, changes.
+TEST_F(SaveSetTest, ALibraryReplacedWhileTheTemporaryFilesAreWrittenRefusesTheSave) {
+  ASSERT_TRUE(write_file_atomic(b_, text("bbbbcccc")));
+  const fs::path original = dir_ / "outside" / "A.dat.orig";
+  bool swapped = false;
+  {
+    SaveSet set(jnl_, "test");
+    ASSERT_EQ(set.opened(), StoreStatus::Ok);
+    ASSERT_EQ(RecordStore(a_, 4).write(2, text("AAAA")), StoreStatus::Ok);
+    ASSERT_EQ(RecordStore(b_, 4).remove(1), StoreStatus::Ok);  // B rewritten whole: a temporary file
+    const test::FailWriteOpens copy_a(
+        [&](const std::string& path) {
+          if (!swapped && path.find("/data/.wbsave-") != std::string::npos) {
+            swapped = true;
+            fs::copy_file(a_, root_ / "sys" / "A.copy");
+            fs::rename(a_, original);
+            fs::rename(root_ / "sys" / "A.copy", a_);
+          }
+          return false;
+        },
+        EIO);
+    EXPECT_EQ(set.commit(), StoreStatus::IoError);
+    EXPECT_NE(set.cause().find("被移走、替换或新建"), std::string::npos) << set.cause();
+  }
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(read(a_), "aaaa");
+  EXPECT_EQ(read(original), "aaaa");
+  EXPECT_EQ(read(b_), "bbbbcccc");
+  EXPECT_FALSE(save_pending(jnl_));
+  EXPECT_EQ(files(root_ / "data"), std::vector<std::string>{"B.dat"});
+}
+
+// A journal a kill cut short in its own write (its first page alone on the disk) had landed
+// nothing: the set that empties it lets a write whose place was counted before go on, where a
+// journal that wrote a record would refuse it.
+TEST_F(SaveSetTest, AJournalCutShortThatLandedNothingRefusesNoWrite) {
+  SaveJournal::Entry e;
+  e.target = "sys/A.dat";
+  e.in_place = e.redo = true;
+  e.old_length = 4;
+  e.new_length = 8004;
+  SaveJournal::Patch p;
+  p.offset = 4;
+  p.size = 8000;
+  p.new_bytes.assign(8000, 'C');
+  e.patches.push_back(p);
+  std::vector<std::uint8_t> cut = encode_redo_journal("cut short", {e});
+  cut.resize(4096);
+  ASSERT_TRUE(write_file_atomic(jnl_, cut));
+  RecordStore a(a_, 4);
+  std::size_t n = 0;
+  ASSERT_EQ(a.count(n), StoreStatus::Ok);
+  EXPECT_EQ(a.write(n + 1, text("AAAA")), StoreStatus::Ok) << a.refusal();
+  EXPECT_EQ(read(a_), "aaaaAAAA");
+  EXPECT_FALSE(save_pending(jnl_));
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST(WriterLock, AtStartALockThatCannotBeTakenIsSaidWithItsPathAndCause) {
   const fs::path lock = tp.prog.sys() / kWriterLockName;
   const fs::path target = tp.prog.root / "data" / "elsewhere.lock";
   put(target, "");
+  fs::remove(lock);  // the lock file a start made: a link in its place
   fs::create_symlink(target, lock);
   const WriterLock w(tp.prog.sys());
   EXPECT_EQ(w.state(), WriterLock::State::Failed);

@@ -367,35 +367,12 @@ TEST(SaveHandles, KeptKeysAreStaleAfterACopyOfTheSameSizeAndTime) {
   EXPECT_EQ(content(lib), "X1X1X2X2W2W2");
 }
 
-// A record deleted from a library in another program folder, which a second program holds with
-// a save of its own stopped at its moment: the deletion goes under that folder's lock, so it is
-// refused while the other program holds it, and that program's save lands whole.
-TEST(SaveHandles, ADeletionInAnotherProgramFoldersLibraryGoesUnderThatFoldersLock) {
-  test::TempProgram mine, theirs;
-  const fs::path lib = theirs.prog.root / "sys" / "A.dat";
-  put(lib, "aaaabbbb");
-  RunningProgram program(mine.prog.root);
-  ASSERT_TRUE(program.lock.held());
-  LockProbe other(theirs.prog.root);
-  ASSERT_EQ(other.line(), "held");
-  ASSERT_EQ(other.ask("pC"), "journaled");
-  RecordStore store(lib, 4);
-  EXPECT_EQ(store.remove(1), StoreStatus::IoError);
-  EXPECT_NE(store.refusal().find("另一个工作台"), std::string::npos) << store.refusal();
-  EXPECT_EQ(other.ask("go"), "saved");
-  other.finish();
-  EXPECT_EQ(content(lib), "aaaabbbbCCCC");
-  // With the other program gone, the deletion goes through that folder's own journal.
-  EXPECT_EQ(store.remove(1), StoreStatus::Ok);
-  EXPECT_EQ(content(lib), "bbbbCCCC");
-  EXPECT_FALSE(save_pending(theirs.prog.sys() / kSaveJournalName));
-}
-
-// A library of another program folder, reached by another path than that folder's own: through
+// A record deleted from a library of another program folder, which a second program holds with
+// a save of its own stopped at its moment, named by that folder's own path or by another: through
 // a folder that is a link to its sys folder, through a link itself named "sys", through a bind
 // mount of the program folder. Each meets that folder's lock and journal: refused while the
-// other program holds the folder (its save stopped at its moment lands whole after), written
-// through that folder's journal once it has ended.
+// other program holds the folder (its save lands whole after), written through that folder's
+// journal once it has ended.
 TEST(SaveHandles, EveryPathToAProgramFoldersLibraryMeetsThatFoldersLock) {
   struct Case {
     const char* name;
@@ -404,6 +381,7 @@ TEST(SaveHandles, EveryPathToAProgramFoldersLibraryMeetsThatFoldersLock) {
     std::function<fs::path(const fs::path& top, const fs::path& theirs)> make;
   };
   const Case cases[] = {
+      {"its own path", [](const fs::path&, const fs::path& theirs) { return theirs / "sys" / "A.dat"; }},
       {"a folder linked to its sys folder",
        [](const fs::path& top, const fs::path& theirs) {
          fs::create_directory_symlink(theirs / "sys", top / "libs");

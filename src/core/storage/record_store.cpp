@@ -68,7 +68,12 @@ StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatu
   // open set to join.
   const std::optional<fs::path> journal = SaveSet::current() ? std::nullopt : program_journal_of(path_);
   body_refusal_.clear();
-  const StoreStatus st = save_through_set(journal, std::move(what), body, &refusal_, &note_);
+  const StoreStatus st = save_through_set(journal, std::move(what), [&] {
+    const StoreStatus out = body();
+    // A library the set could not open (a link put in its place, say) is said by the set.
+    if (out == StoreStatus::IoError && body_refusal_.empty()) body_refusal_ = SaveSet::current()->unopened();
+    return out;
+  }, &refusal_, &note_);
   // The set said nothing: the body's own reason, if it gave one.
   if (st != StoreStatus::Ok && refusal_.empty()) refusal_ = body_refusal_;
   return st;

@@ -103,6 +103,7 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   if (File* f = find(path)) return f;
   File f;
   f.path = absolute_normal_path(path);
+  unopened_.clear();
   // A library of the set's own program folder is opened in the folder the lock holds; any
   // other by its name, for reading: the set writes it only when it lies in no program folder.
   f.held.rel = held_rel(f.path);
@@ -115,15 +116,22 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
     if (f.held.place.dir < 0 &&
         fs::symlink_status(folders_.shown_root / "data", ec).type() != fs::file_type::not_found) {
       st = StoreStatus::IoError;
+      unopened_ = path_text(f.path) + " 所在的 data 不是文件夹（或是符号链接），不能保存";
       return nullptr;
     }
     if (f.held.place.dir >= 0 && !open_held_library(f.held)) {
+      const int err = errno;
       st = StoreStatus::IoError;
+      // The library is opened without following a link: one put in its place is no library.
+      unopened_ = err == ELOOP    ? path_text(f.path) + " 是符号链接，不能作为库保存"
+                  : err == EISDIR ? path_text(f.path) + " 不是普通文件，不能作为库保存"
+                                  : path_text(f.path) + " 不能打开" + file_error_suffix(err);
       return nullptr;
     }
   } else {
     f.held.fd = ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (f.held.fd < 0 && errno != ENOENT) {
+      unopened_ = path_text(f.path) + " 不能打开" + file_error_suffix(errno);
       st = StoreStatus::IoError;
       return nullptr;
     }
@@ -133,6 +141,7 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
     if (!f.identity) {
       ::close(f.held.fd);
       st = StoreStatus::IoError;
+      unopened_ = path_text(f.path) + " 不是普通文件，不能作为库保存";
       return nullptr;
     }
     f.base_length = f.length = f.identity->size;

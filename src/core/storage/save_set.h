@@ -161,6 +161,9 @@ class SaveSet {
   // After a commit that reached its moment but could not apply all of it (the journal stays
   // and the next set or start applies it): what the user is told beside "saved". Else empty.
   const std::string& note() const { return note_; }
+  // Why the last library the set could not open was not opened (a link or a folder in its
+  // place, no permission, …), for the user; empty when every library opened.
+  const std::string& unopened() const { return unopened_; }
   // Gathers `bytes` to be written at `offset` of `path`, at most at its (gathered) end.
   // A file that does not exist yet is gathered whole. IoError when `path` is no regular
   // file or the offset lies past the end.
@@ -214,6 +217,7 @@ class SaveSet {
   StoreStatus opened_ = StoreStatus::Ok;
   std::string cause_;
   std::string note_;
+  std::string unopened_;
   bool registered_ = false;
   bool landed_pending_ = false;
   HeldFolders folders_;  // the held folders, when the set opened

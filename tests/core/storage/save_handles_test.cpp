@@ -521,5 +521,37 @@ TEST(SaveHandles, ALibraryReplacedJustAfterTheMomentIsNotWrittenAndTheSaveIsSaid
   EXPECT_EQ(content(lib), "bbbbccccEEEE");
 }
 
+
+// A library of the program folder that something else has taken the place of (a link to a file
+// elsewhere, a folder) is not saved into, and the refusal names it and why: the file the link
+// leads to is left as it was.
+TEST(SaveHandles, ALibraryWhosePlaceALinkOrFolderTookIsRefusedWithItsCause) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& lib, const fs::path& elsewhere)> take;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a link to a file elsewhere",
+       [](const fs::path& lib, const fs::path& elsewhere) { fs::create_symlink(elsewhere, lib); }, "是符号链接"},
+      {"a folder", [](const fs::path& lib, const fs::path&) { fs::create_directory(lib); }, "不是普通文件"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempProgram tp;
+    RunningProgram program(tp.prog.root);
+    ASSERT_TRUE(program.lock.held());
+    const fs::path elsewhere = tp.prog.root / "elsewhere.dat";
+    put(elsewhere, "xxxx");
+    const fs::path lib = tp.prog.root / "sys" / "A.dat";
+    c.take(lib, elsewhere);
+    RecordStore store(lib, 4);
+    EXPECT_EQ(store.write(2, Bytes{'a', 'a', 'a', 'a'}), StoreStatus::IoError);
+    EXPECT_NE(store.refusal().find(c.said), std::string::npos) << store.refusal();
+    EXPECT_NE(store.refusal().find("A.dat"), std::string::npos) << store.refusal();
+    EXPECT_EQ(content(elsewhere), "xxxx");
+  }
+}
+
 }  // namespace
 }  // namespace wb

@@ -189,7 +189,7 @@ StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntrySt
     s.target.fd = s.by_set->fd;
     s.target.write_error = s.by_set->write_error;
     if (!still_named(s.target.place, s.target.fd))
-      return {path_text(at.shown(e.target)) + " 在保存过程中被移走、替换或新建", false};
+      return {replaced_during_save_text(at.shown(e.target)), false};
   } else {
     if (!open_held_library(s.target)) return {"“" + e.target + "”不能读取" + file_error_suffix(errno), true};
     s.own_fd = s.target.fd >= 0;
@@ -350,6 +350,8 @@ std::string folder_not_synced_text(const fs::path& folder, int err) {
   return "文件夹 " + path_text(folder) + " 未能写到磁盘上" + file_error_suffix(err);
 }
 
+std::string replaced_during_save_text(const fs::path& library) { return path_text(library) + " 在保存过程中被移走、替换或新建"; }
+
 void remove_stale_set_temps(int dir) {
   for (const std::string& n : list_folder(dir, "."))
     if (is_set_temp(n)) ::unlinkat(dir, n.c_str(), 0);
@@ -390,7 +392,7 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   if (read.cut_short) {
     read.state = 'P';  // undone: nothing of it was written
     if (clear_journal(journal.dir, journal.name)) return StoreStatus::Ok;
-    return refuse({"保存记录文件不能清空", true});
+    return refuse({kJournalNotEmptiedText, true});
   }
   if (read.newer) return refuse({read.cause, true});
   if (!read.sound) return refuse({read.cause, false});
@@ -442,7 +444,7 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   // after a power cut, applying it again writes the same bytes (a later save writes its own
   // journal over it, synced, first).
   if (!clear_journal(journal.dir, journal.name) && save_pending(journal.dir, journal.name))
-    return refuse({"保存记录文件不能清空", true});
+    return refuse({kJournalNotEmptiedText, true});
   return StoreStatus::Ok;
 }
 

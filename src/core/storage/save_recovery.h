@@ -90,6 +90,11 @@ std::string write_refusal(const HeldLibrary& library, bool in_place, const std::
 // library or its temporary file could not be synced (errno `err`), so a rename or a new name
 // in it may not be on the disk.
 std::string folder_not_synced_text(const std::filesystem::path& folder, int err);
+// Why a save stopped at a library (as the user knows it) that is no longer the file it judged:
+// moved, replaced or made anew between the check and the write.
+std::string replaced_during_save_text(const std::filesystem::path& library);
+// Why a save or a recovery stopped with its journal still in place: it could not be emptied.
+inline constexpr const char* kJournalNotEmptiedText = "保存记录文件不能清空";
 
 // What a save is told when a journal its set found pending could not be applied
 // (finish_save_locked said `cause` and `belongs`; `journal` as the user knows it): what is the

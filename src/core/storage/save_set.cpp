@@ -312,7 +312,7 @@ std::string SaveSet::moved_refusal(const File& f) const {
   const bool there = at.dir >= 0 && ::fstatat(at.dir, at.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
   if (f.held.fd < 0 ? !there : there && !S_ISLNK(named.st_mode) && named.st_dev == f.identity->device && named.st_ino == f.identity->inode)
     return {};
-  return path_text(f.path) + " 在保存过程中被移走、替换或新建";
+  return replaced_during_save_text(f.path);
 }
 
 StoreStatus SaveSet::fail(std::string cause) {
@@ -426,7 +426,7 @@ struct SaveSet::Step {
 
 std::string SaveSet::outside_refusal(const File& f) const {
   // This folder's own journal, by a name that no longer gives the folder held.
-  if (f.own_journal && journal_ && *f.own_journal == *journal_) return path_text(f.path) + " 在保存过程中被移走、替换或新建";
+  if (f.own_journal && journal_ && *f.own_journal == *journal_) return replaced_during_save_text(f.path);
   if (f.own_journal)
     return path_text(f.path) + " 是另一个程序目录（" + path_text(program_folder_of(*f.own_journal)) +
            "）的库，只能在该目录自己的保存中写入";
@@ -590,7 +590,7 @@ StoreStatus SaveSet::apply(std::vector<Step>& steps) {
       // goes and the save is said not made; were it left, a later recovery would write it into
       // whatever the name gives.
       if (clear_journal(folders_.sys_fd, kSaveJournalName)) return undo(steps, why + "，数据没有保存");
-      why = "保存记录文件不能清空";
+      why = kJournalNotEmptiedText;
     }
     // Should a step of it fail, the journal stays and the next opening of a set, or the next
     // start, applies it again.

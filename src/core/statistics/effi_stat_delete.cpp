@@ -1,9 +1,10 @@
 #include "core/statistics/effi_stat_delete.h"
 
 #include <algorithm>
-#include <set>
+#include <vector>
 
 #include "core/storage/durable_file.h"
+#include "core/storage/record_store.h"
 #include "core/storage/save_set.h"
 #include "core/records/gt_ym_record.h"
 #include "core/common/messages.h"
@@ -40,24 +41,19 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
   StatRecords recs;
   if (parse_stat_records(content, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;
 
-  std::set<int> gone;
+  std::vector<bool> gone(recs.size(), false);
+  int chosen = 0;
   for (const StatSource& s : sources) {
     if (s.record < 1 || s.record > static_cast<int>(recs.size())) return StatDeleteStatus::Changed;
     const auto i = static_cast<std::size_t>(s.record - 1);
     if (recs.well(i) != s.well || recs.test(i) != s.test) return StatDeleteStatus::Changed;
-    gone.insert(s.record);
+    if (!gone[i]) ++chosen;
+    gone[i] = true;
   }
-
-  std::vector<std::uint8_t> kept;
-  kept.reserve(content.size());
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    if (gone.count(static_cast<int>(i + 1))) continue;
-    const auto from = content.begin() + static_cast<std::ptrdiff_t>(i * kGtYmRecordSize);
-    kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(kGtYmRecordSize));
-  }
+  drop_records(content, kGtYmRecordSize, gone);
   if (!owner_write_bit_or_missing(file)) return StatDeleteStatus::IoError;
-  if (set->gather(file, std::move(kept)) != StoreStatus::Ok) return StatDeleteStatus::IoError;
-  removed = static_cast<int>(gone.size());
+  if (set->gather(file, std::move(content)) != StoreStatus::Ok) return StatDeleteStatus::IoError;
+  removed = chosen;
   return StatDeleteStatus::Deleted;
 }
 

@@ -18,6 +18,19 @@ namespace wb {
 
 namespace fs = std::filesystem;
 
+void drop_records(std::vector<std::uint8_t>& content, std::size_t record_length, const std::vector<bool>& gone) {
+  // The records kept moved down over the ones dropped, in the one buffer.
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j < gone.size() && (j + 1) * record_length <= content.size(); ++j) {
+    if (gone[j]) continue;
+    if (kept != j)
+      std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(j * record_length), record_length,
+                  content.begin() + static_cast<std::ptrdiff_t>(kept * record_length));
+    ++kept;
+  }
+  content.resize(kept * record_length);
+}
+
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
@@ -231,16 +244,7 @@ StoreStatus RecordStore::remove_shown(const std::vector<ShownRecord>& shown, boo
       if (moved) return StoreStatus::IoError;
       gone[s.number - 1] = true;
     }
-    // The records kept moved down over the ones deleted, in one buffer.
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (gone[j]) continue;
-      if (kept != j)
-        std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(j * len_), len_,
-                    content.begin() + static_cast<std::ptrdiff_t>(kept * len_));
-      ++kept;
-    }
-    content.resize(kept * len_);
+    drop_records(content, len_, gone);
     if (!content.empty() || keep_file) return store(content);
     if (!writable()) return StoreStatus::IoError;
     return SaveSet::current()->gather_removal(path_);

@@ -42,6 +42,10 @@ struct ShownRecord {
   std::function<bool(std::span<const std::uint8_t>)> holds;
 };
 
+// Drops from `content`, a whole number of records of `record_length` bytes, the records whose
+// `gone` entry (one per record, from the first) is true; the records kept move down in order.
+void drop_records(std::vector<std::uint8_t>& content, std::size_t record_length, const std::vector<bool>& gone);
+
 class RecordStore {
  public:
   RecordStore(std::filesystem::path path, std::size_t record_length);

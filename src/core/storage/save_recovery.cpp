@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
@@ -91,10 +93,25 @@ bool apply_in_place(int fd, const SaveJournal::Entry& e, bool undo) {
   return ok && ::fdatasync(fd) == 0;
 }
 
+// A file by its device and inode.
+using Inode = std::pair<dev_t, ino_t>;
+std::optional<Inode> inode_of(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return Inode{st.st_dev, st.st_ino};
+}
+std::optional<Inode> inode_at(const HeldFolders::File& f) {
+  struct stat st {};
+  if (::fstatat(f.dir, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Inode{st.st_dev, st.st_ino};
+}
+
 // A library with other names (a hard link from a backup, say) is written as the save writes
 // it: as a new file renamed over it, so that its other names keep what they held. The new
 // content is the file as it is with what the journal writes laid over it and its length set.
-std::string rewrite_whole(int fd, const HeldFolders::File& target, const SaveJournal::Entry& e, bool undo) {
+// `left` gets the new file.
+std::string rewrite_whole(int fd, const HeldFolders::File& target, const SaveJournal::Entry& e, bool undo,
+                          std::optional<Inode>& left) {
   std::vector<std::uint8_t> content;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return "“" + e.target + "”不能读取";
@@ -112,6 +129,7 @@ std::string rewrite_whole(int fd, const HeldFolders::File& target, const SaveJou
   std::error_code ec;
   if (!write_new_file(target.dir, temp, content, exists, &ec)) return "“" + e.target + "”未能写入" + file_error_suffix(ec.value());
   count_library_replaced();
+  left = inode_at({target.dir, temp});
   if (::renameat(target.dir, temp.c_str(), target.dir, target.name.c_str()) == 0) return {};
   const std::string why = "“" + e.target + "”未能替换" + file_error_suffix(errno);
   ::unlinkat(target.dir, temp.c_str(), 0);
@@ -122,6 +140,7 @@ bool has_other_names(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
+
 
 // Whether the name `f` gives the very file open at `fd` (-1: whether it gives nothing).
 bool still_named(const HeldFolders::File& f, int fd) {
@@ -174,6 +193,8 @@ struct EntryStep {
   const HeldLibrary* by_set = nullptr;  // the set's own, when its commit applies the journal
   bool pending = false;       // something of it is left to write
   bool whole = false;         // written in place, but whole as a new file (it has other names)
+  bool applied = false;       // its library written, replaced or deleted by this recovery
+  std::optional<Inode> left{};  // then the file it left at the library's name (none: deleted)
 };
 
 // 1. Whether the entry belongs: its names are files or missing in the held folders and each
@@ -237,15 +258,17 @@ StepRefusal can_apply_step(EntryStep& s, bool undo) {
 
 // 3. Applies a pending entry: its bytes written in place, or its file rewritten whole, renamed
 //    over its library or deleted; the folder of a rename or deletion goes to `folders`.
-StepRefusal apply_step(const HeldFolders& at, const EntryStep& s, bool undo, Folders& folders) {
+StepRefusal apply_step(const HeldFolders& at, EntryStep& s, bool undo, Folders& folders) {
   if (!s.pending) return {};
   const SaveJournal::Entry& e = *s.entry;
+  s.applied = e.in_place || e.remove || !undo;  // an undone whole file: only its temporary file goes
   if (e.in_place && !s.whole) {
     if (!apply_in_place(s.target.fd, e, undo)) return {"“" + e.target + "”未能写入" + file_error_suffix(errno), true};
+    s.left = inode_of(s.target.fd);
     return {};
   }
   if (e.in_place) {
-    if (std::string why = rewrite_whole(s.target.fd, s.target.place, e, undo); !why.empty()) return {why, true};
+    if (std::string why = rewrite_whole(s.target.fd, s.target.place, e, undo, s.left); !why.empty()) return {why, true};
   } else if (e.remove || undo) {
     count_library_replaced();
     const HeldFolders::File gone = e.remove ? s.target.place : at.at(e.temp);
@@ -254,6 +277,7 @@ StepRefusal apply_step(const HeldFolders& at, const EntryStep& s, bool undo, Fol
   } else {
     count_library_replaced();
     const HeldFolders::File temp = at.at(e.temp);
+    s.left = inode_at(temp);
     if (::renameat(temp.dir, temp.name.c_str(), s.target.place.dir, s.target.place.name.c_str()) != 0)
       return {"“" + e.target + "”未能替换" + file_error_suffix(errno), true};
   }
@@ -431,7 +455,7 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
   //    the next start or save, writes the same bytes.
   Folders folders;
-  for (const EntryStep& s : steps) {
+  for (EntryStep& s : steps) {
     if (landed && s.pending) *landed = true;
     if (StepRefusal r = apply_step(at, s, undo, folders); !r.why.empty()) return refuse(r);
   }
@@ -439,6 +463,14 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   // reaches the disk (one sync of each folder) before the journal is emptied.
   if (applied) *applied = true;
   if (std::string why = folders.sync(); !why.empty()) return refuse({why, true});
+  // Each library's name must still give the file written (none for one deleted): one put in
+  // its place since (a backup moved in, another writer's rename) holds nothing of the save,
+  // which then stays in the journal, never emptied as if it were in its library.
+  for (const EntryStep& s : steps)
+    if (s.applied && (s.left ? inode_at(s.target.place) != s.left : !missing(s.target.place))) {
+      if (applied) *applied = false;
+      return refuse({replaced_during_save_text(at.shown(s.entry->target)), true});
+    }
   // Emptied as the system shows it, the journal names no save, even where the sync of its
   // emptying failed: the libraries are on the disk, and should the whole journal come back
   // after a power cut, applying it again writes the same bytes (a later save writes its own

@@ -393,14 +393,21 @@ std::optional<fs::path> program_journal_of(const fs::path& library) {
   // became of it: moved, renamed, a link pointed elsewhere: its set then refuses, where a write
   // by name would make a new library or write into another folder).
   if (std::optional<fs::path> sys = held_sys_folder_of(folder)) return *sys / kSaveJournalName;
-  // Any other: the folder as it really is (links resolved), which must be the sys or data
-  // folder of a program folder, as its mark says.
+  // Any other: the folder itself as it really is (links resolved), never its name. One that
+  // bears a program folder's mark is that program folder's sys folder whatever it is called (a
+  // bind mount or a network share mounted as "libs", "SYS" on a medium that ignores case): its
+  // own lock and journal serve it. Else it is a data folder when it is the very folder (device
+  // and inode) its parent's "data" gives, beside a marked sys folder its parent's "sys" gives.
   std::error_code ec;
   const fs::path real = fs::canonical(folder, ec);
-  if (ec || (real.filename() != "sys" && real.filename() != "data")) return std::nullopt;
-  const fs::path sys = real.parent_path() / "sys";
-  if (!marks_program_folder(sys)) return std::nullopt;
-  return sys / kSaveJournalName;
+  if (ec) return std::nullopt;
+  if (marks_program_folder(real)) return real / kSaveJournalName;
+  const fs::path root = real.parent_path();
+  struct stat data {}, it {};
+  if (!marks_program_folder(root / "sys") || ::lstat((root / "data").c_str(), &data) != 0 ||
+      ::stat(real.c_str(), &it) != 0 || !S_ISDIR(data.st_mode) || data.st_dev != it.st_dev || data.st_ino != it.st_ino)
+    return std::nullopt;
+  return root / "sys" / kSaveJournalName;
 }
 
 bool joins_save_sets(const fs::path& library, const fs::path& journal) {
@@ -422,7 +429,47 @@ struct SaveSet::Step {
   HeldFolders::File temp;                // a file rewritten whole: its temporary file
   bool temp_written = false;
   std::optional<FileIdentity> before;    // a file written in place: its identity before
+  std::vector<std::uint8_t> old_bytes{};  // a file written in place: its bytes its patches overwrite
 };
+
+namespace {
+
+// Why a library is no longer as a set found it: someone else's change (a writer that ignores
+// the lock, a backup copied over it), which its save would overwrite.
+std::string changed_during_save_text(const fs::path& library) {
+  return path_text(library) + " 在保存过程中被别的程序改动过（长度、内容或时间与保存开始时不同）";
+}
+
+// The bytes of the open file `fd` that `patches` overwrite, within its first `length` bytes.
+bool overwritten_bytes(int fd, std::uint64_t length, const std::vector<WrittenBytes>& patches,
+                       std::vector<std::uint8_t>& out) {
+  out.clear();
+  for (const auto& [at, bytes] : patches) {
+    if (at >= length) break;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), length - at));
+    out.resize(out.size() + n);
+    if (!pread_all(fd, at, out.data() + out.size() - n, n)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SaveSet::not_as_gathered(const Step& s) const {
+  const File& f = *s.file;
+  if (std::string why = moved_refusal(f); !why.empty()) return why;
+  if (f.held.fd < 0) return {};
+  // Its identity as the set opened it (the length, and the modification and change times: a
+  // change time no program can set back); the bytes its patches overwrite as they were when
+  // its entry was gathered, for a file system whose times move only once a clock tick.
+  std::optional<FileIdentity> now = file_identity(f.held.fd);
+  if (now && f.identity) now->writes = f.identity->writes;  // this program writes it only in the apply
+  if (!now || now != f.identity) return changed_during_save_text(f.path);
+  std::vector<std::uint8_t> bytes;
+  if (s.entry.in_place && (!overwritten_bytes(f.held.fd, f.base_length, f.patches, bytes) || bytes != s.old_bytes))
+    return changed_during_save_text(f.path);
+  return {};
+}
 
 std::string SaveSet::outside_refusal(const File& f) const {
   // This folder's own journal, by a name that no longer gives the folder held.
@@ -475,11 +522,12 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
     e.old_length = f.base_length;
     e.new_length = f.length;
     for (const auto& [at, bytes] : f.patches) e.patches.push_back({at, {}, bytes.size(), 0, bytes});
-    // Read from the open file, which must still have the length the set found.
-    struct stat st {};
-    if (::fstat(f.held.fd, &st) != 0 || !journal_identity(f.held.fd, e, e.identity)) return path_text(f.path) + " 未能读取";
-    if (static_cast<std::uint64_t>(st.st_size) != f.base_length) return path_text(f.path) + " 在保存过程中被改动";
+    // Read from the open file, as the set opened it (not_as_gathered, below).
+    if (!journal_identity(f.held.fd, e, e.identity) || !overwritten_bytes(f.held.fd, f.base_length, f.patches, s.old_bytes))
+      return path_text(f.path) + " 未能读取";
   }
+  // Someone else's change since the set opened it would be overwritten: refused, nothing written.
+  if (std::string why = not_as_gathered(s); !why.empty()) return why;
   // What would keep the journal from being applied once it is written: a library that cannot
   // be written (immutable, append-only, its folder not writable for a replacement).
   if (std::string why = write_refusal(f.held, e.in_place, path_text(folders_.shown(e.target))); !why.empty()) return why;
@@ -558,7 +606,7 @@ StoreStatus SaveSet::commit() {
   //    library's name, which must still give the file the set opened.
   if (!lock_->still_held()) return undo(steps, lock_->cause());
   for (const Step& s : steps)
-    if (std::string why = moved_refusal(*s.file); !why.empty()) return undo(steps, why);
+    if (std::string why = not_as_gathered(s); !why.empty()) return undo(steps, why);
   // The journal in place, whole, is the moment of the save (1 sync). write_journal says a
   // failure only when nothing of the journal can be applied later.
   std::error_code cause;
@@ -583,12 +631,18 @@ StoreStatus SaveSet::apply(std::vector<Step>& steps) {
   SaveJournal read;
   std::string why;
   bool belongs = false, applied = false;
-  if (finish_save_locked(folders_, read, why, &belongs, &applied, nullptr, &held) != StoreStatus::Ok) {
+  // Nothing is applied yet, so each library must be exactly as the set gathered it: one
+  // longer, or other in the ranges it writes or in its times, holds someone else's change made
+  // at the moment, which the apply (judging, as a recovery must, only what a power cut cannot
+  // change) would overwrite.
+  for (const Step& s : steps)
+    if (why.empty()) why = not_as_gathered(s);
+  if (!why.empty() || finish_save_locked(folders_, read, why, &belongs, &applied, nullptr, &held) != StoreStatus::Ok) {
     if (!belongs) {
-      // A library no longer the one the set opened (replaced, moved, made since): belonging is
-      // judged before anything is written, so nothing of the save is in any library. The journal
-      // goes and the save is said not made; were it left, a later recovery would write it into
-      // whatever the name gives.
+      // A library no longer the one the set opened (replaced, moved, made since, changed):
+      // belonging is judged before anything is written, so nothing of the save is in any
+      // library. The journal goes and the save is said not made; were it left, a later
+      // recovery would write it into whatever the name gives.
       if (clear_journal(folders_.sys_fd, kSaveJournalName)) return undo(steps, why + "，数据没有保存");
       why = kJournalNotEmptiedText;
     }

@@ -78,15 +78,17 @@ namespace wb {
 StoreStatus save_through_set(const std::optional<std::filesystem::path>& journal, std::string what,
                              const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
                              std::string* note = nullptr);
-// The journal of the program folder `library` lies in, decided by what its folder is, not by
-// how the path spells it: sys/save.jnl of the program folder whose sys or data folder is the
-// library's folder (its real path, links resolved; a program folder this program holds also by
-// its device and inode, and by its name as held when it has been moved since), this program's
-// or another's (a library of another program folder that another program holds is then
-// refused). A folder is a program folder's sys folder only when it bears the program's mark
-// (the writer lock's file or the journal file, which every start makes): a folder of the
-// user's that is merely named "sys" is none. std::nullopt (no program folder) for a library
-// one chose elsewhere: its set of no program folder writes it alone.
+// The journal of the program folder `library` lies in, decided by what its folder is, never by
+// its name: a folder of a program folder this program holds, by its device and inode (or by
+// its name as held when it has been moved since); else the folder as it really is (links
+// resolved): one that bears the program's mark (the writer lock's file or the journal file,
+// which every start makes) is a sys folder whatever it is called (a bind mount at "libs",
+// "SYS" on a medium that ignores case) and its own save.jnl serves it; one that is the very
+// folder its parent's "data" gives, beside a marked sys folder its parent's "sys" gives, is
+// that program folder's data folder. A library of another program folder that another program
+// holds is then refused. A folder merely named "sys" or "data" is none, and so is a data
+// folder reached alone by another name (it bears no mark): std::nullopt (no program folder),
+// a library one chose elsewhere, which its set of no program folder writes alone.
 std::optional<std::filesystem::path> program_journal_of(const std::filesystem::path& library);
 // Whether `library`'s own journal is `journal` (sys/save.jnl of a program folder), so that a
 // save of several libraries there can take it with the others. A library chosen elsewhere is
@@ -208,6 +210,10 @@ class SaveSet {
   // Why the name of `f` in its held folder no longer gives the file the set opened; empty
   // while it does.
   std::string moved_refusal(const File& f) const;
+  // Why the library of `s` is no longer as the set opened it and gathered its entry: its name
+  // gives another file (moved_refusal), or its length, its times or the bytes its patches
+  // overwrite are not as they were (someone else's change); empty while it is.
+  std::string not_as_gathered(const Step& s) const;
   StoreStatus commit_one_whole(const File& f);
   StoreStatus fail(std::string cause);
   std::optional<std::filesystem::path> journal_;  // none: a set of no program folder

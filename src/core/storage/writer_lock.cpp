@@ -105,6 +105,13 @@ HeldLock* held_lock_of(const fs::path& sys) {
   return nullptr;
 }
 
+// Whether the held sys folder is its program folder's "sys" (by device and inode: also "SYS" on a
+// medium that ignores case), so that the "data" beside it is that program folder's data folder.
+// A sys folder reached by another name (a bind mount or a share mounted as "libs") has no
+// program folder this process can find: its lock and journal serve it alone, with no data
+// folder.
+bool has_data_folder(const HeldLock& h) { return same_object(h.root, "sys", h.sys); }
+
 std::string root_moved_text(const fs::path& root) {
   return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再保存一次" + kKeepTypedText;
 }
@@ -291,7 +298,7 @@ int WriterLock::held_fd(const std::string& name) const {
   for (HeldLock& h : g_held) {
     if (h.id != id_) continue;
     if (name == "sys") return h.sys;
-    if (name != "data") return -1;
+    if (name != "data" || !has_data_folder(h)) return -1;
     if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return h.data;
   }
@@ -303,8 +310,10 @@ std::optional<fs::path> held_sys_folder_of(const fs::path& folder) {
   const std::lock_guard<std::mutex> guard(g_mutex);
   for (const HeldLock& h : g_held) {
     // By name first: a held folder moved or renamed keeps its lock (its saves are then refused).
-    if (named == h.sys_path || named == h.root_path / "data") return h.sys_path;
+    if (named == h.sys_path) return h.sys_path;
     if (names_folder(named, h.sys)) return h.sys_path;
+    if (!has_data_folder(h)) continue;
+    if (named == h.root_path / "data") return h.sys_path;
     struct stat data {};
     if (::fstatat(h.root, "data", &data, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(data.st_mode)) {
       struct stat st {};

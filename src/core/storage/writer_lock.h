@@ -40,7 +40,8 @@ std::string folder_in_use_text(const std::filesystem::path& program_folder);
 // The sys folder, as its lock names it, of a program folder whose writer lock this process
 // holds and whose sys or data folder is `folder`: named so when the lock was taken (whatever it
 // gives now), or that very folder by its device and inode (reached through a link, a link
-// named "sys" or a bind mount). None when this process holds no such lock.
+// named "sys" or a bind mount). None when this process holds no such lock. A lock taken on a
+// sys folder by another name (see held_fd) has no data folder.
 std::optional<std::filesystem::path> held_sys_folder_of(const std::filesystem::path& folder);
 
 class WriterLock {
@@ -78,7 +79,9 @@ class WriterLock {
   // holds it open, owned by the lock: valid while the lock is held, and reaching that very
   // folder whatever is done to its name. A data folder made after the lock was taken is
   // opened, through the held program folder, when first asked for. -1 when the lock is not
-  // held or the folder cannot be opened.
+  // held or the folder cannot be opened, and for "data" when the sys folder held is not the one
+  // its parent's "sys" gives (a sys folder reached by another name, a bind mount at "libs", has
+  // no data folder this lock can know).
   int held_fd(const std::string& name) const;
   // What the user is told at start when the lock is not held; the program then ends.
   std::string start_refusal_text() const;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -370,35 +371,47 @@ TEST(SaveHandles, KeptKeysAreStaleAfterACopyOfTheSameSizeAndTime) {
 // A record deleted from a library of another program folder, which a second program holds with
 // a save of its own stopped at its moment, named by that folder's own path or by another: through
 // a folder that is a link to its sys folder, through a link itself named "sys", through a bind
-// mount of the program folder. Each meets that folder's lock and journal: refused while the
-// other program holds the folder (its save lands whole after), written through that folder's
-// journal once it has ended.
+// mount of the program folder, through a bind mount of its sys folder under another name (as a
+// network share mounted under its own name). Each meets that folder's lock and journal: refused
+// while the other program holds the folder (its save lands whole after), written through that
+// folder's journal once it has ended.
 TEST(SaveHandles, EveryPathToAProgramFoldersLibraryMeetsThatFoldersLock) {
   struct Case {
     const char* name;
     // Makes the other path to `theirs` under `top`; gives the library's path through it, or
-    // empty when this system cannot make it.
+    // empty when this system cannot make it (no bind mounts for this user).
     std::function<fs::path(const fs::path& top, const fs::path& theirs)> make;
+    const char* mounted;  // the folder under `top` mounted on, unmounted after
+  };
+  const auto bind = [](const fs::path& from, const fs::path& at) {
+    fs::create_directories(at);
+    return run("mount --bind " + quoted(from) + " " + quoted(at) + " 2>/dev/null") == 0;
   };
   const Case cases[] = {
-      {"its own path", [](const fs::path&, const fs::path& theirs) { return theirs / "sys" / "A.dat"; }},
+      {"its own path", [](const fs::path&, const fs::path& theirs) { return theirs / "sys" / "A.dat"; }, nullptr},
       {"a folder linked to its sys folder",
        [](const fs::path& top, const fs::path& theirs) {
          fs::create_directory_symlink(theirs / "sys", top / "libs");
          return top / "libs" / "A.dat";
-       }},
+       },
+       nullptr},
       {"a link named sys",
        [](const fs::path& top, const fs::path& theirs) {
          fs::create_directories(top / "mine");
          fs::create_directory_symlink(theirs / "sys", top / "mine" / "sys");
          return top / "mine" / "sys" / "A.dat";
-       }},
+       },
+       nullptr},
       {"a bind mount of the program folder",
-       [](const fs::path& top, const fs::path& theirs) {
-         fs::create_directories(top / "mnt");
-         if (run("mount --bind " + quoted(theirs) + " " + quoted(top / "mnt") + " 2>/dev/null") != 0) return fs::path();
-         return top / "mnt" / "sys" / "A.dat";
-       }},
+       [&](const fs::path& top, const fs::path& theirs) {
+         return bind(theirs, top / "mnt") ? top / "mnt" / "sys" / "A.dat" : fs::path();
+       },
+       "mnt"},
+      {"a bind mount of its sys folder under another name",
+       [&](const fs::path& top, const fs::path& theirs) {
+         return bind(theirs / "sys", top / "libs") ? top / "libs" / "A.dat" : fs::path();
+       },
+       "libs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,7 +441,9 @@ TEST(SaveHandles, EveryPathToAProgramFoldersLibraryMeetsThatFoldersLock) {
       EXPECT_EQ(content(lib), "bbbbCCCC");
       EXPECT_FALSE(save_pending(theirs.prog.sys() / kSaveJournalName));
     }
-    if (std::string(c.name).starts_with("a bind")) run("umount " + quoted(top / "mnt"));
+    if (c.mounted) {
+      ASSERT_EQ(run("umount " + quoted(top / c.mounted)), 0);
+    }
     fs::remove_all(top);
   }
 }
@@ -519,6 +534,94 @@ TEST(SaveHandles, ALibraryReplacedJustAfterTheMomentIsNotWrittenAndTheSaveIsSaid
   RunningProgram program(root);
   EXPECT_EQ(RecordStore(lib, 4).write(3, rec("EEEE")), StoreStatus::Ok);
   EXPECT_EQ(content(lib), "bbbbccccEEEE");
+}
+
+
+// Another program's save stopped at its moment (its journal on the disk, nothing applied yet)
+// while a writer that ignores the lock changes the library in place: a record appended, a
+// backup copied over it. Its apply finds the library not as its set gathered it, writes
+// nothing, empties its journal and says why; the other writer's change stays whole.
+TEST(SaveHandles, ALibraryChangedInPlaceAtTheMomentIsNotOverwritten) {
+  struct Case {
+    const char* name;
+    const char* save;    // what the second program is asked for, stopped at its moment
+    const char* change;  // the shell command that changes the library (LIB, BACKUP)
+    const char* left;    // the library after
+  };
+  const Case cases[] = {
+      {"a record saved, one appended meanwhile", "pD", "printf ffff >> LIB", "aaaabbbbffff"},
+      {"a record deleted, one appended meanwhile", "p-1 A.dat 4", "printf ffff >> LIB", "aaaabbbbffff"},
+      {"a record deleted, a backup copied over it", "p-1 A.dat 4", "cp BACKUP LIB", "zzzzyyyy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempProgram tp;
+    const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat", backup = root / "backup.dat";
+    put(lib, "aaaabbbb");
+    put(backup, "zzzzyyyy");
+    std::string change = c.change;
+    for (const auto& [name, path] : {std::pair{"LIB", lib}, std::pair{"BACKUP", backup}})
+      if (const auto at = change.find(name); at != std::string::npos) change.replace(at, std::strlen(name), quoted(path));
+    {
+      LockProbe other(root);
+      ASSERT_EQ(other.line(), "held");
+      ASSERT_EQ(other.ask(c.save), "journaled");
+      ASSERT_EQ(run(change), 0);
+      const std::string answer = other.ask("go");
+      EXPECT_TRUE(answer.starts_with("refused")) << answer;
+      EXPECT_NE(answer.find("改动"), std::string::npos) << answer;
+      other.finish();
+    }
+    EXPECT_EQ(content(lib), c.left);
+    EXPECT_FALSE(save_pending(root / "sys" / kSaveJournalName));
+  }
+}
+
+// A save whose library is replaced (a backup moved in) after its bytes were written and before
+// its journal is emptied: the journal stays, for the library at the name holds nothing of the
+// save, and the save says it is not all in its library; the next start finds the library not
+// the save's and sets the journal aside, the library kept as it is.
+TEST(SaveHandles, ALibraryReplacedAfterItsApplyKeepsTheJournal) {
+  struct Case {
+    const char* name;
+    std::function<StoreStatus(RecordStore&)> save;
+    bool at_folder_sync;  // replaced at the sync of sys after the moment, else at the library's
+  };
+  const Case cases[] = {
+      {"written in place", [](RecordStore& s) { return s.write(3, rec("cccc")); }, false},
+      {"rewritten whole (a deletion)", [](RecordStore& s) { return s.remove(1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempProgram tp;
+    const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat", backup = root / "backup.dat";
+    const fs::path journal = root / "sys" / kSaveJournalName;
+    put(lib, "aaaabbbb");
+    put(backup, "zzzzyyyy");
+    ASSERT_EQ(recover_interrupted_save(journal).outcome, InterruptedSave::Outcome::Nothing);  // the start's empty journal
+    {
+      RunningProgram program(root);
+      ASSERT_TRUE(program.lock.held());
+      bool journaled = false, replaced = false;
+      const test::ObserveSyncs watch([&](int fd, bool) {
+        const fs::path synced = test::fd_path(fd);
+        if (synced == journal && fs::file_size(journal) > 0) journaled = true;
+        if (!journaled || replaced || synced != (c.at_folder_sync ? root / "sys" : lib)) return;
+        replaced = true;
+        EXPECT_EQ(run("cp " + quoted(backup) + " " + quoted(lib) + ".new && mv " + quoted(lib) + ".new " + quoted(lib)), 0);
+      });
+      RecordStore store(lib, 4);
+      EXPECT_EQ(c.save(store), StoreStatus::Ok) << store.refusal();
+      EXPECT_TRUE(replaced);
+      EXPECT_NE(store.note().find("替换"), std::string::npos) << store.note();
+      EXPECT_TRUE(save_pending(journal));
+    }
+    EXPECT_EQ(content(lib), "zzzzyyyy");
+    const InterruptedSave start = recover_interrupted_save(journal);
+    EXPECT_EQ(start.outcome, InterruptedSave::Outcome::SetAside) << start.message();
+    EXPECT_EQ(content(lib), "zzzzyyyy");
+    EXPECT_FALSE(save_pending(journal));
+  }
 }
 
 

@@ -25,7 +25,9 @@
 // place while a sync failed is on the disk before a library is written after it); a journal
 // that belongs but cannot be applied now (a library that cannot be written, an I/O error,
 // even half way) stays as it is, saves stay refused saying why, and the next start or set
-// applies it again: applying a journal twice writes the same bytes. A library with other
+// applies it again: applying a journal twice writes the same bytes. Before the journal is
+// emptied each library's name must still give the file it wrote (none for one deleted): one
+// put in its place meanwhile holds nothing of the save, and the journal stays. A library with other
 // names (a hard link from a backup) is written whole, as a new file renamed over it, as a
 // save writes it: its other names keep what they held. A journal is set aside only when it
 // does not belong, never after part of it was applied. A journal a kill cut short in its own

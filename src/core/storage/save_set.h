@@ -12,18 +12,21 @@
 //      anything is read.
 //   2. commit() goes through its libraries as steps of one entry each: it makes each one's
 //      journal entry from the descriptor the set opened it by (refusing, with nothing written,
-//      a library that cannot be written or that lies in another program folder), writes and
-//      syncs each file rewritten whole into a temporary file beside it (".wbsave-" and 16
-//      random hexadecimal digits) and syncs their folders, checks the names again, then writes
+//      a library that cannot be written, that lies in another program folder or that is not as
+//      the set opened it), writes and syncs each file rewritten whole into a temporary file
+//      beside it (".wbsave-" and 16 random hexadecimal digits) and syncs their folders, checks
+//      the names and the libraries again, then writes
 //      the redo journal (save_journal.h, read back first: one the reader would refuse is
 //      refused here) into the empty journal file and syncs it: that is the save's moment. Any
 //      failure before it leaves every library as it was. After it the journal is applied as a
 //      recovery applies it, through the set's descriptors (each library written in place and
 //      synced, each rename and deletion followed by a sync of its folder), and the journal is
 //      emptied. Should the apply find a library no longer the one the set opened (its name now
-//      gives another file), nothing has been written: the journal is emptied and the save
-//      said not made. A later step that fails leaves the journal as it is: the save is still
-//      reported saved (note() says what is left), and the next set or start applies it.
+//      gives another file) or not as the set gathered it (longer, other bytes where it writes,
+//      other times: another writer's change at the moment), nothing has been written: the
+//      journal is emptied and the save said not made. A later step that fails leaves the
+//      journal as it is: the save is still reported saved (note() says what is left), and the
+//      next set or start applies it.
 //   One handle per library: a library is opened once, at its first use in the set, from the
 //   folder the lock holds (never through a link), and that descriptor serves its count, its
 //   keys, its reads, its identity and its commit, the apply included. A library belongs to the

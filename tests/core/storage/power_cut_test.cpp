@@ -874,10 +874,27 @@ void keep_first_record(const fs::path& p, std::size_t length) {
   fs::resize_file(p, length);
 }
 
+// Runs `save` while another program changes `library` (its times: a change the recorded
+// calls need not show, as a copy over it or a write that ignores the lock changes them too)
+// just after the save's first temporary file is synced, before its moment; gives whether the
+// save said it was done.
+bool changed_before_the_moment(const fs::path& library, const std::function<bool()>& save) {
+  bool changed = false;
+  const test::ObserveSyncs watch([&](int fd, bool) {
+    if (changed || !fs::path(test::fd_path(fd)).filename().string().starts_with(".wbsave-")) return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    changed = ::utimensat(AT_FDCWD, library.c_str(), times, 0) == 0;
+  });
+  const bool done = save();
+  EXPECT_TRUE(changed) << library;
+  return done;
+}
+
 struct SaveCase {
   const char* name;
   std::function<void(const ProgramFolder&)> prepare;  // the fixture changed first (may be empty)
   std::function<bool(const ProgramFolder&)> save;     // true: the save said it was done
+  bool refused = false;  // the save is refused (a library changed under it): every state as before
 };
 
 std::vector<SaveCase> cases() {
@@ -927,6 +944,16 @@ std::vector<SaveCase> cases() {
       {"design, replace", {}, [](const ProgramFolder& p) { return save_design(p, 2, 911); }},
       {"diagnosis, append", {}, [](const ProgramFolder& p) { return save_diagnosis(p, 9, 912); }},
       {"diagnosis, replace", {}, [](const ProgramFolder& p) { return save_diagnosis(p, 2, 913); }},
+      // Refused before the moment, its temporary file written and removed: a library the save
+      // rewrites whole, and one it writes in place beside a library written whole.
+      {"counterbalance range deletion, the library changed by another program",
+       {},
+       [](const ProgramFolder& p) { return changed_before_the_moment(phfx_path(p), [&] { return delete_balance_rows(p, 1, 2); }); },
+       true},
+      {"efficiency, new key, no well base library yet, the efficiency library changed by another program",
+       [](const ProgramFolder& p) { remove_file(p.sys() / kWellBaseFileName); },
+       [](const ProgramFolder& p) { return changed_before_the_moment(gt_ym_path(p), [&] { return save_efficiency(p, 9, 915); }); },
+       true},
   };
 }
 
@@ -962,7 +989,7 @@ class PowerCutTest : public ::testing::Test {
       const test::FailSyncs eio([&](int fd) { return fails && fails(test::fd_path(fd)); });
       done = c.save(prog);
     }
-    EXPECT_TRUE(done) << c.name << ": the save did not say it was done";
+    EXPECT_EQ(done, !c.refused) << c.name << (c.refused ? ": the save said it was done" : ": the save did not say it was done");
     record.compare_with_the_disk();
     // The libraries after the save: as a start finds them once it has applied what the save
     // left in its journal (where a sync kept failing, all of it: no library was written yet).
@@ -973,7 +1000,8 @@ class PowerCutTest : public ::testing::Test {
         << c.name << ": " << finished.message();
     const Libraries after = libraries_of(applied);
     fs::remove_all(applied);
-    EXPECT_NE(before, after) << c.name << ": the save changed no library";
+    if (c.refused) EXPECT_EQ(before, after) << c.name << ": the refused save changed a library";
+    else EXPECT_NE(before, after) << c.name << ": the save changed no library";
     return explore(record, before, after, done && durable, scratch_folder("wb_power_cut_state_"));
   }
 

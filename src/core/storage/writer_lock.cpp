@@ -33,6 +33,12 @@ struct HeldLock {
   fs::path root_path;  // the program folder as named when the lock was taken
   std::string sys_name;
   int root = -1, sys = -1, data = -1, file = -1;
+  // Whether, when the lock was taken, the program folder's "sys" gave the sys folder held (by
+  // device and inode: also "SYS" on a medium that ignores case), so that the "data" beside it
+  // is that program folder's data folder. A sys folder taken by another name (a bind mount or
+  // a share mounted as "libs") has no program folder this process can find: its lock and
+  // journal serve it alone, with no data folder.
+  bool with_data = false;
   bool folder_locked = false;
   bool lost = false;
   std::string lost_cause;
@@ -104,13 +110,6 @@ HeldLock* held_lock_of(const fs::path& sys) {
     if (names_folder(sys, h.sys)) return &h;
   return nullptr;
 }
-
-// Whether the held sys folder is its program folder's "sys" (by device and inode: also "SYS" on a
-// medium that ignores case), so that the "data" beside it is that program folder's data folder.
-// A sys folder reached by another name (a bind mount or a share mounted as "libs") has no
-// program folder this process can find: its lock and journal serve it alone, with no data
-// folder.
-bool has_data_folder(const HeldLock& h) { return same_object(h.root, "sys", h.sys); }
 
 std::string root_moved_text(const fs::path& root) {
   return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再保存一次" + kKeepTypedText;
@@ -213,6 +212,7 @@ WriterLock::WriterLock(const fs::path& sys_folder) : sys_(named_sys(sys_folder))
     close_all(h);
     return;
   }
+  h.with_data = same_object(h.root, "sys", h.sys);
   // The lock file's name may come to give another file between the open and the lock: then
   // the lock is taken again, on what the name gives now.
   for (int attempt = 0; attempt < 3 && h.file < 0; ++attempt) {
@@ -298,7 +298,7 @@ int WriterLock::held_fd(const std::string& name) const {
   for (HeldLock& h : g_held) {
     if (h.id != id_) continue;
     if (name == "sys") return h.sys;
-    if (name != "data" || !has_data_folder(h)) return -1;
+    if (name != "data" || !h.with_data) return -1;
     if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return h.data;
   }
@@ -312,7 +312,7 @@ std::optional<fs::path> held_sys_folder_of(const fs::path& folder) {
     // By name first: a held folder moved or renamed keeps its lock (its saves are then refused).
     if (named == h.sys_path) return h.sys_path;
     if (names_folder(named, h.sys)) return h.sys_path;
-    if (!has_data_folder(h)) continue;
+    if (!h.with_data) continue;
     if (named == h.root_path / "data") return h.sys_path;
     struct stat data {};
     if (::fstatat(h.root, "data", &data, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(data.st_mode)) {

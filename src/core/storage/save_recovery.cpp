@@ -141,7 +141,6 @@ bool has_other_names(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
-
 // Whether the name `f` gives the very file open at `fd` (-1: whether it gives nothing).
 bool still_named(const HeldFolders::File& f, int fd) {
   struct stat named {}, open_one {};

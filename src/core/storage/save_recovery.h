@@ -27,8 +27,8 @@
 // even half way) stays as it is, saves stay refused saying why, and the next start or set
 // applies it again: applying a journal twice writes the same bytes. Before the journal is
 // emptied each library's name must still give the file it wrote (none for one deleted): one
-// put in its place meanwhile holds nothing of the save, and the journal stays. A library with other
-// names (a hard link from a backup) is written whole, as a new file renamed over it, as a
+// put in its place meanwhile holds nothing of the save, and the journal stays. A library with
+// other names (a hard link from a backup) is written whole, as a new file renamed over it, as a
 // save writes it: its other names keep what they held. A journal is set aside only when it
 // does not belong, never after part of it was applied. A journal a kill cut short in its own
 // write (cut_short: its save had written nothing yet) is simply emptied; any other torn journal

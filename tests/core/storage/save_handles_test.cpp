@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -485,6 +486,38 @@ TEST(SaveHandles, AFolderMerelyNamedSysGetsNoLockNorJournal) {
   EXPECT_EQ(content(lib), "xxxxyyyy");
   EXPECT_FALSE(fs::exists(user / "sys" / kWriterLockName));
   EXPECT_FALSE(fs::exists(user / "sys" / kSaveJournalName));
+  fs::remove_all(user);
+}
+
+// Which journal a library of a program folder this process does not hold goes through, by what
+// its folder is: a marked folder is a sys folder whatever its name (here a copy of a sys folder
+// named "libs", as a share mounted under its own name shows it); data is the folder its
+// parent's "data" gives beside a marked sys; another folder beside them, or a data folder
+// beside an unmarked sys, belongs to no program folder.
+TEST(SaveHandles, AFolderIsAProgramFoldersByItsMarkNotItsName) {
+  test::TempProgram theirs;
+  const fs::path root = theirs.prog.root;
+  fs::create_directories(root / "libs");
+  fs::copy_file(root / "sys" / kWriterLockName, root / "libs" / kWriterLockName);
+  fs::create_directories(root / "backup");
+  const fs::path user = root.string() + "_user";
+  fs::create_directories(user / "sys");
+  fs::create_directories(user / "data");
+  struct Case {
+    fs::path library;
+    std::optional<fs::path> journal;
+  };
+  const Case cases[] = {
+      {root / "sys" / "A.dat", root / "sys" / kSaveJournalName},
+      {root / "data" / "A.dat", root / "sys" / kSaveJournalName},
+      {root / "libs" / "A.dat", root / "libs" / kSaveJournalName},
+      {root / "backup" / "A.dat", std::nullopt},
+      {user / "data" / "A.dat", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library.string());
+    EXPECT_EQ(program_journal_of(c.library), c.journal);
+  }
   fs::remove_all(user);
 }
 

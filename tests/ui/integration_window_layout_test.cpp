@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QAbstractItemView>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/design/engine/rod_design_record.h"
+#include "core/design/workbench/design_records.h"
 #include "core/records/gt_ym_record.h"
 #include "core/storage/durable_file.h"
 #include "integration_fixture.h"
@@ -95,6 +98,8 @@ TEST(WindowLayout, EveryWindowFitsTheScreen) {
   expect_fits(bal->print_window(), "balance print");
   expect_fits(show_sys_effi_assemble(b.prog), "statistics");
   auto& design = design::RodDesign::instance(b.prog);
+  design.show();  // lists its wells as it opens
+  QApplication::processEvents();
   expect_fits(&design, "design");
   design::PicShow curves(b.prog, [&design] { return &design.st; });
   expect_fits(&curves, "design curves");
@@ -161,6 +166,35 @@ TEST(WindowLayout, WindowsOpenPlacedOnTheScreen) {
     EXPECT_GE(left, fixed);
     EXPECT_LE(left + grid->columnWidth(last), grid->viewport()->width())
         << "系统效率 ends at " << left + grid->columnWidth(last) << " of " << grid->viewport()->width();
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->hide();
+}
+
+// The counterbalance window's report selection ("平衡分析打印") opens placed by itself, its frame
+// on the screen and clear of the buttons it came from: 保存, 打印 and 退出 stay in reach.
+TEST(WindowLayout, TheReportSelectionOpensClearOfTheCounterbalanceButtons) {
+  Workbench b;
+  b.main->Image1_Click(1);
+  auto* bal = dynamic_cast<BalanceAnalysis*>(b.main->analysis_window(AnalysisWindow::Balance));
+  ASSERT_NE(bal, nullptr);
+  QApplication::processEvents();
+  bal->Cmd_Prnt->click();
+  QApplication::processEvents();
+  QWidget* print = bal->print_window();
+  ASSERT_NE(print, nullptr);
+  ASSERT_TRUE(print->isVisible());
+  // Placed by the window itself, not left to a window manager.
+  EXPECT_TRUE(print->testAttribute(Qt::WA_Moved));
+  const QRect frame(print->pos(), print->size() + kWindowFrameAllowance);
+  const QRect screen = available();
+  EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << " on " << screen.width() << "x" << screen.height();
+  for (const QPushButton* button : {bal->Cmd_Save, bal->Cmd_Prnt, bal->ReturnCMD}) {
+    const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_FALSE(frame.intersects(at)) << button->text().toStdString() << " at " << at.x() << "," << at.y()
+                                       << " under the frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                       << "x" << frame.height();
   }
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) w->hide();
@@ -272,6 +306,15 @@ TEST(WindowLayout, DropDownRowsHoldTheirGlyphs) {
     lib.insert(lib.end(), e.begin(), e.end());
   }
   ASSERT_TRUE(write_file_atomic(gt_ym_path(b.prog), lib));
+  std::vector<std::uint8_t> designs;
+  for (const char* well : {"示范井1", "示范井2"}) {
+    design::RodDesignRecord r;
+    design::set_field_text(r.well_name, well);
+    design::set_field_text(r.design_date, "20060520");
+    const auto e = r.encode();
+    designs.insert(designs.end(), e.begin(), e.end());
+  }
+  ASSERT_TRUE(write_file_atomic(design::design_record_path(b.prog), designs));
   b.main->Image1_Click(14);
   WellDiagnosis* diag = WellDiagnosis::existing();
   ASSERT_NE(diag, nullptr);
@@ -279,8 +322,13 @@ TEST(WindowLayout, DropDownRowsHoldTheirGlyphs) {
   stats->show();
   stats->Combo1->setCurrentIndex(stats->Combo1->findText(QStringLiteral("单元号")));
   stats->Combo1_Click();
-  const std::pair<QComboBox*, const char*> lists[] = {
-      {stats->Combo1, "statistics 字段"}, {stats->Combo2, "statistics 数值"}, {diag->Comb_WellName, "diagnosis 井号"}};
+  auto& design = design::RodDesign::instance(b.prog);
+  design.show();  // lists its wells as it opens
+  QApplication::processEvents();
+  const std::pair<QComboBox*, const char*> lists[] = {{stats->Combo1, "statistics 字段"},
+                                                      {stats->Combo2, "statistics 数值"},
+                                                      {diag->Comb_WellName, "diagnosis 井号"},
+                                                      {design.JName_Comb, "design 井号"}};
   for (const auto& [box, name] : lists) {
     SCOPED_TRACE(name);
     ASSERT_GT(box->count(), 0);

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QTest>
 #include <fstream>
+#include <linux/fs.h>
 
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
+#include "core/storage/save_set.h"
 #include "core/common/trim.h"
 #include "core/printing/excel_plan.h"
 #include "core/samples/synthetic_tests.h"
@@ -148,6 +150,85 @@ TEST(LibrariesToolbar, SavingAJointTestWritesTheThreeLibrariesOnce) {
     EXPECT_EQ(text_at(b, 16, 12), "200605121430");
   }
   EXPECT_TRUE(fakes.messages.shown.empty());
+}
+
+// The joint test's "数据入库" refused by its electric library names that library and why
+// (a link or a folder in its place, made immutable and refused at the commit), never the card
+// library, which stays unwritten.
+TEST(LibrariesToolbar, AJointTestRefusedNamesTheLibraryThatRefusedAndWhy) {
+  enum class Put { Link, Folder, Immutable };
+  const struct {
+    const char* what;
+    Put put;
+    const char* cause;
+  } cases[] = {{"a link", Put::Link, "是符号链接，不能作为库保存"},
+               {"a folder", Put::Folder, "不是普通文件，不能作为库保存"},
+               {"immutable", Put::Immutable, "被设为不可更改"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScopedFakeServices fakes;
+    test::TempProgramFolder tmp;
+    ProgramFolder prog{tmp.path()};
+    prog.create_folders();
+    SyntheticJointParams p;
+    p.test_date = "200605121430";
+    ASSERT_TRUE(write_synthetic_joint_test(prog.data() / "J7.o01", p));
+    const fs::path dnt = prog.sys() / "Dnt.dat";
+    switch (c.put) {
+      case Put::Link:
+        test::put_bytes(prog.root / "elsewhere.dat", {});
+        fs::create_symlink(prog.root / "elsewhere.dat", dnt);
+        break;
+      case Put::Folder: fs::create_directory(dnt); break;
+      case Put::Immutable:
+        test::put_bytes(dnt, std::vector<std::uint8_t>(1024, 'x'));
+        if (!test::set_file_flag(dnt, FS_IMMUTABLE_FL, true)) {
+          std::printf("skipped: this file system or user cannot make a file immutable\n");
+          continue;
+        }
+        break;
+    }
+    RodEngMapDisplay w(prog);
+    open_file(w, "J7.o01");
+    ASSERT_EQ(w.st.read_sgt_dnt_org, kKindJoint);
+    w.Image1_Click(7);
+    if (c.put == Put::Immutable) {
+      EXPECT_TRUE(test::set_file_flag(dnt, FS_IMMUTABLE_FL, false));
+    }
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    const std::string said = fakes.messages.shown[0].text;
+    EXPECT_EQ(fakes.messages.shown[0].title, "数据入库");
+    EXPECT_NE(said.find(path_text(dnt)), std::string::npos) << said;
+    EXPECT_NE(said.find(c.cause), std::string::npos) << said;
+    EXPECT_EQ(said.find("Sgt.dat"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(prog.sys() / "Sgt.dat"));
+  }
+}
+
+// A disk whose syncs of the save journal fail: a card file's "数据入库" is done (the journal
+// holds it) and says that it is not yet sure on the disk, as every window says it.
+TEST(LibrariesToolbar, ASaveTheJournalCouldNotSyncSaysSo) {
+  test::ScopedFakeServices fakes;
+  test::TempProgramFolder tmp;
+  ProgramFolder prog{tmp.path()};
+  prog.create_folders();
+  card_library(prog, 1);
+  ASSERT_EQ(recover_interrupted_save(prog.sys() / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
+  SgtRecord r;
+  r.well_name = "N5";
+  r.test_date = "200607081200";
+  r.point_num = 400;
+  test::put_bytes(prog.data() / "N5.g01", r.encode());
+  RodEngMapDisplay w(prog);
+  w.open_card_file(prog.data() / "N5.g01");
+  const fs::path journal = fs::canonical(prog.sys() / kSaveJournalName);
+  {
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
+    w.Image1_Click(7);
+  }
+  ASSERT_EQ(fakes.messages.shown.size(), 1u);
+  EXPECT_EQ(fakes.messages.shown[0].text, journal_not_synced_note(journal, EIO) + "。");
+  EXPECT_EQ(fakes.messages.shown[0].title, kSaveTitle);
 }
 
 TEST(LibrariesToolbar, CardLibraryListLoadMarkExportDelete) {

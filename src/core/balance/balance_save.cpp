@@ -98,7 +98,7 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
     return {};
   }
   // Saved, but what is left of it waits for the next save or start (the journal stays).
-  if (!note.empty()) msg.show(note + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+  show_save_note(msg, note);
   out.record = target;
   return out;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/common/number_text.h"
+#include "core/common/services.h"
 
 namespace wb {
 
@@ -41,8 +42,12 @@ inline std::string delete_records_question(long long first, long long last) {
                        : "确实要删除" + number(first) + "至" + number(last) + "号记录吗?";
 }
 
-// Why a library could not be written: it is read-only (no write permission for its owner).
-inline std::string read_only_library_text(const std::string& path) { return path + " 是只读文件"; }
+// Why a library could not be written: it is read-only (no write permission for its owner), and
+// what to do. Without a path, the cause said after the library's own name (cause_note); with
+// one, a cause that names the library itself (one of several a save writes).
+inline constexpr const char* kReadOnlyAdvice = "请在它的属性（权限）中允许写入后再试一次";
+inline std::string read_only_library_text() { return std::string("该文件是只读文件：") + kReadOnlyAdvice; }
+inline std::string read_only_library_text(const std::string& path) { return path + " 是只读文件：" + kReadOnlyAdvice; }
 
 // A cause in brackets after what failed ("（…）"); nothing when there is none.
 inline std::string cause_note(const std::string& cause) { return cause.empty() ? std::string() : "（" + cause + "）"; }
@@ -62,6 +67,13 @@ inline std::string records_not_deleted_text(const std::string& path, const std::
   if (cause == kDeletionAfterLandedSaveText || cause == kNotAsListedText)
     return "记录未能删除：" + path + cause_note(cause) + "\n没有删除任何记录。请在重新列出的记录中再选定要删除的记录。";
   return "记录未能删除，不能改写文件：" + path + cause_note(cause) + "\n文件未作改动。";
+}
+
+// A save done whose set's commit could not make all of it sure on the disk (`note`: SaveSet::note,
+// RecordStore::note, journal_not_synced_note): every window says it the same way once the save is
+// done, title kSaveTitle. Nothing when the note is empty.
+inline void show_save_note(MessageService& messages, const std::string& note) {
+  if (!note.empty()) messages.show(note + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
 // Records deleted through a save set whose commit reached its moment but left the rest of it

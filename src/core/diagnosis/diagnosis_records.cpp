@@ -301,6 +301,7 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
     show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle, store.refusal());
     return false;
   }
+  show_save_note(io.messages, store.note());
   st.Bgt_Rec = rec;
   set_Text7(st, std::to_string(n), io);
   return true;
@@ -587,7 +588,8 @@ void Cmd_Review_Click(DiagnosisState& st, int index, DiagnosisIo& io) {
   }
   if (index != 2) return;
   // The last record is not deleted from this window; the question comes first.
-  const DeleteTarget t = delete_target(n, records, {.keeps_last_record = true, .asks_first = true}, io.messages);
+  const DeleteTarget t = delete_target(n, records, {.keeps_last_record = true, .asks_first = true}, io.messages,
+                                       named_record_text(well_key(st), date_key(st)));
   if (!t.confirmed || count <= 1) return;
   // Only the record on screen goes: its number and its key must agree.
   Bytes rec;

@@ -79,7 +79,7 @@ bool save_or_report(const ProgramFolder& prog, const EffiBoxTexts& Text1, Messag
     return body();
   }, &refusal, &note);
   if (st == StoreStatus::Ok) {
-    if (!note.empty()) msg.show(note + "。", kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+    show_save_note(msg, note);
     return true;
   }
   if (!ran)

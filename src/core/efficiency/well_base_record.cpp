@@ -274,6 +274,8 @@ WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well
     out.outcome = st == StoreStatus::Damaged ? SaveOutcome::Damaged : SaveOutcome::IoError;
     out.record = 0;
     out.appended = false;
+  } else {
+    show_save_note(msg, store.note());  // on its own; in a set of several its opener says it
   }
   return out;
 }

@@ -189,7 +189,8 @@ inline std::string library_not_written_text(const std::string& what, const std::
 // library named under "非法的文件格式!"/"不能打开!" (damaged_libraries_text), a failed write
 // with a message; the library is then left as it was. A new key in a library at the record
 // limit, or a library beyond it, is refused (SaveOutcome::Full) with library_full_text or
-// over_limit_text.
+// over_limit_text. Saved on its own (no set open), a note of its set is shown (show_save_note);
+// within the set of a save of several, that save's opener shows it.
 // `ask_overwrite` false: the caller has asked already.
 WellBaseSaveResult Save_Well_Base(const ProgramFolder& prog, const EffiWellBaseSource& src, MessageService& msg,
                                   bool ask_overwrite = true);

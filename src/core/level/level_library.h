@@ -58,8 +58,9 @@ class LevelLibrary {
   // (RecordStore::remove_shown; refusal() says why it was not); an emptied library stays as a
   // file of length 0.
   StoreStatus remove(int record, const LevelLibraryRow& shown);
-  // After a remove() that was done: what is said beside it when not all of it is sure to be on
-  // the disk (RecordStore::note); empty when it is.
+  // After a save, a marker's or the level's update, or a remove() that was done: what is said
+  // beside it when not all of it is sure to be on the disk (RecordStore::note; of a deletion,
+  // records_deleted_note_text); empty when it is.
   const std::string& note() const { return store_.note(); }
 
  private:

@@ -140,7 +140,7 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
     removed = 0;
   }
   if (out == StatDeleteStatus::IoError && why.empty() && !owner_write_bit_or_missing(cur_file))
-    why = read_only_library_text(path_text(cur_file));
+    why = read_only_library_text();
   if (refusal) *refusal = out == StatDeleteStatus::IoError ? why : std::string();
   // A set's note speaks of a save: said of the deletion it made.
   if (note) *note = said.empty() ? said : records_deleted_note_text(said);

@@ -95,7 +95,7 @@ StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatu
 bool RecordStore::writable() {
   if (owner_write_bit_or_missing(path_)) return true;
   // As the commit would refuse it, before anything is gathered.
-  body_refusal_ = read_only_library_text(path_text(path_));
+  body_refusal_ = read_only_library_text();
   return false;
 }
 

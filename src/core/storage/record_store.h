@@ -99,8 +99,8 @@ class RecordStore {
 
   // Why the last write, deletion or as_save() wrote nothing: the set of its own refused (the
   // folder's lock lost, a save left unfinished that cannot be applied yet), or the library is
-  // read-only ("… 是只读文件", also inside a set of several libraries); no final full stop; empty
-  // when nothing was said.
+  // read-only (read_only_library_text(), also inside a set of several libraries: said after the
+  // library's name); no final full stop; empty when nothing was said.
   const std::string& refusal() const { return refusal_; }
 
  private:

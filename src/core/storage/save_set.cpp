@@ -11,6 +11,7 @@
 
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
+#include "core/common/messages.h"
 #include "core/storage/file_read.h"
 #include "core/common/paths.h"
 #include "core/storage/save_journal.h"
@@ -330,7 +331,7 @@ std::string unsynced_note(const std::string& done, const fs::path& folder, int e
 }  // namespace
 
 StoreStatus SaveSet::commit_one_whole(const File& f) {
-  if (!owner_write_bit_or_missing(f.path)) return fail(path_text(f.path) + " 是只读文件");
+  if (!owner_write_bit_or_missing(f.path)) return fail(read_only_library_text(path_text(f.path)));
   // Once the file is removed or renamed into place the change is made: a sync of its folder
   // that fails then is said beside "saved", never as a failure.
   std::error_code why;
@@ -507,7 +508,7 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
   // A library the user marked read-only (no write bit for its owner) is not replaced behind
   // their back by a rename, nor written in place.
   if (struct stat st {}; f.held.fd >= 0 && ::fstat(f.held.fd, &st) == 0 && (st.st_mode & S_IWUSR) == 0)
-    return path_text(f.path) + " 是只读文件";
+    return read_only_library_text(path_text(f.path));
   if (f.removed) {
     // The library as it is now, by which the recovery knows it is still the one to delete.
     e.remove = true;

@@ -112,12 +112,12 @@ HeldLock* held_lock_of(const fs::path& sys) {
 }
 
 std::string root_moved_text(const fs::path& root) {
-  return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再保存一次" + kKeepTypedText;
+  return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再试一次" + kKeepTypedText;
 }
 
 std::string data_moved_text(const fs::path& root) {
   return "程序目录的 data 文件夹 " + path_text(root / "data") +
-         " 在本程序运行中被移走或替换；请把它放回原处后再保存一次" + kKeepTypedText;
+         " 在本程序运行中被移走或替换；请把它放回原处后再试一次" + kKeepTypedText;
 }
 
 // Whether the names the windows save by still give the folders held: the program folder and,

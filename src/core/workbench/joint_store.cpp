@@ -1,5 +1,7 @@
 #include "core/workbench/joint_store.h"
 
+#include <tuple>
+
 #include "core/common/trim.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_set.h"
@@ -36,13 +38,18 @@ JointStoreResult store_joint_test_records(const ProgramFolder& prog, TestState& 
   };
   std::string set_refusal;
   const StoreStatus done = save_through_set(prog.sys() / kSaveJournalName, "联合测试“" + well + "”入库", [&] {
-    // A library at the record limit refuses the test before any of them is gathered.
-    const std::pair<std::filesystem::path, LibStatus> rooms[] = {
-        {sgt, room_for_key(sgt, kSgtRecordSize, well, st.sgt_rec.test_date)},
-        {dnt, room_for_key(dnt, kDntRecordSize, well, st.dnt_rec.test_date)},
-        {dlph, summary ? room_for_key(dlph, kDlPhRecordSize, well, st.org_head.test_date) : LibStatus::Ok}};
-    for (const auto& [path, room] : rooms)
-      if (room != LibStatus::Ok) return refused(path, room, {});
+    // A library at the record limit refuses the test before any of them is gathered. One that
+    // could not even be counted is one the set could not open (a link or a folder in its
+    // place): the set says why, right after it tried (its next library's opening forgets it).
+    const std::tuple<std::filesystem::path, std::size_t, const std::string&> rooms[] = {
+        {sgt, kSgtRecordSize, st.sgt_rec.test_date},
+        {dnt, kDntRecordSize, st.dnt_rec.test_date},
+        {dlph, kDlPhRecordSize, st.org_head.test_date}};
+    for (const auto& [path, length, date] : rooms) {
+      if (path == dlph && !summary) continue;
+      if (const LibStatus room = room_for_key(path, length, well, date); room != LibStatus::Ok)
+        return refused(path, room, room == LibStatus::IoError ? SaveSet::current()->unopened() : std::string());
+    }
     if (const SaveResult r = sgt_save_new(st, sgt); r.status != LibStatus::Ok) return refused(sgt, r.status, r.refusal);
     if (const SaveResult r = Pow_save_new(st, dnt); r.status != LibStatus::Ok) return refused(dnt, r.status, r.refusal);
     if (!summary) return StoreStatus::Ok;
@@ -50,9 +57,10 @@ JointStoreResult store_joint_test_records(const ProgramFolder& prog, TestState& 
     return s.status == StoreStatus::Ok ? StoreStatus::Ok : refused(dlph, summary_status(s), s.refusal);
   }, &set_refusal, &out.note);
   if (done == StoreStatus::Ok) return out;
-  // The set refused at its opening or its commit: no library of the test was written.
+  // The set refused at its opening or its commit: no library of the test was written. Its cause
+  // names the library that refused, if one did (one that cannot be written, say), so `library`
+  // stays empty rather than naming one that did not.
   if (out.status == LibStatus::Ok) out.status = LibStatus::IoError;
-  if (out.library.empty()) out.library = sgt;
   if (!set_refusal.empty()) out.refusal = set_refusal;
   return out;
 }

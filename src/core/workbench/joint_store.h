@@ -15,7 +15,9 @@ namespace wb {
 
 struct [[nodiscard]] JointStoreResult {
   LibStatus status = LibStatus::Ok;
-  std::filesystem::path library;  // the library that refused the test (status not Ok)
+  // The library that refused the test (status not Ok); empty when the set refused at its opening
+  // or its commit, whose cause (`refusal`) then names what refused.
+  std::filesystem::path library;
   std::string refusal;            // why nothing was stored, for the message (cause_note); may be empty
   std::string note;               // stored, but not all of it sure to be on the disk yet (SaveSet::note)
 };

@@ -88,10 +88,13 @@ SaveResult save_keyed(const fs::path& fil_nam, std::size_t len, const Bytes& rec
     }
     return store.save_replace(key_match(well, date), rec, result);
   });
-  if (out.status != LibStatus::Ok) return {out.status, 0, {}};
+  // A library that could not be opened (a link or a folder in its place) fails the room check:
+  // the store's refusal says why.
+  if (out.status != LibStatus::Ok) return {out.status, 0, store.refusal(), {}};
   out.status = from_store(st);
   out.result = st == StoreStatus::Ok ? result : 0;
   out.refusal = store.refusal();
+  if (st == StoreStatus::Ok) out.note = store.note();
   return out;
 }
 
@@ -381,6 +384,8 @@ UserMessage library_failure_message(LibOperation op, LibStatus status, const fs:
   switch (op) {
     case LibOperation::List: return {unread(), kBadFormatTitle};
     case LibOperation::Save:
+      // No library: a save of several refused as a whole, its cause naming what refused.
+      if (path.empty()) return {"数据入库失败：" + refusal + "\n主库未作改动。", "数据入库"};
       return {"数据入库失败，不能写入文件：" + p + cause_note(refusal) + "\n主库未作改动。", "数据入库"};
     case LibOperation::Export: return {"数据出库失败，不能写入文件：" + p, "数据出库"};
     case LibOperation::Delete: return {records_not_deleted_text(p, refusal), kDeleteFailedTitle};

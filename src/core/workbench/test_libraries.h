@@ -81,6 +81,7 @@ struct [[nodiscard]] SaveResult {
   LibStatus status = LibStatus::Ok;
   std::size_t result = 0;
   std::string refusal;  // why the save's set wrote nothing (RecordStore::refusal), for the message
+  std::string note;     // saved, but not all of it sure to be on the disk yet (RecordStore::note, show_save_note)
 };
 
 // Whether the library at `fil_nam` (records of `record_length`, the well name in bytes 0..15
@@ -167,7 +168,8 @@ struct UserMessage {
   std::string title;
 };
 enum class LibOperation { List, Save, Export, Delete, Read };
-// `refusal`: why the operation's save set wrote nothing (RecordStore::refusal), said after the file.
+// `refusal`: why the operation's save set wrote nothing (RecordStore::refusal), said after the file;
+// a save with no `path` (a set of several libraries refused as a whole) says the refusal alone.
 UserMessage library_failure_message(LibOperation op, LibStatus status, const std::filesystem::path& path,
                                     std::string_view well = {}, const std::string& refusal = {});
 // The refusal of a well name that cannot become a file name (export, picture save): its

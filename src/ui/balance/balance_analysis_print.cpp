@@ -2,6 +2,7 @@
 // report is computed on a copy of the window's state, so the test the window holds, its
 // boxes and its shown analysis stay as they were after printing.
 #include <QHBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 #include "core/balance/balance_report.h"
@@ -12,6 +13,7 @@
 #include "core/printing/pdf_file_name.h"
 #include "core/printing/print_state.h"
 #include "platform/print_dialog.h"
+#include "platform/screen_fit.h"
 #include "platform/services_qt.h"
 #include "ui/balance/balance_analysis.h"
 #include "ui/balance/balance_print.h"
@@ -24,12 +26,29 @@ namespace {
 constexpr const char* kBalanceNotPrintedText = "本井的参数未通过检查，平衡分析报表未能打印：";
 constexpr const char* kBalanceNoTestText = "没有可分析的测试，平衡分析报表未能打印。";
 
+// Where the report selection `print` opens: over the upper part of its `owner`, right-aligned with
+// it, its frame ending above the row of `buttons` (保存, 打印 and 退出 stay in reach), and
+// within the screen's available area (a window manager's cascade, or Qt's centring over the
+// owner, may put it partly below a laptop screen, over those buttons).
+void place_above_buttons(QWidget* print, const QWidget* owner, const QWidget* buttons) {
+  const QRect area = work_area(owner);
+  const QSize frame = print->size() + kWindowFrameAllowance;
+  const int right = owner->mapToGlobal(QPoint(owner->width(), 0)).x();
+  const int above = buttons->mapToGlobal(QPoint(0, 0)).y() - 4;
+  const int x = std::clamp(right - frame.width(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+  const int y = std::clamp(above - frame.height(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+  print->move(x, y);
+}
+
 }  // namespace
 
 void BalanceAnalysis::Cmd_Prnt_Click() { prt_grid(); }
 
 void BalanceAnalysis::prt_grid() {
-  if (!print_window_) print_window_ = new BalancePrint(*this, this);
+  if (!print_window_) {
+    print_window_ = new BalancePrint(*this, this);
+    place_above_buttons(print_window_, this, ReturnCMD);
+  }
   Grid* g = print_window_->Grid1;
   g->set_cols(3);
   g->set_col_width_twips(0, 400);

@@ -175,7 +175,10 @@ void RodDesign::build_ui() {
           [this](int) { st.CyjType_Comb = CyjType_Comb->currentText().toStdString(); });
   // Only a choice from the list chooses, so the taken-over well is not replaced by its stored
   // design when the focus merely moves on.
-  for (QComboBox* c : {JName_Comb, Date_Comb, CyjType_Comb}) choose_from_list_only(c);
+  for (QComboBox* c : {JName_Comb, Date_Comb, CyjType_Comb}) {
+    choose_from_list_only(c);
+    list_rows_fit_glyphs(c);  // 宋体, as the statistics and diagnosis lists
+  }
   for (QComboBox* c : {JName_Comb, CyjType_Comb}) {
     c->installEventFilter(this);
     if (c->lineEdit()) c->lineEdit()->installEventFilter(this);

@@ -28,6 +28,7 @@ namespace wb {
 class DirList;
 class FileList;
 class Grid;
+class LevelLibrary;
 class PictureBox;
 
 class LevelDisplay : public QWidget {
@@ -136,6 +137,9 @@ class LevelDisplay : public QWidget {
   void set_gain(int gain);
   // False after saying why a library step failed (a LimitedStatus as int).
   bool library_ok(int status);
+  // What came of a marker's or the level's update of the linked record through `lib` (a
+  // StoreStatus as int): a refusal said with its cause, as 保存 says it, else its note.
+  void tell_update(const LevelLibrary& lib, int status);
 
   ProgramFolder folder_;
   double cursor_x_ = -100.0;

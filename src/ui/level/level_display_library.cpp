@@ -36,6 +36,12 @@ namespace {
 constexpr const char* kNoLevelMarkText = "请在主库网格中双击左键选定您需要打印的动液面！！";
 constexpr const char* kNoLevelMarkTitle = "没有选定";
 
+// A save or an update of the level library that wrote nothing, with the cause the library gave.
+void show_not_saved(const LevelLibrary& lib) {
+  services().messages->show("保存失败：无法写入" + path_text(lib.path()) + cause_note(lib.refusal()), kSaveTitle,
+                            MsgButtons::Ok, MsgIcon::Warning);
+}
+
 // The boxes as the user knows them, for the message naming those stored as 0.
 std::string box_caption(const std::string& box) {
   if (box == "Text3") return "音标深度";
@@ -87,13 +93,26 @@ bool LevelDisplay::library_ok(int status) {
   return false;
 }
 
+void LevelDisplay::tell_update(const LevelLibrary& lib, int status) {
+  const auto written = static_cast<StoreStatus>(status);
+  if (written == StoreStatus::Ok) {
+    show_save_note(*services().messages, lib.note());
+  } else if (written == StoreStatus::IoError && !lib.refusal().empty()) {
+    // Refused with a cause (a save left unfinished that cannot land yet, the folder moved, a
+    // read-only library): said, or the user would take the marker for stored.
+    show_not_saved(lib);
+  } else {
+    library_ok(static_cast<int>(limited(written)));
+  }
+}
+
 // ---- markers and methods ----
 
 void LevelDisplay::ym_item_Click(LevelMarker m) {
   read_boxes();
   set_marker(st, m, static_cast<float>(cursor_x_), overview_width_twips());
   LevelLibrary lib(program_folder());
-  library_ok(static_cast<int>(limited(lib.save_marker(st.cur_rec, m, st.marker_x(m)))));
+  tell_update(lib, static_cast<int>(lib.save_marker(st.cur_rec, m, st.marker_x(m))));
   show_markers();
   if (m != LevelMarker::Level) return;
   switch (st.method) {
@@ -116,7 +135,7 @@ void LevelDisplay::Command1_Click() {
   if (!run_sound_mark_method(st, *services().messages)) return;
   redraw_graph();
   LevelLibrary lib(program_folder());
-  library_ok(static_cast<int>(limited(lib.save_level(st.cur_rec, st.level_depth, 1, st.sound_speed))));
+  tell_update(lib, static_cast<int>(lib.save_level(st.cur_rec, st.level_depth, 1, st.sound_speed)));
 }
 
 void LevelDisplay::Command3_Click() {
@@ -124,7 +143,7 @@ void LevelDisplay::Command3_Click() {
   if (!run_collar_method(st, *services().messages)) return;
   redraw_graph();
   LevelLibrary lib(program_folder());
-  library_ok(static_cast<int>(limited(lib.save_level(st.cur_rec, st.level_depth, 2, st.sound_speed))));
+  tell_update(lib, static_cast<int>(lib.save_level(st.cur_rec, st.level_depth, 2, st.sound_speed)));
 }
 
 // ---- library ----
@@ -218,10 +237,10 @@ void LevelDisplay::Command2_Click() {
     return;
   }
   if (saved != LimitedStatus::Ok) {
-    services().messages->show("保存失败：无法写入" + path_text(lib.path()) + cause_note(lib.refusal()), kSaveTitle,
-                              MsgButtons::Ok, MsgIcon::Warning);
+    show_not_saved(lib);
     return;
   }
+  show_save_note(*services().messages, lib.note());
   load_grid_dat();
   if (!zeroed.empty()) {
     std::string names;

@@ -85,7 +85,7 @@ bool store_joint_test(RodEngMapDisplay& w, bool summary) {
     show_library_failure(LibOperation::Save, r.status, r.library, {}, r.refusal);
     return false;
   }
-  if (!r.note.empty()) services().messages->show(r.note, "数据入库", MsgButtons::Ok, MsgIcon::Warning);
+  show_save_note(*services().messages, r.note);
   return true;
 }
 
@@ -145,7 +145,9 @@ void save_shown_test(RodEngMapDisplay& w) {
                  : kind == LibraryKind::Electric ? Pow_save_new(st, path)
                                                  : Wav_Save_new(st, path);
   std::size_t result = 0;
-  if (!save_checked(r, path, &result) || result == 0) return;
+  if (!save_checked(r, path, &result)) return;
+  show_save_note(*services().messages, r.note);
+  if (result == 0) return;
   st.frame2_caption = lib.caption;
   w.Frame2->setTitle(qs(st.frame2_caption));
   list_library(w, kind, path);

@@ -14,6 +14,10 @@
 #include "core/storage/record_browser.h"
 #include "core/common/trim.h"
 #include "core/efficiency/well_base_record.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
+#include "core/storage/save_set.h"
+#include "../storage/sync_recorder.h"
 #include "effi_test_util.h"
 
 namespace wb {
@@ -255,6 +259,23 @@ TEST(WellBaseLibrary, SecondSaveAsksAndNoKeepsTheRecord) {
   EXPECT_EQ(res2.record, 2u);
   EXPECT_TRUE(res2.appended);
   EXPECT_TRUE(msg.shown.empty());
+}
+
+// Saved on its own (in a set of its own) while the journal's syncs fail: done, and said so as
+// every save says it; within a set of several it is the set's opener that says it.
+TEST(WellBaseLibrary, ASaveOnItsOwnWhoseJournalCouldNotSyncSaysSo) {
+  TempProgram tp;
+  ScriptedMessages msg;
+  ASSERT_EQ(recover_interrupted_save(tp.prog.sys() / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
+  const std::filesystem::path journal = std::filesystem::canonical(tp.prog.sys() / kSaveJournalName);
+  const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
+  BalanceWellBaseSource bal;
+  bal.Cur_Well = "W1";
+  bal.Cur_Test = "0611081230";
+  ASSERT_EQ(Save_WellBase(tp.prog, bal, msg).outcome, SaveOutcome::Saved);
+  ASSERT_EQ(msg.shown.size(), 1u);
+  EXPECT_EQ(msg.shown[0].text, journal_not_synced_note(journal, EIO) + "。");
+  EXPECT_EQ(msg.shown[0].title, kSaveTitle);
 }
 
 TEST(WellBaseLibrary, ValueBeyondItsFieldIsRefusedNamingTheBox) {

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +64,7 @@
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
+#include "core/storage/save_set.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diag_box.h"
 #include "core/diagnosis/diagnosis_records.h"
@@ -680,9 +682,23 @@ Explored explore(const DiskRecord& record, const Libraries& before, const Librar
 
 // ---- the saves, as the windows make them ----
 
-// Answers every question with Yes (the overwrite and deletion questions).
+// What the saves told the user since it was last cleared: the messages shown with an Ok button
+// and the notes a core call hands its window to show (a window shows them as show_save_note or,
+// of a deletion, as they are).
+std::string& said() {
+  static std::string text;
+  return text;
+}
+void tell(const std::string& text) {
+  if (!text.empty()) said() += text + "\n";
+}
+
+// Answers every question with Yes (the overwrite and deletion questions); what it is told is said.
 struct YesMessages : MessageService {
-  MsgAnswer show(const std::string&, const std::string&, MsgButtons, MsgIcon) override { return MsgAnswer::Yes; }
+  MsgAnswer show(const std::string& text, const std::string&, MsgButtons buttons, MsgIcon) override {
+    if (buttons == MsgButtons::Ok) tell(text);
+    return MsgAnswer::Yes;
+  }
 };
 
 
@@ -735,7 +751,10 @@ bool save_level(const ProgramFolder& prog, int k, int value) {
     d.smooth_curve[i] = static_cast<std::int16_t>((value * 3 + static_cast<int>(i)) % 4000);
   }
   int record = 0;
-  return LevelLibrary(prog).save(d, record) == LimitedStatus::Ok;
+  LevelLibrary lib(prog);
+  const bool saved = lib.save(d, record) == LimitedStatus::Ok;
+  tell(lib.note());
+  return saved;
 }
 
 // The design window's record save (roddesign.dat).
@@ -780,6 +799,7 @@ bool delete_efficiency(const ProgramFolder& prog, int r) {
 // file, then renamed over it).
 bool delete_card(const ProgramFolder& prog, int r) {
   const DeleteResult d = delete_library_record(prog, LibraryKind::Card, r);
+  tell(d.note);
   return d.status == LibStatus::Ok;
 }
 
@@ -789,9 +809,13 @@ bool delete_statistics(const ProgramFolder& prog, int r) {
   EffiStatState st(gt_ym_path(prog));
   if (st.load_library(kDate) != StatFileStatus::Ok) return false;
   int removed = 0;
+  std::string note;
   for (int row = 0; row < st.grid.row_count(); ++row)
-    if (st.grid.source[static_cast<std::size_t>(row)].record == r)
-      return st.delete_confirmed(row, row, row, removed) == StatDeleteStatus::Deleted && removed == 1;
+    if (st.grid.source[static_cast<std::size_t>(row)].record == r) {
+      const bool deleted = st.delete_confirmed(row, row, row, removed, &note) == StatDeleteStatus::Deleted && removed == 1;
+      tell(note);
+      return deleted;
+    }
   return false;
 }
 
@@ -803,9 +827,11 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   if (RecordStore(phfx_path(prog), kPhfxRecordSize).count(before) != StoreStatus::Ok) return false;
   std::shared_ptr<const KeyListing> listed;
   if (phfx_listing(phfx_path(prog), listed) != StoreStatus::Ok) return false;
+  const std::size_t told = said().size();
   if (!delete_phfx_rows(phfx_path(prog), first, last, first, *listed, msg)) return false;
-  return RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
-         after + static_cast<std::size_t>(last - first + 1) == before;
+  // The records gone, unless the deletion said it is left to the next start.
+  return said().size() > told || (RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
+                                  after + static_cast<std::size_t>(last - first + 1) == before);
 }
 
 // The main window's "数据入库" of a joint test: its card, its electric record (Dnt.dat, new in
@@ -817,7 +843,9 @@ bool store_joint_test(const ProgramFolder& prog, int k) {
   st.dnt_rec.test_date = kDate;
   st.org_head.test_date = kDate;
   DlPhRecord buf;
-  return store_joint_test_records(prog, st, buf, true).status == LibStatus::Ok;
+  const JointStoreResult r = store_joint_test_records(prog, st, buf, true);
+  tell(r.note);
+  return r.status == LibStatus::Ok;
 }
 
 // Record 2 of the counterbalance library deleted by a save left pending (its journal on the
@@ -916,9 +944,12 @@ std::vector<SaveCase> cases() {
        [](const ProgramFolder& p) { keep_first_record(phfx_path(p), kPhfxRecordSize); },
        [](const ProgramFolder& p) {
          RecordStore store(phfx_path(p), kPhfxRecordSize);
-         return save_through_set(p.sys() / kSaveJournalName, "平衡分析记录删除", [&] { return store.remove(1); }) ==
-                    StoreStatus::Ok &&
-                !fs::exists(phfx_path(p));
+         std::string note;
+         const bool deleted = save_through_set(p.sys() / kSaveJournalName, "平衡分析记录删除",
+                                               [&] { return store.remove(1); }, nullptr, &note) == StoreStatus::Ok;
+         tell(note);
+         // The library gone, unless the deletion said it is left to the next start.
+         return deleted && (!note.empty() || !fs::exists(phfx_path(p)));
        }},
       // The whole-file deletions: the library rewritten through the set's temporary file.
       {"card deletion (main window)", {}, [](const ProgramFolder& p) { return delete_card(p, 2); }},
@@ -987,6 +1018,7 @@ class PowerCutTest : public ::testing::Test {
     {
       const test::RecordFs recorder(prog.root, [&](const test::FsCall& call) { record.seen(call); }, skip_sync);
       const test::FailSyncs eio([&](int fd) { return fails && fails(test::fd_path(fd)); });
+      said().clear();
       done = c.save(prog);
     }
     EXPECT_EQ(done, !c.refused) << c.name << (c.refused ? ": the save said it was done" : ": the save did not say it was done");
@@ -1097,8 +1129,40 @@ TEST_F(PowerCutTest, AFailingSyncLeavesTheLibrariesBeforeOrAfterTheSave) {
     fs::remove_all(dir_ / "case0");
     std::printf("power cut, %s: %s\n", name.c_str(), e.summary().c_str());
     EXPECT_GT(failed, 0) << "no sync failed";
+    // Said done though a power cut may undo it: the user is told so (a listing tells nothing,
+    // its removal of an empty library undone leaves only that empty library).
+    if (!c.durable && !std::string(c.save.name).starts_with("an empty library removed when listed")) {
+      EXPECT_NE(said().find("未能写到磁盘上"), std::string::npos) << "said: " << said();
+    }
     EXPECT_TRUE(e.problems.empty()) << e.described();
     EXPECT_EQ(e.bad, 0u) << e.summary() << e.described();
+  }
+}
+
+// Every save of a window whose journal could not be synced (a failing disk): it is said done,
+// its libraries before or after it whatever a power cut leaves, and the user is told that it
+// is not yet sure on the disk (journal_not_synced_note), so that a power cut before the next
+// save or start loses nothing unsaid. The listings that remove an empty library change
+// nothing of the user's: a removal undone leaves the empty library, removed again when listed.
+// The first save of a folder makes its journal file by a rename, whose folder's sync is what
+// fails there (AFailingSyncLeavesTheLibrariesBeforeOrAfterTheSave).
+TEST_F(PowerCutTest, EverySaveWhoseJournalSyncFailsSaysSo) {
+  const std::vector<SaveCase> all = cases();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::string name = all[i].name;
+    if (name.starts_with("an empty library removed when listed") || name.ends_with("first save of a folder")) continue;
+    SCOPED_TRACE(name);
+    const fs::path journal = dir_ / ("case" + std::to_string(i)) / "sys" / kSaveJournalName;
+    int failed = 0;
+    const Explored e = run(
+        all[i], i, {},
+        [&](const std::string& synced) { return synced == journal.string() && ++failed > 0; }, false);
+    std::printf("power cut, %s, the journal's syncs failing: %s\n", all[i].name, e.summary().c_str());
+    EXPECT_GT(failed, 0) << "no sync failed";
+    EXPECT_TRUE(e.problems.empty()) << e.described();
+    EXPECT_EQ(e.bad, 0u) << e.summary() << e.described();
+    EXPECT_NE(said().find(journal_not_synced_note(journal, EIO)), std::string::npos) << "said: " << said();
+    fs::remove_all(dir_ / ("case" + std::to_string(i)));
   }
 }
 

@@ -2,7 +2,11 @@
 // the end of the test; and small helpers to build and inspect library files byte by byte.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +36,18 @@ class TempProgram {
  private:
   std::filesystem::path root_;
 };
+
+// Sets or clears an inode flag of the file (FS_IMMUTABLE_FL, FS_APPEND_FL: chattr +i, +a); false
+// when this file system or user cannot.
+inline bool set_file_flag(const std::filesystem::path& p, int flag, bool on) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | flag : flags & ~flag;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
 
 inline std::vector<std::uint8_t> file_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -169,10 +169,42 @@ TEST(TestLibraries, DamagedOrReadOnlyLibraryIsRefusedAndLeftAsItWas) {
   auto r = sgt_save_new(st, lib);
   EXPECT_EQ(r.status, LibStatus::IoError);
   EXPECT_EQ(r.result, 0u);
+  // The library named once, why, and what to do.
+  EXPECT_EQ(library_failure_message(LibOperation::Save, r.status, lib, {}, r.refusal).text,
+            "数据入库失败，不能写入文件：" + path_text(lib) + "（该文件是只读文件：" + kReadOnlyAdvice +
+                "）\n主库未作改动。");
   EXPECT_EQ(delete_library_record(tmp.prog, LibraryKind::Card, 1).status, LibStatus::IoError);
   EXPECT_EQ(file_bytes(lib), good);
   EXPECT_FALSE(fs::exists(tmp.prog.sys() / "sgt_bak.dat"));
   fs::permissions(lib, fs::perms::owner_all);
+}
+
+// A card library a link or a folder took the place of is no library to save into: the save
+// says why, and nothing is written through the link.
+TEST(TestLibraries, ALibraryALinkOrAFolderTookThePlaceOfIsRefusedWithItsCause) {
+  const struct {
+    const char* what;
+    bool link;
+    const char* cause;
+  } cases[] = {{"a link", true, " 是符号链接，不能作为库保存"}, {"a folder", false, " 不是普通文件，不能作为库保存"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempProgram tmp;
+    const fs::path lib = library_path(tmp.prog, LibraryKind::Card), elsewhere = tmp.prog.root / "elsewhere.dat";
+    if (c.link) {
+      put_bytes(elsewhere, {});
+      fs::create_symlink(elsewhere, lib);
+    } else {
+      fs::create_directory(lib);
+    }
+    TestState st = card_state("W9", "200401011230");
+    const SaveResult r = sgt_save_new(st, lib);
+    EXPECT_EQ(r.status, LibStatus::IoError);
+    EXPECT_EQ(r.refusal, path_text(lib) + c.cause);
+    if (c.link) {
+      EXPECT_EQ(fs::file_size(elsewhere), 0u);
+    }
+  }
 }
 
 // A library the main window cannot list or read says why after its name, in the words the

@@ -10,6 +10,11 @@
 #include <map>
 
 #include "core/common/gbk.h"
+#include "core/common/messages.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
+#include "core/storage/save_set.h"
+#include "core/storage/sync_recorder.h"
 #include "core/design/workbench/design_record_boxes.h"
 #include "core/design/workbench/design_records.h"
 #include "platform/grid.h"
@@ -95,6 +100,25 @@ TEST_F(DesignRecordsWindowTest, SavesUnderTheCutDateOnceAndListsBothDates) {
   EXPECT_EQ(w->Date_Comb->itemText(0), QStringLiteral("20040301"));
   EXPECT_EQ(w->Date_Comb->itemText(1), QStringLiteral("20040302"));
   EXPECT_EQ(std::count(steps.calls.begin(), steps.calls.end(), "DesignForMutual(19)"), 0);  // two: none loaded
+}
+
+// A disk whose syncs of the save journal fail: "保存" is done (the journal holds it) and says
+// that it is not yet sure on the disk, as every window says it.
+TEST_F(DesignRecordsWindowTest, ASaveTheJournalCouldNotSyncSaysSo) {
+  const std::filesystem::path sys = ProgramFolder{tmp.path()}.sys();
+  // As at the program's start: the folder has its empty journal file.
+  ASSERT_EQ(recover_interrupted_save(sys / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
+  const std::filesystem::path journal = std::filesystem::canonical(sys / kSaveJournalName);
+  {
+    const wb::test::FailSyncs eio([&](int fd) { return wb::test::fd_path(fd) == journal.string(); });
+    w->SaveCom->click();
+  }
+  ASSERT_EQ(fakes.messages.shown.size(), 2u);  // the date was cut, then the note
+  EXPECT_EQ(fakes.messages.shown[1].text, journal_not_synced_note(journal, EIO) + "。");
+  EXPECT_EQ(fakes.messages.shown[1].title, kSaveTitle);
+  // Done: the next set lands it.
+  w->SaveCom->click();
+  EXPECT_EQ(records(), 1u);
 }
 
 TEST_F(DesignRecordsWindowTest, ChosenDateRestoresEveryBoxAndTheCentralizers) {

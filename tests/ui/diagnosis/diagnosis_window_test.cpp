@@ -14,6 +14,12 @@
 #include <fstream>
 
 #include "core/common/gbk.h"
+#include "core/common/messages.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
+#include "core/storage/save_set.h"
+#include "core/storage/sync_recorder.h"
 #include "core/diagnosis/bgt_record.h"
 #include "core/samples/synthetic_tests.h"
 #include "printing/print_test_helpers.h"
@@ -291,6 +297,47 @@ TEST_F(DiagnosisWindow, RecordNumberBoxShowsRecords) {
   w.Cmd_Review_Click(1);
   EXPECT_EQ(w.Text7->text(), QStringLiteral("2"));
   EXPECT_EQ(w.box(5)->text(), QStringLiteral("57"));
+}
+
+// A disk whose syncs of the save journal fail: "保存" is done (the journal holds it) and says
+// that it is not yet sure on the disk, as every window says it.
+TEST_F(DiagnosisWindow, ASaveTheJournalCouldNotSyncSaysSo) {
+  // As at the program's start: the folder has its empty journal file.
+  ASSERT_EQ(recover_interrupted_save(prog.sys() / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
+  WellDiagnosis& w = window();
+  pick_sample(w);
+  w.box(4)->setText(QStringLiteral("20060601"));
+  w.sync_from_widgets();
+  const fs::path journal = fs::canonical(prog.sys() / kSaveJournalName);
+  fakes.messages.shown.clear();
+  {
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
+    w.Cmd_Save_Click();
+  }
+  EXPECT_EQ(w.Text7->text(), QStringLiteral("2"));
+  const std::string note = journal_not_synced_note(journal, EIO) + "。";
+  int notes = 0;
+  for (const auto& m : fakes.messages.shown)
+    if (m.text == note && m.title == kSaveTitle) ++notes;
+  EXPECT_EQ(notes, 1);
+}
+
+// "×" asks about the record on screen by its key, as the other windows' × do.
+TEST_F(DiagnosisWindow, TheDeleteQuestionNamesTheRecord) {
+  WellDiagnosis& w = window();
+  pick_sample(w);
+  w.box(4)->setText(QStringLiteral("20060601"));
+  w.sync_from_widgets();
+  w.Cmd_Save_Click();
+  ASSERT_EQ(w.Text7->text(), QStringLiteral("2"));
+  fakes.messages.shown.clear();
+  fakes.messages.answers = {MsgAnswer::No};
+  w.Cmd_Review_Click(2);
+  ASSERT_EQ(fakes.messages.shown.size(), 1u);
+  const std::string well = w.box(3)->text().trimmed().toStdString();
+  ASSERT_FALSE(well.empty());
+  EXPECT_EQ(fakes.messages.shown[0].text, kDeleteRecordQuestion + named_record_text(well, "20060601"));
+  EXPECT_EQ(w.Text7->text(), QStringLiteral("2"));
 }
 
 TEST_F(DiagnosisWindow, ClosingAsksOnlyWhenChanged) {

@@ -1,7 +1,7 @@
 // The program folder moved away while the program runs, as a user tidying folders does: the
 // efficiency window's "保存" and the main window's 效 are refused with one message each, which
 // says to put the folder back and to keep the program open; put back, the same typed values
-// save.
+// save. The × of the record shown is refused alike, and asks to try it again.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -63,6 +63,22 @@ TEST(EfficiencyMovedFolder, TheRefusalSaysToPutItBackAndThenTheTypedValuesSave) 
   ASSERT_EQ(read_gt_ym_records(gt_ym_path(ProgramFolder{root}), saved), StoreStatus::Ok);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].key_well(), "示范井1");
+
+  // Moved again, the × of the record shown is refused the same way, asking to try the deletion
+  // again (not to save) once the folder is back.
+  fs::rename(root, moved);
+  e.fakes.messages.shown.clear();
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
+  fs::rename(moved, root);
+  ASSERT_FALSE(e.fakes.messages.shown.empty());
+  const std::string deletion = e.fakes.messages.shown.back().text;
+  EXPECT_EQ(deletion.rfind("记录未能删除", 0), 0u) << deletion;
+  EXPECT_NE(deletion.find("放回原处后再试一次"), std::string::npos) << deletion;
+  EXPECT_EQ(deletion.find("保存"), std::string::npos) << deletion;
+  saved.clear();
+  ASSERT_EQ(read_gt_ym_records(gt_ym_path(ProgramFolder{root}), saved), StoreStatus::Ok);
+  EXPECT_EQ(saved.size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,10 @@
 #include <QTest>
 
 #include "core/storage/record_store.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_set.h"
+#include "core/storage/sync_recorder.h"
+#include "core/common/messages.h"
 #include "core/common/trim.h"
 #include "core/level/dym_record.h"
 #include "core/level/level_analysis.h"
@@ -198,9 +203,67 @@ TEST_F(LevelLibraryWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   fakes.messages.answers = {MsgAnswer::Yes};
   w->sc_num_Click();
   std::filesystem::permissions(lib, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-  EXPECT_NE(fakes.messages.shown.back().text.find("是只读文件"), std::string::npos) << fakes.messages.shown.back().text;
+  // The library named once, and what to do said.
+  const std::string said = fakes.messages.shown.back().text;
+  EXPECT_NE(said.find("是只读文件：" + std::string(kReadOnlyAdvice)), std::string::npos) << said;
+  EXPECT_EQ(said.find(path_text(lib)), said.rfind(path_text(lib))) << said;
   EXPECT_EQ(w->record_count(), 3);
   EXPECT_EQ(Trim_Blank_Nul(record(1).well_name), "示范井1");
+}
+
+// A disk whose syncs of the save journal fail: the save, a marker's and the level depth's
+// updates are done (the journal holds them) and each says that it is not yet sure on the disk,
+// as every window says it; the next listing or save lands it. While the journal cannot be made
+// sure of, the next update is refused, and says so.
+TEST_F(LevelLibraryWindow, ASaveTheJournalCouldNotSyncSaysSo) {
+  open_and_save("示范井1.y01");  // the journal file is made by the first save
+  w->Grid1_Click(1);
+  const std::filesystem::path journal = std::filesystem::canonical(folder.sys() / kSaveJournalName);
+  const std::string note = journal_not_synced_note(journal, EIO) + "。";
+  const struct {
+    const char* what;
+    std::function<void()> save;
+  } saves[] = {
+      {"保存", [&] { w->Command2->click(); }},
+      {"the sound mark", [&] { mark_at(LevelMarker::SoundMark, 1000 / 1.2); }},
+      {"the level mark", [&] { mark_at(LevelMarker::Level, 2036 / 1.2); }},
+      {"the level by the sound mark", [&] {
+         w->Text3->setText(QStringLiteral("500"));
+         w->Command1->click();
+       }},
+  };
+  for (const auto& c : saves) {
+    SCOPED_TRACE(c.what);
+    w->load_grid_dat();  // the listing lands what the save before left in the journal
+    ASSERT_EQ(std::filesystem::file_size(journal), 0u);
+    fakes.messages.shown.clear();
+    {
+      const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
+      c.save();
+    }
+    ASSERT_FALSE(fakes.messages.shown.empty());
+    for (const auto& m : fakes.messages.shown) {
+      EXPECT_EQ(m.text, note);
+      EXPECT_EQ(m.title, kSaveTitle);
+    }
+  }
+  w->load_grid_dat();
+  EXPECT_EQ(w->record_count(), 1);
+  EXPECT_EQ(record(1).method, 1);
+
+  w->load_grid_dat();
+  fakes.messages.shown.clear();
+  {
+    const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
+    mark_at(LevelMarker::SoundMark, 900 / 1.2);
+    mark_at(LevelMarker::SoundMark, 800 / 1.2);
+  }
+  ASSERT_EQ(fakes.messages.shown.size(), 2u);
+  EXPECT_EQ(fakes.messages.shown[0].text, note);
+  EXPECT_EQ(fakes.messages.shown[1].text.rfind("保存失败：无法写入" + path_text(LevelLibrary(folder).path()), 0), 0u)
+      << fakes.messages.shown[1].text;
+  w->load_grid_dat();
+  EXPECT_NEAR(record(1).marks[static_cast<int>(LevelMarker::SoundMark)], 900.0f, 0.01f);
 }
 
 TEST_F(LevelLibraryWindow, PrintMarksByKeyAndTheEmptyRow) {

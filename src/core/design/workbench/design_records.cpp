@@ -307,6 +307,7 @@ DesignOutcome SaveDesignRecord(DesignState& st, DesignRecords& rec, DesignRecord
     show_failure(io.messages, s, rec.path, "设计记录保存失败，不能写入文件：", store.refusal());
     return DesignOutcome::failed;
   }
+  show_save_note(io.messages, store.note());
   return DesignOutcome::done;
 }
 

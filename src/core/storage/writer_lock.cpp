@@ -314,6 +314,32 @@ std::optional<fs::path> held_sys_folder_of(const fs::path& folder) {
   return std::nullopt;
 }
 
+HeldRead::HeldRead(const fs::path& path) : dir_(AT_FDCWD), name_(path) {
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  if (g_held.empty() || !path.has_filename()) return;
+  const fs::path folder = named_sys(path.parent_path());
+  for (HeldLock& h : g_held) {
+    int held = -1;
+    if (folder == h.sys_path) {
+      held = h.sys;
+    } else if (folder == h.root_path / "data") {
+      if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      held = h.data;
+    }
+    if (held < 0) continue;
+    // A duplicate: the lock's own descriptors close when its last holder lets it go.
+    if (const int fd = ::fcntl(held, F_DUPFD_CLOEXEC, 0); fd >= 0) {
+      dir_ = fd;
+      name_ = path.filename();
+    }
+    return;
+  }
+}
+
+HeldRead::~HeldRead() {
+  if (dir_ != AT_FDCWD) ::close(dir_);
+}
+
 std::string WriterLock::start_refusal_text() const {
   if (state_ == State::Busy) return folder_in_use_text(sys_.parent_path());
   return "不能确保只有本程序写入该程序目录：\n" + cause_ + "。\n本程序将退出。";

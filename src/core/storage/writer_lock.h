@@ -43,6 +43,30 @@ std::string folder_in_use_text(const std::filesystem::path& program_folder);
 // named "sys" or a bind mount). None when this process holds no such lock.
 std::optional<std::filesystem::path> held_sys_folder_of(const std::filesystem::path& folder);
 
+// Where this process reads a file that the windows name by `path`: a file whose folder is, by
+// its name as held, the sys or data folder of a program folder whose writer lock this process
+// holds is read in that very folder (its held descriptor and the file's plain name: openat),
+// whatever the names give now. So while the program folder is moved or renamed, or was started
+// through a link since pointed elsewhere, every list and record box still reads the libraries
+// the saves act on (which then refuse) rather than none or another folder's, and reads them
+// whole again once the folder is back. Any other path is read by its name (dir() AT_FDCWD).
+// A data folder that is a link is read by its name too. The descriptor is this object's own
+// (a duplicate), valid while it lives.
+class HeldRead {
+ public:
+  explicit HeldRead(const std::filesystem::path& path);
+  ~HeldRead();
+  HeldRead(const HeldRead&) = delete;
+  HeldRead& operator=(const HeldRead&) = delete;
+  int dir() const { return dir_; }
+  // The file's plain name in dir(), or the path itself.
+  const std::filesystem::path& name() const { return name_; }
+
+ private:
+  int dir_;
+  std::filesystem::path name_;
+};
+
 class WriterLock {
  public:
   enum class State {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QScrollBar>
 
 #include "core/storage/file_read.h"
@@ -150,6 +151,16 @@ void LevelDisplay::load_grid_dat() {
       default: return {};
     }
   });
+}
+
+void LevelDisplay::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  // An unchanged library lists as the very listing the grid shows (kept_beside): its rows, the
+  // row chosen and the print marks stay.
+  std::shared_ptr<const LevelListing> now;
+  if (LevelLibrary(program_folder()).listing(now) != LimitedStatus::Ok || now == listing_) return;
+  load_grid_dat();
 }
 
 void LevelDisplay::Grid1_Click(int row) {

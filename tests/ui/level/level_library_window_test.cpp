@@ -19,6 +19,7 @@
 #include "core/level/level_analysis.h"
 #include "core/level/level_library.h"
 #include "core/level/synthetic_level.h"
+#include "core/storage/writer_lock.h"
 #include "core/printing/print_state.h"
 #include "platform/file_browser.h"
 #include "platform/grid.h"
@@ -328,4 +329,71 @@ TEST_F(LevelLibraryWindow, ALibraryThatIsNoFileIsRefusedByName) {
     EXPECT_NE(fakes.messages.shown[0].text.find(path_text(lib)), std::string::npos) << fakes.messages.shown[0].text;
     EXPECT_EQ(w->record_count(), 0);
   }
+}
+
+// The program folder moved away while the window is open: the deletion of a row is refused and
+// says so, and the grid, which reads the folder held, stays whole; once the folder is back, and
+// when the window is closed and shown again, it lists the library as it now is.
+TEST_F(LevelLibraryWindow, ARefusedDeletionWhileTheFolderIsAwayLeavesTheGridWhole) {
+  const WriterLock program(folder.sys());  // held for the program's life, as at start
+  ASSERT_TRUE(program.held());
+  open_and_save("示范井1.y01");
+  open_and_save("示范井2.y01");
+  ASSERT_EQ(w->record_count(), 2);
+  const std::filesystem::path root = tmp.path(), moved = root.string() + ".moved";
+  std::filesystem::rename(root, moved);
+  w->Grid1->set_row(1);
+  fakes.messages.shown.clear();
+  fakes.messages.answers = {MsgAnswer::Yes};
+  w->sc_num_Click();
+  ASSERT_EQ(fakes.messages.shown.size(), 2u);  // the question, then the refusal
+  EXPECT_NE(fakes.messages.shown[1].text.find("放回原处"), std::string::npos) << fakes.messages.shown[1].text;
+  EXPECT_EQ(w->record_count(), 2);
+  EXPECT_EQ(w->Grid1->text(1, LevelDisplay::kColWell).trimmed(), QStringLiteral("示范井1"));
+  w->Grid1_Click(2);  // the record box reads it too
+  EXPECT_EQ(w->st.cur_rec, 2);
+
+  std::filesystem::rename(moved, root);
+  w->close();
+  DymRecord other = record(1);
+  other.well_name = "其他井";
+  int at = 0;
+  ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
+  w->show();
+  EXPECT_EQ(w->record_count(), 3);
+  EXPECT_EQ(w->Grid1->text(3, LevelDisplay::kColWell).trimmed(), QStringLiteral("其他井"));
+}
+
+// The program started through a link that is then pointed at another program folder: the grid
+// and the record box still read the folder the program holds, never the other one's records.
+TEST(LevelStartLink, ARepointedLinkListsTheFolderHeld) {
+  test::ScopedFakeServices fakes;
+  test::TempProgramFolder started, other, links;
+  const std::filesystem::path link = links.path() / "workbench";
+  std::filesystem::create_directory_symlink(started.path(), link);
+  const ProgramFolder through_link{link};
+  through_link.create_folders();
+  ProgramFolder{other.path()}.create_folders();
+  const WriterLock program(through_link.sys());
+  ASSERT_TRUE(program.held());
+  ASSERT_TRUE(write_level_template(through_link.sys() / kLevelTemplateFile));
+  DymRecord d;
+  int at = 0;
+  for (const char* well : {"启动井1", "启动井2"}) {
+    d.well_name = well;
+    ASSERT_EQ(LevelLibrary(through_link).save(d, at), LimitedStatus::Ok);
+  }
+  d.well_name = "别处井";
+  ASSERT_EQ(LevelLibrary(ProgramFolder{other.path()}).save(d, at), LimitedStatus::Ok);
+  auto w = std::make_unique<LevelDisplay>(through_link);
+  w->show();
+  ASSERT_EQ(w->record_count(), 2);
+
+  std::filesystem::remove(link);
+  std::filesystem::create_directory_symlink(other.path(), link);
+  w->load_grid_dat();
+  ASSERT_EQ(w->record_count(), 2);
+  EXPECT_EQ(w->Grid1->text(2, LevelDisplay::kColWell).trimmed(), QStringLiteral("启动井2"));
+  w->Grid1_Click(1);
+  EXPECT_EQ(Trim_Blank_Nul(w->st.well_name), "启动井1");
 }

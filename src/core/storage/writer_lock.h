@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,9 @@ inline constexpr const char* kWriterLockName = "workbench.lock";
 
 // The message a second copy shows at start; the program then ends.
 std::string folder_in_use_text(const std::filesystem::path& program_folder);
+// Why a lock is not taken while another workbench holds the program folder (WriterLock::cause()
+// of State::Busy), no final full stop.
+std::string folder_busy_text(const std::filesystem::path& program_folder);
 
 // The sys folder, as its lock names it, of a program folder whose writer lock this process
 // holds and whose sys or data folder is `folder`: named so when the lock was taken (whatever it
@@ -74,11 +78,20 @@ class WriterLock {
     Busy,    // another process holds it
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
-  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits. Within
-  // this process it joins the lock taken by that very name, or else the lock of that very
-  // folder reached by another path (a link, a bind mount): a name that gives another folder
-  // than when its lock was taken (a link pointed elsewhere) is refused as a moved folder.
-  explicit WriterLock(const std::filesystem::path& sys_folder);
+  // Who holds the lock: a program for its life (a workbench at start), or a save set for one
+  // save. A save's lock also holds the program folder shared while it holds the lock, so that a
+  // workbench starting can tell it from another workbench's: a listing of a folder nobody holds
+  // lands a pending save under the lock, and a workbench started in that moment waits for it
+  // (`waiting` is called once when it does) rather than end as if the folder were open. It
+  // waits 30 seconds at most, then says that a save is still being finished.
+  enum class Holder { Program, Save };
+  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits, save
+  // for the saves of other programs as above. Within this process it joins the lock taken by
+  // that very name, or else the lock of that very folder reached by another path (a link, a
+  // bind mount): a name that gives another folder than when its lock was taken (a link
+  // pointed elsewhere) is refused as a moved folder.
+  explicit WriterLock(const std::filesystem::path& sys_folder, Holder holder = Holder::Program,
+                      const std::function<void()>& waiting = {});
   ~WriterLock();
   WriterLock(const WriterLock&) = delete;
   WriterLock& operator=(const WriterLock&) = delete;

@@ -13,6 +13,7 @@
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/storage/record_browser.h"
+#include "core/storage/pending_landing.h"
 #include "core/storage/save_set.h"
 #include "core/level/dym_record.h"
 #include "core/level/echo_display.h"
@@ -137,7 +138,9 @@ void LevelDisplay::load_grid_dat() {
   listing_.reset();
   LevelLibrary lib(program_folder());
   std::shared_ptr<const LevelListing> rows;
-  if (!library_ok(static_cast<int>(lib.listing(rows)))) return;
+  const LimitedStatus listed = lib.listing(rows);
+  say_unlanded_note(*services().messages);
+  if (!library_ok(static_cast<int>(listed))) return;
   listing_ = rows;
   record_count_ = static_cast<int>(rows->size());
   if (rows->size() == 0) return;

@@ -19,7 +19,9 @@
 #include "core/level/level_analysis.h"
 #include "core/level/level_library.h"
 #include "core/level/synthetic_level.h"
+#include "core/storage/save_journal.h"
 #include "core/storage/writer_lock.h"
+#include "core/storage/sync_recorder.h"
 #include "core/printing/print_state.h"
 #include "platform/file_browser.h"
 #include "platform/grid.h"
@@ -396,4 +398,38 @@ TEST(LevelStartLink, ARepointedLinkListsTheFolderHeld) {
   EXPECT_EQ(w->Grid1->text(2, LevelDisplay::kColWell).trimmed(), QStringLiteral("启动井2"));
   w->Grid1_Click(1);
   EXPECT_EQ(Trim_Blank_Nul(w->st.well_name), "启动井1");
+}
+
+// A save whose journal reached the disk but not its sync leaves the save pending (no library
+// written). A listing that cannot land it (the medium has turned read-only) lists the library
+// without it and says so, once; once the medium can be written again the next listing lands it.
+TEST_F(LevelLibraryWindow, AListingThatCannotLandAPendingSaveSaysSo) {
+  open_and_save("示范井1.y01");
+  ASSERT_EQ(w->record_count(), 1);
+  DymRecord other = record(1);
+  other.well_name = "其他井";
+  {
+    const test::FailSyncs journal_sync(
+        [](int fd) { return std::filesystem::path(test::fd_path(fd)).filename() == kSaveJournalName; }, EIO);
+    int at = 0;
+    ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
+  }
+  ASSERT_TRUE(save_pending(folder.sys() / kSaveJournalName));
+  fakes.messages.shown.clear();
+  {
+    const test::FailWriteOpens read_only(
+        [&](const std::string& path) { return std::filesystem::path(path).parent_path() == folder.sys(); }, EROFS);
+    w->load_grid_dat();
+    EXPECT_EQ(w->record_count(), 1);
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    const std::string said = fakes.messages.shown[0].text;
+    EXPECT_NE(said.find("未能完成"), std::string::npos) << said;
+    EXPECT_NE(said.find("只读文件系统"), std::string::npos) << said;
+    w->load_grid_dat();  // said once
+    EXPECT_EQ(fakes.messages.shown.size(), 1u);
+  }
+  w->load_grid_dat();
+  EXPECT_EQ(w->record_count(), 2);
+  EXPECT_EQ(fakes.messages.shown.size(), 1u);
+  EXPECT_FALSE(save_pending(folder.sys() / kSaveJournalName));
 }

@@ -35,9 +35,8 @@ void note_unlanded(const std::filesystem::path& journal, const std::filesystem::
   if (u.journal == journal && u.said_of == now) return;  // said already of this journal as it stands
   u.journal = journal;
   u.said_of = now;
-  u.note = "上次中断的保存未能完成（" + cause + "），" + path_text(library) +
-           " 是按没有这次保存列出的。\n保存记录仍留在 " + path_text(journal) +
-           "，排除上述原因后，再次列出或保存时将完成它。";
+  u.note = path_text(library) + " 是按上次中断的保存之前的样子列出的：这次保存未能完成。\n原因：" + cause +
+           "。\n排除原因后再次列出或保存，它将完成。";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // One writer per program folder. The program takes the folder's writer lock at start and
-// holds it for its life; a second copy started on the same folder finds it taken and ends.
+// holds it for its life; a second copy started on the same folder finds it taken and ends (one
+// that finds it held by another program's save, which holds it for moments, waits instead:
+// WriterLock::Holder).
 // Every save set and every completion of an interrupted save holds it too, so no process ever
 // finishes, undoes or deletes the journal or temporary files of a save another process has
 // under way.

@@ -12,7 +12,12 @@
 //   "busy <cause>" or "failed <cause>" — then it tries one save all the same (record "ZZZZ"),
 //            says "saved" or "refused <cause>", and ends.
 //   wb_lock_probe PROGRAM_FOLDER [UID]
-// With UID it first becomes that user (group too); "nouid" and exit 3 when it cannot.
+// With UID it first becomes that user (group too); "nouid" and exit 3 when it cannot. A start
+// that has to wait for another program's save in the folder says "waiting" first.
+//   wb_lock_probe land PROGRAM_FOLDER FILE
+// lists sys/FILE as a window does, taking no lock of its own: a save left unfinished in the
+// folder lands first. It stops once the landing writes FILE (says "landing" and waits for a
+// line), then says "landed" or "not landed <cause>" and ends.
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,6 +29,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/storage/pending_landing.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
@@ -34,7 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool g_pause_at_journal = false;
+// The file whose first sync pauses the probe (the journal: once it holds a save); none when empty.
+std::string g_pause_at;
 
 void say(const std::string& line);
 
@@ -48,10 +55,11 @@ extern "C" int fdatasync(int fd) {
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = ::readlink(link, path, sizeof path - 1);
   struct stat st {};
-  if (rc == 0 && g_pause_at_journal && n > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
-      fs::path(std::string(path, static_cast<std::size_t>(n))).filename() == wb::kSaveJournalName) {
-    g_pause_at_journal = false;
-    say("journaled");
+  const bool journal = g_pause_at == wb::kSaveJournalName;
+  if (rc == 0 && !g_pause_at.empty() && n > 0 && ::fstat(fd, &st) == 0 && (st.st_size > 0 || !journal) &&
+      fs::path(std::string(path, static_cast<std::size_t>(n))).filename() == g_pause_at) {
+    g_pause_at.clear();
+    say(journal ? "journaled" : "landing");
     std::string go;
     std::getline(std::cin, go);
   }
@@ -91,6 +99,13 @@ void say(const std::string& line) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (std::string(argv[1]) == "land") {
+    if (argc < 4) return 2;
+    g_pause_at = argv[3];
+    const std::string refusal = wb::land_pending_save(fs::path(argv[2]) / "sys" / argv[3]);
+    say(refusal.empty() ? "landed" : "not landed " + refusal);
+    return 0;
+  }
   if (argc > 2) {
     const auto id = static_cast<uid_t>(std::atol(argv[2]));
     if (::setgid(id) != 0 || ::setuid(id) != 0) {
@@ -99,7 +114,7 @@ int main(int argc, char** argv) {
     }
   }
   const fs::path root = argv[1];
-  const wb::WriterLock lock(root / "sys");
+  const wb::WriterLock lock(root / "sys", wb::WriterLock::Holder::Program, [] { say("waiting"); });
   if (!lock.held()) {
     say((lock.state() == wb::WriterLock::State::Busy ? "busy " : "failed ") + lock.cause());
     say(save(root, 'Z'));
@@ -111,7 +126,7 @@ int main(int argc, char** argv) {
   say("held");
   for (std::string line; std::getline(std::cin, line);) {
     if ((line.size() == 2 && line[0] == 'p') || line.starts_with("p-")) {
-      g_pause_at_journal = true;
+      g_pause_at = wb::kSaveJournalName;
       line.erase(0, 1);
     }
     if (line.starts_with("-"))

@@ -541,11 +541,9 @@ void set_Text7(DiagnosisState& st, const std::string& text, DiagnosisIo& io) {
 // The number of whole records of the file, without reading them: 0 for a missing file, a
 // folder or a file beyond the record limit, as read_bgt_file counts.
 std::size_t bgt_record_count(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return 0;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return 0;
-  const std::uintmax_t n = size / kBgtRecordSize;
+  const ReadableFile file(path);  // where it is read (a library of the held folder in it)
+  if (!file) return 0;
+  const std::uintmax_t n = file.size() / kBgtRecordSize;
   return n > kMaxLibraryRecords ? 0 : static_cast<std::size_t>(n);
 }
 

@@ -13,6 +13,7 @@
 #include "core/common/bytes.h"
 #include "core/common/trim.h"
 #include "core/records/gt_ym_fields.h"
+#include "core/storage/file_read.h"
 
 namespace wb {
 namespace {
@@ -201,10 +202,10 @@ StoreStatus read_checked_gt_ym_records(const std::filesystem::path& lib, std::ve
                                        std::vector<GtYmCheck>& checks) {
   records.clear();
   checks.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(lib, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  const ReadableFile file(lib);  // a library of the held folder is read in it
+  if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
   std::vector<std::uint8_t> content;
-  if (!std::filesystem::is_regular_file(lib, ec) || !read_file(lib, content)) return StoreStatus::IoError;
+  if (!file.read_all(content)) return StoreStatus::IoError;
   if (!decode_gt_ym_library(content, records)) return StoreStatus::Damaged;
   checks.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i)

@@ -5,6 +5,7 @@
 #include "core/common/record_layout.h"
 #include "core/common/trim.h"
 #include "core/records/gt_ym_fields.h"
+#include "core/storage/file_read.h"
 
 namespace wb {
 
@@ -62,10 +63,10 @@ bool decode_gt_ym_library(const std::vector<std::uint8_t>& content, std::vector<
 
 StoreStatus read_gt_ym_records(const std::filesystem::path& lib, std::vector<GtYmRecord>& out) {
   out.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(lib, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
+  const ReadableFile file(lib);  // a library of the held folder is read in it
+  if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
   std::vector<std::uint8_t> content;
-  if (!std::filesystem::is_regular_file(lib, ec) || !read_file(lib, content)) return StoreStatus::IoError;
+  if (!file.read_all(content)) return StoreStatus::IoError;
   return decode_gt_ym_library(content, out) ? StoreStatus::Ok : StoreStatus::Damaged;
 }
 

@@ -1,8 +1,10 @@
 #include "core/storage/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "core/storage/durable_file.h"
+#include "core/storage/writer_lock.h"
 
 namespace wb {
 
@@ -23,7 +25,8 @@ std::optional<FileIdentity> identity_of(const struct stat& s) {
 
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
   struct stat s {};
-  if (::stat(path.c_str(), &s) != 0) return std::nullopt;
+  const HeldRead at(path);  // a library of a folder this program holds: in the held folder
+  if (::fstatat(at.dir(), at.name().c_str(), &s, 0) != 0) return std::nullopt;
   return identity_of(s);
 }
 

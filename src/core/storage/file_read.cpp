@@ -11,14 +11,23 @@
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
 #include "core/common/paths.h"
+#include "core/storage/writer_lock.h"
 
 namespace wb {
 
 ReadableFile::ReadableFile(const std::filesystem::path& path, std::uint64_t max_size, FollowLinks follow)
-    : ReadableFile(AT_FDCWD, path, max_size, follow) {}
+    : path_(path) {
+  // A library of a folder this program holds is read in the held folder (writer_lock.h).
+  const HeldRead at(path);
+  open(at.dir(), at.name(), max_size, follow);
+}
 
 ReadableFile::ReadableFile(int dir, const std::filesystem::path& name, std::uint64_t max_size, FollowLinks follow)
     : path_(name) {
+  open(dir, name, max_size, follow);
+}
+
+void ReadableFile::open(int dir, const std::filesystem::path& name, std::uint64_t max_size, FollowLinks follow) {
   // What is plainly no regular file is not even opened (opening some devices does something);
   // the check of the opened file below is the one that counts.
   struct stat before {};

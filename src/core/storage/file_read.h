@@ -34,6 +34,8 @@ inline constexpr std::uint64_t kAnySize = std::numeric_limits<std::uint64_t>::ma
 
 class ReadableFile {
  public:
+  // The file at `path`; one in a folder this program holds is opened in the held folder
+  // (HeldRead, writer_lock.h), whatever its names give now.
   explicit ReadableFile(const std::filesystem::path& path, std::uint64_t max_size = kAnySize,
                         FollowLinks follow = FollowLinks::Yes);
   // The file `name` in the folder held open at `dir` (openat), as above; refusal_text()
@@ -65,6 +67,7 @@ class ReadableFile {
   std::string refusal_cause() const;
 
  private:
+  void open(int dir, const std::filesystem::path& name, std::uint64_t max_size, FollowLinks follow);
   std::filesystem::path path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/common/services.h"
+
 namespace wb {
 
 // When the journal of `library`'s program folder (program_journal_of, save_set.h) names a save
@@ -17,5 +19,14 @@ namespace wb {
 // library is then read as it is, and a deletion of what was listed checks its records inside
 // its own set.
 std::string land_pending_save(const std::filesystem::path& library);
+
+// A pending save that could not land (its journal cannot be applied now: a read-only medium, a
+// journal of a newer build) leaves the library listed without it: the window that listed says
+// so, once for that journal as it stands. The text to show (title kSaveTitle), taken once;
+// empty when there is nothing new to say. A folder another workbench holds is not said: that
+// workbench lands its own save.
+std::string take_unlanded_note();
+// Shows take_unlanded_note() when there is one: what a window calls after it listed.
+void say_unlanded_note(MessageService& msg);
 
 }  // namespace wb

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/common/paths.h"
+#include "core/storage/file_read.h"
 
 namespace wb {
 
@@ -17,10 +18,8 @@ std::string over_limit_text(const std::filesystem::path& file, std::size_t recor
 }
 
 std::size_t file_records_over_limit(const std::filesystem::path& path, std::size_t record_length) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return 0;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  return ec ? 0 : records_over_limit(size, record_length);
+  const ReadableFile file(path);  // a library of the held folder is looked at in it
+  return file ? records_over_limit(file.size(), record_length) : 0;
 }
 
 LimitedStatus room_for_record(const RecordStore& store, const KeyMatch& match) {

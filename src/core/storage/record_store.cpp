@@ -7,6 +7,7 @@
 
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
+#include "core/storage/file_identity.h"
 #include "core/storage/file_read.h"
 #include "core/storage/key_match.h"
 #include "core/common/messages.h"
@@ -38,8 +39,7 @@ bool RecordStore::exists() const {
     bool there = false;
     return set->exists(path_, there) == StoreStatus::Ok && there;
   }
-  std::error_code ec;
-  return fs::is_regular_file(path_, ec);
+  return file_identity(path_).has_value();  // a regular file, read where ReadableFile reads it
 }
 
 StoreStatus RecordStore::load(std::vector<std::uint8_t>& content) const {
@@ -49,10 +49,9 @@ StoreStatus RecordStore::load(std::vector<std::uint8_t>& content) const {
     if (st != StoreStatus::Ok) return st;
     return len_ == 0 || content.size() % len_ != 0 ? StoreStatus::Damaged : StoreStatus::Ok;
   }
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
-  if (!fs::is_regular_file(path_, ec)) return StoreStatus::IoError;
-  if (!read_file(path_, content)) return StoreStatus::IoError;
+  const ReadableFile file(path_);
+  if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
+  if (!file.read_all(content)) return StoreStatus::IoError;
   if (len_ == 0 || content.size() % len_ != 0) return StoreStatus::Damaged;
   return StoreStatus::Ok;
 }
@@ -108,10 +107,10 @@ StoreStatus RecordStore::count(std::size_t& n) const {
     n = static_cast<std::size_t>(size / len_);
     return StoreStatus::Ok;
   }
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return ec ? StoreStatus::IoError : StoreStatus::Ok;
-  auto size = fs::file_size(path_, ec);
-  if (ec) return StoreStatus::IoError;
+  const ReadableFile file(path_);
+  if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
+  if (!file) return StoreStatus::IoError;
+  const std::uint64_t size = file.size();
   if (len_ == 0 || size % len_ != 0) return StoreStatus::Damaged;
   n = static_cast<std::size_t>(size / len_);
   return StoreStatus::Ok;

@@ -11,6 +11,7 @@
 
 #include "core/storage/durable_file.h"
 #include "core/common/paths.h"
+#include "core/storage/writer_lock.h"
 
 namespace wb {
 
@@ -415,7 +416,10 @@ bool journal_identity(int fd, const SaveJournal::Entry& e, std::uint64_t& h) {
 
 // ---- the journal file ----
 
-bool save_pending(const fs::path& journal) { return save_pending(AT_FDCWD, journal); }
+bool save_pending(const fs::path& journal) {
+  const HeldRead at(journal);  // the journal of a folder this program holds: in the held folder
+  return save_pending(at.dir(), at.name());
+}
 
 bool save_pending(int dir, const fs::path& journal) {
   struct stat st {};

@@ -39,7 +39,7 @@ SaveSet::SaveSet(std::optional<fs::path> journal, std::string what)
   if (journal_) {
     // The program holds its own folder's lock for its life: already held, the folder is its own.
     const bool own_folder = held_sys_folder_of(folder_of(*journal_)).has_value();
-    lock_.emplace(folder_of(*journal_));
+    lock_.emplace(folder_of(*journal_), WriterLock::Holder::Save);
     if (!lock_->held()) {
       opened_ = StoreStatus::IoError;
       cause_ = lock_->cause();

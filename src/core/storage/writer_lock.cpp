@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/common/file_errors.h"
@@ -21,6 +23,10 @@ namespace fs = std::filesystem;
 std::string folder_in_use_text(const fs::path& program_folder) {
   return "该程序目录已由另一个工作台打开：\n" + path_text(program_folder) +
          "\n同一目录只能由一个工作台保存数据，本程序将退出。";
+}
+
+std::string folder_busy_text(const fs::path& program_folder) {
+  return "该程序目录已由另一个工作台打开（" + path_text(program_folder) + "），同一目录只能由一个工作台保存数据";
 }
 
 namespace {
@@ -40,6 +46,7 @@ struct HeldLock {
   // journal serve it alone, with no data folder.
   bool with_data = false;
   bool folder_locked = false;
+  bool root_shared = false;  // a save's lock: the program folder held shared (WriterLock::Holder)
   bool lost = false;
   std::string lost_cause;
   int holders = 0;
@@ -162,6 +169,46 @@ int try_flock(int fd) {
   return rc == 0 ? 0 : errno;
 }
 
+// A workbench that starts waits this long at most for the saves of other programs in its folder
+// (a listing that lands a pending save ends within moments).
+constexpr auto kSavesWaitLimit = std::chrono::seconds(30);
+
+// Holds the program folder `root` exclusively once no save of another program holds it shared:
+// a starting workbench that finds the lock taken so waits for those saves, and none begins
+// until it has tried the lock again. `waiting` is called once, when it has to wait. False when
+// the folder cannot be locked at all (a file system that cannot lock folders) or the limit
+// passed (`timed_out`).
+bool hold_out_saves(int root, const std::function<void()>& waiting, bool& timed_out) {
+  timed_out = false;
+  const auto until = std::chrono::steady_clock::now() + kSavesWaitLimit;
+  for (bool said = false;;) {
+    int rc;
+    do rc = ::flock(root, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0) return true;
+    if (errno != EWOULDBLOCK) return false;
+    if (std::chrono::steady_clock::now() >= until) {
+      timed_out = true;
+      return false;
+    }
+    if (!said && waiting) waiting();
+    said = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// A save's lock holds the program folder shared for as long as it holds the lock; a workbench
+// starting holds it exclusively only for the moment it tries the lock again, so a save waits
+// briefly. False when it stays taken (a workbench starting meanwhile).
+bool share_folder(int root) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (::flock(root, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;  // cannot be locked: nothing to tell
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 void close_all(HeldLock& h) {
   for (int* fd : {&h.file, &h.data, &h.sys, &h.root})
     if (*fd >= 0) {
@@ -185,7 +232,8 @@ bool check(HeldLock& h, const fs::path& sys, const fs::path& file) {
 
 }  // namespace
 
-WriterLock::WriterLock(const fs::path& sys_folder) : sys_(named_sys(sys_folder)), file_(sys_ / kWriterLockName) {
+WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::function<void()>& waiting)
+    : sys_(named_sys(sys_folder)), file_(sys_ / kWriterLockName) {
   const std::lock_guard<std::mutex> guard(g_mutex);
   if (HeldLock* held = held_lock_of(sys_)) {
     HeldLock& h = *held;
@@ -194,6 +242,11 @@ WriterLock::WriterLock(const fs::path& sys_folder) : sys_(named_sys(sys_folder))
       return;
     }
     if (!names_held(h, cause_)) return;
+    // The program's own lock joining a save's: a workbench holds the folder for good.
+    if (holder == Holder::Program && h.root_shared) {
+      ::flock(h.root, LOCK_UN);
+      h.root_shared = false;
+    }
     ++h.holders;
     id_ = h.id;
     counted_ = true;
@@ -213,43 +266,74 @@ WriterLock::WriterLock(const fs::path& sys_folder) : sys_(named_sys(sys_folder))
     return;
   }
   h.with_data = same_object(h.root, "sys", h.sys);
-  // The lock file's name may come to give another file between the open and the lock: then
-  // the lock is taken again, on what the name gives now.
-  for (int attempt = 0; attempt < 3 && h.file < 0; ++attempt) {
-    int err = 0;
-    const int fd = open_lock_file(h.sys, err);
-    if (fd < 0) {
-      cause_ = unusable_text(h.sys, file_, err);
+  // A save's lock (a set of a folder no workbench of this process holds: a listing landing
+  // another program folder's pending save, a deletion there) holds the program folder shared
+  // while it holds the lock, which a workbench's never does: a workbench starting meanwhile
+  // waits for it (below) rather than take it for another workbench and end.
+  if (holder == Holder::Save) {
+    if (!share_folder(h.root)) {
+      state_ = State::Busy;
+      cause_ = folder_busy_text(h.root_path);
       close_all(h);
       return;
     }
-    if (const int e = try_flock(fd); e != 0) {
-      ::close(fd);
-      if (e == EWOULDBLOCK) {
-        state_ = State::Busy;
-        cause_ = "该程序目录已由另一个工作台打开（" + path_text(sys_.parent_path()) + "），同一目录只能由一个工作台保存数据";
-      } else {
-        cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
+    h.root_shared = true;
+  }
+  // The lock file, then the folder itself; 0 when both are taken, EWOULDBLOCK when another
+  // process holds either (nothing kept), else -1 with cause_ said.
+  const auto take = [&]() -> int {
+    // The lock file's name may come to give another file between the open and the lock: then
+    // the lock is taken again, on what the name gives now.
+    for (int attempt = 0; attempt < 3 && h.file < 0; ++attempt) {
+      int err = 0;
+      const int fd = open_lock_file(h.sys, err);
+      if (fd < 0) {
+        cause_ = unusable_text(h.sys, file_, err);
+        return -1;
       }
-      close_all(h);
-      return;
+      if (const int e = try_flock(fd); e != 0) {
+        ::close(fd);
+        if (e == EWOULDBLOCK) return EWOULDBLOCK;
+        cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
+        return -1;
+      }
+      if (same_object(h.sys, kWriterLockName, fd)) h.file = fd;
+      else ::close(fd);
     }
-    if (same_object(h.sys, kWriterLockName, fd)) h.file = fd;
-    else ::close(fd);
+    if (h.file < 0) {
+      cause_ = lost_text(file_);
+      return -1;
+    }
+    // The folder itself, which no one can delete or replace while it is held: a holder whose
+    // lock file was deleted still keeps a second copy out. A file system that cannot lock a
+    // folder leaves the lock file alone to guard it.
+    if (const int e = try_flock(h.sys); e == 0) {
+      h.folder_locked = true;
+    } else if (e == EWOULDBLOCK) {
+      ::close(h.file);
+      h.file = -1;
+      return EWOULDBLOCK;
+    }
+    return 0;
+  };
+  int taken = take();
+  // Taken by another process: a workbench, or a save of another program that ends in moments
+  // (it holds the program folder shared). A workbench starting waits for such saves and tries
+  // once more, the folder held so that no other save begins meanwhile.
+  bool timed_out = false;
+  if (taken == EWOULDBLOCK && holder == Holder::Program && hold_out_saves(h.root, waiting, timed_out)) {
+    taken = take();
+    ::flock(h.root, LOCK_UN);
   }
-  if (h.file < 0) {
-    cause_ = lost_text(file_);
-    close_all(h);
-    return;
-  }
-  // The folder itself, which no one can delete or replace while it is held: a holder whose
-  // lock file was deleted still keeps a second copy out. A file system that cannot lock a
-  // folder leaves the lock file alone to guard it.
-  if (const int e = try_flock(h.sys); e == 0) {
-    h.folder_locked = true;
-  } else if (e == EWOULDBLOCK) {
+  if (taken == EWOULDBLOCK && timed_out) {
+    cause_ = "另一个程序正在完成该程序目录（" + path_text(h.root_path) + "）中中断的保存，" +
+             std::to_string(std::chrono::seconds(kSavesWaitLimit).count()) + " 秒后仍未完成；请稍后再打开本程序";
+    taken = -1;
+  } else if (taken == EWOULDBLOCK) {
     state_ = State::Busy;
-    cause_ = "该程序目录已由另一个工作台打开（" + path_text(sys_.parent_path()) + "），同一目录只能由一个工作台保存数据";
+    cause_ = folder_busy_text(h.root_path);
+  }
+  if (taken != 0) {
     close_all(h);
     return;
   }
@@ -321,6 +405,32 @@ std::optional<fs::path> held_sys_folder_of(const fs::path& folder) {
     }
   }
   return std::nullopt;
+}
+
+HeldRead::HeldRead(const fs::path& path) : dir_(AT_FDCWD), name_(path) {
+  const std::lock_guard<std::mutex> guard(g_mutex);
+  if (g_held.empty() || !path.has_filename()) return;
+  const fs::path folder = named_sys(path.parent_path());
+  for (HeldLock& h : g_held) {
+    int held = -1;
+    if (folder == h.sys_path) {
+      held = h.sys;
+    } else if (folder == h.root_path / "data") {
+      if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      held = h.data;
+    }
+    if (held < 0) continue;
+    // A duplicate: the lock's own descriptors close when its last holder lets it go.
+    if (const int fd = ::fcntl(held, F_DUPFD_CLOEXEC, 0); fd >= 0) {
+      dir_ = fd;
+      name_ = path.filename();
+    }
+    return;
+  }
+}
+
+HeldRead::~HeldRead() {
+  if (dir_ != AT_FDCWD) ::close(dir_);
 }
 
 std::string WriterLock::start_refusal_text() const {

@@ -1,5 +1,7 @@
 // One writer per program folder. The program takes the folder's writer lock at start and
-// holds it for its life; a second copy started on the same folder finds it taken and ends.
+// holds it for its life; a second copy started on the same folder finds it taken and ends (one
+// that finds it held by another program's save, which holds it for moments, waits instead:
+// WriterLock::Holder).
 // Every save set and every completion of an interrupted save holds it too, so no process ever
 // finishes, undoes or deletes the journal or temporary files of a save another process has
 // under way.
@@ -27,6 +29,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +39,9 @@ inline constexpr const char* kWriterLockName = "workbench.lock";
 
 // The message a second copy shows at start; the program then ends.
 std::string folder_in_use_text(const std::filesystem::path& program_folder);
+// Why a lock is not taken while another workbench holds the program folder (WriterLock::cause()
+// of State::Busy), no final full stop.
+std::string folder_busy_text(const std::filesystem::path& program_folder);
 
 // The sys folder, as its lock names it, of a program folder whose writer lock this process
 // holds and whose sys or data folder is `folder`: named so when the lock was taken (whatever it
@@ -44,6 +50,30 @@ std::string folder_in_use_text(const std::filesystem::path& program_folder);
 // sys folder by another name (see held_fd) has no data folder.
 std::optional<std::filesystem::path> held_sys_folder_of(const std::filesystem::path& folder);
 
+// Where this process reads a file that the windows name by `path`: a file whose folder is, by
+// its name as held, the sys or data folder of a program folder whose writer lock this process
+// holds is read in that very folder (its held descriptor and the file's plain name: openat),
+// whatever the names give now. So while the program folder is moved or renamed, or was started
+// through a link since pointed elsewhere, every list and record box still reads the libraries
+// the saves act on (which then refuse) rather than none or another folder's, and reads them
+// whole again once the folder is back. Any other path is read by its name (dir() AT_FDCWD).
+// A data folder that is a link is read by its name too. The descriptor is this object's own
+// (a duplicate), valid while it lives.
+class HeldRead {
+ public:
+  explicit HeldRead(const std::filesystem::path& path);
+  ~HeldRead();
+  HeldRead(const HeldRead&) = delete;
+  HeldRead& operator=(const HeldRead&) = delete;
+  int dir() const { return dir_; }
+  // The file's plain name in dir(), or the path itself.
+  const std::filesystem::path& name() const { return name_; }
+
+ private:
+  int dir_;
+  std::filesystem::path name_;
+};
+
 class WriterLock {
  public:
   enum class State {
@@ -51,11 +81,20 @@ class WriterLock {
     Busy,    // another process holds it
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
-  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits. Within
-  // this process it joins the lock taken by that very name, or else the lock of that very
-  // folder reached by another path (a link, a bind mount): a name that gives another folder
-  // than when its lock was taken (a link pointed elsewhere) is refused as a moved folder.
-  explicit WriterLock(const std::filesystem::path& sys_folder);
+  // Who holds the lock: a program for its life (a workbench at start), or a save set for one
+  // save. A save's lock also holds the program folder shared while it holds the lock, so that a
+  // workbench starting can tell it from another workbench's: a listing of a folder nobody holds
+  // lands a pending save under the lock, and a workbench started in that moment waits for it
+  // (`waiting` is called once when it does) rather than end as if the folder were open. It
+  // waits 30 seconds at most, then says that a save is still being finished.
+  enum class Holder { Program, Save };
+  // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits, save
+  // for the saves of other programs as above. Within this process it joins the lock taken by
+  // that very name, or else the lock of that very folder reached by another path (a link, a
+  // bind mount): a name that gives another folder than when its lock was taken (a link
+  // pointed elsewhere) is refused as a moved folder.
+  explicit WriterLock(const std::filesystem::path& sys_folder, Holder holder = Holder::Program,
+                      const std::function<void()>& waiting = {});
   ~WriterLock();
   WriterLock(const WriterLock&) = delete;
   WriterLock& operator=(const WriterLock&) = delete;

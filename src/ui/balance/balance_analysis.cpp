@@ -21,6 +21,7 @@
 #include "core/common/number_text.h"
 #include "core/common/paths.h"
 #include "core/storage/record_browser.h"
+#include "core/storage/pending_landing.h"
 #include "core/storage/record_store.h"
 #include "core/common/trim.h"
 #include "core/records/cyj_mode_catalog.h"
@@ -698,6 +699,7 @@ void BalanceAnalysis::Find_WellNmae_To_Comb() {
   const QString text = Comb_WellName->currentText();
   for (const std::string& w : phfx_wells_to_add(u8path(Phfx_File), listed)) Comb_WellName->addItem(qs(w));
   Comb_WellName->setEditText(text);
+  say_unlanded_note(*services().messages);
 }
 
 void BalanceAnalysis::Comb_WellName_Click() {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/storage/record_browser.h"
+#include "core/storage/pending_landing.h"
 #include "core/common/trim.h"
 #include "core/diagnosis/advice_export.h"
 #include "core/diagnosis/diagnosis_report.h"
@@ -450,6 +451,7 @@ void WellDiagnosis::sync_to_widgets() {
   fill(Comb_WellName, st.well_list, st.Comb_WellName);
   fill(Comb_TestTime, st.date_list, st.Comb_TestTime);
   syncing_ = false;
+  say_unlanded_note(*services().messages);  // its lists were read (diagnosis_records.h)
 }
 
 void WellDiagnosis::sync_from_widgets() {

@@ -16,6 +16,7 @@
 #include "platform/qt_text.h"
 #include "platform/services_qt.h"
 #include "ui/efficiency/sys_effi_analysis.h"
+#include "core/storage/pending_landing.h"
 #include "ui/workbench/analysis_windows.h"
 
 namespace wb {
@@ -101,6 +102,7 @@ void SysEffiAnalysis::Find_WellNmae_To_Comb() {
   const QString text = Comb_WellName->currentText();
   for (std::size_t i = before; i < items.size(); ++i) Comb_WellName->addItem(qs(items[i]));
   Comb_WellName->setEditText(text);  // adding items does not choose a well
+  say_unlanded_note(*services().messages);
 }
 
 void SysEffiAnalysis::load_library_curves() {

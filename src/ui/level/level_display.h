@@ -119,6 +119,9 @@ class LevelDisplay : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Shown again after a close (the main window keeps it, hidden): the grid lists the library
+  // as it now is when it changed meanwhile.
+  void showEvent(QShowEvent* e) override;
 
  private:
   void build();

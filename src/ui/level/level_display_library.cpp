@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QScrollBar>
 
 #include "core/storage/file_read.h"
@@ -12,6 +13,7 @@
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/storage/record_browser.h"
+#include "core/storage/pending_landing.h"
 #include "core/storage/save_set.h"
 #include "core/level/dym_record.h"
 #include "core/level/echo_display.h"
@@ -155,7 +157,9 @@ void LevelDisplay::load_grid_dat() {
   listing_.reset();
   LevelLibrary lib(program_folder());
   std::shared_ptr<const LevelListing> rows;
-  if (!library_ok(static_cast<int>(lib.listing(rows)))) return;
+  const LimitedStatus listed = lib.listing(rows);
+  say_unlanded_note(*services().messages);
+  if (!library_ok(static_cast<int>(listed))) return;
   listing_ = rows;
   record_count_ = static_cast<int>(rows->size());
   if (rows->size() == 0) return;
@@ -169,6 +173,16 @@ void LevelDisplay::load_grid_dat() {
       default: return {};
     }
   });
+}
+
+void LevelDisplay::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  // An unchanged library lists as the very listing the grid shows (kept_beside): its rows, the
+  // row chosen and the print marks stay.
+  std::shared_ptr<const LevelListing> now;
+  if (LevelLibrary(program_folder()).listing(now) != LimitedStatus::Ok || now == listing_) return;
+  load_grid_dat();
 }
 
 void LevelDisplay::Grid1_Click(int row) {

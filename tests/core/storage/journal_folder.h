@@ -3,6 +3,7 @@
 // folder outside the program folder that no save may touch. One per test, named after it.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/storage/file_read.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/writer_lock.h"
@@ -22,10 +24,12 @@ namespace wb::test {
 
 inline std::vector<std::uint8_t> text(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
 
-// The file's bytes as text; "(none)" when it cannot be read.
+// The file's bytes as text; "(none)" when it cannot be read. Read by the name as the disk has
+// it now, not in a folder this process holds (HeldRead, writer_lock.h).
 inline std::string read_text(const std::filesystem::path& p) {
   std::vector<std::uint8_t> c;
-  if (!read_file(p, c)) return "(none)";
+  const ReadableFile file(AT_FDCWD, p);
+  if (!file || !file.read_all(c)) return "(none)";
   return std::string(c.begin(), c.end());
 }
 

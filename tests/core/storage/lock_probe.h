@@ -11,24 +11,28 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace wb::test {
 
 class LockProbe {
  public:
   // Starts the probe on `program_folder`, as the user `uid` when given.
-  explicit LockProbe(const std::filesystem::path& program_folder, std::optional<unsigned> uid = std::nullopt) {
+  explicit LockProbe(const std::filesystem::path& program_folder, std::optional<unsigned> uid = std::nullopt)
+      : LockProbe(uid ? std::vector<std::string>{program_folder.string(), std::to_string(*uid)}
+                      : std::vector<std::string>{program_folder.string()}) {}
+  // Starts the probe with these arguments (as "land", the program folder and a library's name).
+  explicit LockProbe(const std::vector<std::string>& args) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    const std::string folder = program_folder.string(), id = uid ? std::to_string(*uid) : std::string();
+    std::vector<char*> argv{const_cast<char*>("wb_lock_probe")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
-      if (uid)
-        ::execl(WB_LOCK_PROBE, "wb_lock_probe", folder.c_str(), id.c_str(), static_cast<char*>(nullptr));
-      else
-        ::execl(WB_LOCK_PROBE, "wb_lock_probe", folder.c_str(), static_cast<char*>(nullptr));
+      ::execv(WB_LOCK_PROBE, argv.data());
       ::_exit(127);
     }
     ::close(in[0]);

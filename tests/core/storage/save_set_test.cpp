@@ -537,9 +537,10 @@ TEST_F(SaveSetTest, ASaveThroughASetJoinsOrOpensOneOnTheLibrarysJournal) {
         [&] {
           in_set = SaveSet::current() != nullptr;
           a_in_body = read(a_);
+          // Another workbench starting meanwhile waits for the set (a save's lock) to end.
           test::LockProbe probe(root_);
-          lock_held = probe.line().starts_with("busy");
-          probe.finish();
+          lock_held = probe.line() == "waiting";
+          probe.kill();
           return store.remove(1);
         },
         &refusal);

@@ -1,6 +1,7 @@
 // The writer lock against lock files that cannot be trusted, each case with two programs on
 // one folder (wb_lock_probe, started one after the other): at most one of them writes at a
 // time, nothing outside the folder is touched, and a program refused says why, naming the lock.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "../efficiency/effi_test_util.h"
 #include "../workbench/temp_program_folder.h"
 #include "core/common/paths.h"
+#include "core/storage/file_read.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
@@ -36,9 +38,11 @@ using test::LockProbe;
 // The user a case "as an ordinary user" runs as when this test runs as root.
 constexpr unsigned kOrdinaryUser = 65534;
 
+// By the name as the disk has it now, not in a folder this process holds.
 std::string content(const fs::path& p) {
   std::vector<std::uint8_t> c;
-  if (!read_file(p, c)) return "(none)";
+  const ReadableFile file(AT_FDCWD, p);
+  if (!file || !file.read_all(c)) return "(none)";
   return std::string(c.begin(), c.end());
 }
 
@@ -273,6 +277,30 @@ TEST(WriterLock, ARecordWriteRefusedForALostLockSaysWhy) {
             std::string::npos);
   EXPECT_EQ(content(lib), "aaaabbbb");
   EXPECT_EQ(content(old / "A.dat"), "aaaabbbb");
+}
+
+// A listing of a program folder nobody holds lands the save its program left unfinished, under
+// the folder's lock. A workbench started in that moment waits for the landing, says so, and then
+// holds the folder, rather than end as if another workbench had it open.
+TEST(WriterLock, AStartThatMeetsALandingWaitsForIt) {
+  test::TempProgram tp;
+  {
+    LockProbe killed(tp.prog.root);
+    ASSERT_EQ(killed.line(), "held");
+    ASSERT_EQ(killed.save('A'), "saved");
+    ASSERT_EQ(killed.ask("pB"), "journaled");
+    killed.kill();  // its save of B is in the journal, not yet in the library
+  }
+  ASSERT_EQ(content(tp.prog.sys() / "A.dat"), "AAAA");
+  LockProbe lister({"land", tp.prog.root.string(), "A.dat"});
+  ASSERT_EQ(lister.line(), "landing");
+  LockProbe starting(tp.prog.root);
+  EXPECT_EQ(starting.line(), "waiting");
+  EXPECT_EQ(lister.ask("go"), "landed");
+  EXPECT_EQ(starting.line(), "held");
+  EXPECT_EQ(starting.save('C'), "saved");
+  EXPECT_EQ(starting.finish(), 0);
+  EXPECT_EQ(content(tp.prog.sys() / "A.dat"), "AAAABBBBCCCC");
 }
 
 }  // namespace

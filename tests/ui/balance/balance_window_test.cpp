@@ -17,6 +17,7 @@
 #include "core/records/dlph_record.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/record_store.h"
+#include "core/storage/writer_lock.h"
 #include "core/efficiency/well_base_record.h"
 #include "core/samples/synthetic_tests.h"
 #include "ui/balance/balance_analysis.h"
@@ -630,6 +631,48 @@ TEST(BalanceWindow, TheOnlyRecordIsNotDeleted) {
     EXPECT_EQ(read_file(lib), before);
     EXPECT_EQ(w->Comb_WellName->count(), 1);
   }
+}
+
+// The program folder moved away while the window is open: × is refused and says so, and the
+// lists and the record box, which read the folder held, stay whole, also once it is back.
+TEST(BalanceWindow, ARefusedDeletionWhileTheFolderIsAwayLeavesTheListsWhole) {
+  Fixture f;
+  const WriterLock program(f.prog.sys());  // held for the program's life, as at start
+  ASSERT_TRUE(program.held());
+  const fs::path root = f.tmp.path(), moved = root.string() + ".moved";
+  {
+    std::vector<std::uint8_t> all;
+    for (int k = 1; k <= 3; ++k) {
+      PhfxRecord r;
+      ASSERT_FALSE(fill_phfx(r, test::sine_balance_stroke(), test::crank_balance_boxes(), BalanceMode::Crank, ""));
+      r.well_name = "R" + std::to_string(k);
+      r.test_date = "20070101120" + std::to_string(k);
+      const Bytes b = r.encode();
+      all.insert(all.end(), b.begin(), b.end());
+    }
+    ASSERT_TRUE(write_file_atomic(f.prog.sys() / "phfx.dat", all));
+  }
+  BalanceAnalysis* w = f.open();
+  ASSERT_EQ(w->Comb_WellName->count(), 3);
+  w->Text7->setText("2");
+  ASSERT_EQ(w->state.held.Cur_Well, "R2");
+
+  fs::rename(root, moved);
+  f.fakes.messages.shown.clear();
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  w->Cmd_Review_Click(2);
+  ASSERT_FALSE(f.fakes.messages.shown.empty());
+  EXPECT_NE(f.fakes.messages.shown.back().text.find("放回原处"), std::string::npos) << f.fakes.messages.shown.back().text;
+  EXPECT_EQ(w->Comb_WellName->count(), 3);
+  EXPECT_EQ(w->state.held.Cur_Well, "R2");
+  EXPECT_EQ(records(moved / "sys" / "phfx.dat", kPhfxRecordSize), 3u);
+
+  fs::rename(moved, root);
+  w->Comb_WellName->clear();
+  w->Find_WellNmae_To_Comb();
+  EXPECT_EQ(w->Comb_WellName->count(), 3);
+  w->Cmd_Review_Click(1);  // →
+  EXPECT_EQ(w->state.held.Cur_Well, "R3");
 }
 
 }  // namespace

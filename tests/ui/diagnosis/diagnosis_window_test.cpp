@@ -22,6 +22,7 @@
 #include "core/storage/sync_recorder.h"
 #include "core/diagnosis/bgt_record.h"
 #include "core/samples/synthetic_tests.h"
+#include "core/storage/writer_lock.h"
 #include "printing/print_test_helpers.h"
 #include "ui/diagnosis/diagnosis_boxes.h"
 #include "ui/diagnosis/well_diagnosis.h"
@@ -452,6 +453,35 @@ TEST_F(DiagnosisWindow, ChosenRecordFileListsItsWellsOnce) {
   EXPECT_EQ(fakes.messages.shown.size(), 1u);
   EXPECT_EQ(w.Text3->text().toStdString(), path_text(other));
   EXPECT_EQ(w.Comb_WellName->count(), kWells);
+}
+
+// The program folder moved away while the window is open: × asks about the record shown, and
+// Yes is refused with the cause, nothing deleted; the list reads the folder held.
+TEST_F(DiagnosisWindow, DeletingWhileTheFolderIsAwaySaysTheRefusal) {
+  const WriterLock program(prog.sys());  // held for the program's life, as at start
+  ASSERT_TRUE(program.held());
+  WellDiagnosis& w = window();
+  pick_sample(w);
+  for (const char* date : {"20060601", "20060701"}) {
+    w.box(4)->setText(QString::fromLatin1(date));
+    w.sync_from_widgets();
+    w.Cmd_Save_Click();
+  }
+  ASSERT_EQ(fs::file_size(prog.sys() / "bgt.dat"), 3u * 1445);
+  const int wells = w.Comb_WellName->count();
+  w.Text7->clear();
+  QTest::keyClicks(w.Text7, QStringLiteral("2"));
+  ASSERT_EQ(w.box(4)->text(), QStringLiteral("20060601"));
+  const fs::path root = tmp.path(), moved = root.string() + ".moved";
+  fs::rename(root, moved);
+  fakes.messages.shown.clear();
+  fakes.messages.answers = {MsgAnswer::Yes};
+  w.Cmd_Review_Click(2);
+  ASSERT_EQ(fakes.messages.shown.size(), 2u);  // the question, then the refusal
+  EXPECT_NE(fakes.messages.shown[1].text.find("放回原处"), std::string::npos) << fakes.messages.shown[1].text;
+  EXPECT_EQ(fs::file_size(moved / "sys" / "bgt.dat"), 3u * 1445);
+  EXPECT_EQ(w.Comb_WellName->count(), wells);
+  fs::rename(moved, root);
 }
 
 }  // namespace

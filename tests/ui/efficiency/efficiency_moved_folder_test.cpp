@@ -1,7 +1,9 @@
 // The program folder moved away while the program runs, as a user tidying folders does: the
 // efficiency window's "保存" and the main window's 效 are refused with one message each, which
 // says to put the folder back and to keep the program open; put back, the same typed values
-// save. The × of the record shown is refused alike, and asks to try it again.
+// save. The × of the record shown is refused alike, and asks to try it again. The window's lists
+// and record box read the folder held whatever its name gives: a deletion refused while it is
+// away leaves them whole, and they stay whole once it is back.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -9,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/common/gbk.h"
+#include "core/records/gt_ym_fields.h"
 #include "core/records/gt_ym_record.h"
+#include "core/storage/record_store.h"
 #include "core/storage/writer_lock.h"
 #include "efficiency_window_fixture.h"
 
@@ -79,6 +84,48 @@ TEST(EfficiencyMovedFolder, TheRefusalSaysToPutItBackAndThenTheTypedValuesSave) 
   saved.clear();
   ASSERT_EQ(read_gt_ym_records(gt_ym_path(ProgramFolder{root}), saved), StoreStatus::Ok);
   EXPECT_EQ(saved.size(), 1u);
+}
+
+TEST(EfficiencyMovedFolder, ARefusedDeletionWhileAwayLeavesTheListsWhole) {
+  EffiWindow e;
+  const fs::path root = e.tmp.path(), moved = root.string() + ".moved", lib = root / "sys" / "gt_ym.dat";
+  const WriterLock program(root / "sys");
+  ASSERT_TRUE(program.held());
+  ASSERT_TRUE(e.activate());
+  e.type_worked_example();
+  QTest::mouseClick(e.w->Cmd_Calc, Qt::LeftButton);
+  QTest::mouseClick(e.w->Cmd_Save, Qt::LeftButton);
+  {  // a second well beside it, so that × may delete
+    std::vector<GtYmRecord> recs;
+    ASSERT_EQ(read_gt_ym_records(lib, recs), StoreStatus::Ok);
+    ASSERT_EQ(recs.size(), 1u);
+    Bytes other = recs[0].encode();
+    const std::string gbk = gbk_field("其他井", kGtYmKeyFields[0].length);
+    std::copy(gbk.begin(), gbk.end(), other.begin() + static_cast<std::ptrdiff_t>(kGtYmKeyFields[0].offset));
+    ASSERT_EQ(RecordStore(lib, kGtYmRecordSize).write(2, other), StoreStatus::Ok);
+  }
+  e.w->Comb_WellName->clear();
+  e.w->Find_WellNmae_To_Comb();
+  ASSERT_EQ(e.w->Comb_WellName->count(), 2);
+  e.w->Text7->setText("1");
+  e.w->EffiRecode_To_Text();
+  ASSERT_EQ(e.text(0), "示范井1");
+  e.fakes.messages.shown.clear();
+
+  fs::rename(root, moved);
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
+  ASSERT_FALSE(e.fakes.messages.shown.empty());
+  EXPECT_NE(e.fakes.messages.shown.back().text.find("放回原处"), std::string::npos) << e.fakes.messages.shown.back().text;
+  EXPECT_EQ(e.w->Comb_WellName->count(), 2);
+  EXPECT_EQ(e.text(0), "示范井1");  // the record box still shows record 1
+
+  fs::rename(moved, root);
+  e.w->Comb_WellName->clear();
+  e.w->Find_WellNmae_To_Comb();
+  EXPECT_EQ(e.w->Comb_WellName->count(), 2);
+  QTest::mouseClick(e.w->Cmd_Review[1], Qt::LeftButton);  // →
+  EXPECT_EQ(e.text(0), "其他井");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include "core/level/level_analysis.h"
 #include "core/level/level_library.h"
 #include "core/level/synthetic_level.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/writer_lock.h"
+#include "core/storage/sync_recorder.h"
 #include "core/printing/print_state.h"
 #include "platform/file_browser.h"
 #include "platform/grid.h"
@@ -391,4 +394,105 @@ TEST_F(LevelLibraryWindow, ALibraryThatIsNoFileIsRefusedByName) {
     EXPECT_NE(fakes.messages.shown[0].text.find(path_text(lib)), std::string::npos) << fakes.messages.shown[0].text;
     EXPECT_EQ(w->record_count(), 0);
   }
+}
+
+// The program folder moved away while the window is open: the deletion of a row is refused and
+// says so, and the grid, which reads the folder held, stays whole; once the folder is back, and
+// when the window is closed and shown again, it lists the library as it now is.
+TEST_F(LevelLibraryWindow, ARefusedDeletionWhileTheFolderIsAwayLeavesTheGridWhole) {
+  const WriterLock program(folder.sys());  // held for the program's life, as at start
+  ASSERT_TRUE(program.held());
+  open_and_save("示范井1.y01");
+  open_and_save("示范井2.y01");
+  ASSERT_EQ(w->record_count(), 2);
+  const std::filesystem::path root = tmp.path(), moved = root.string() + ".moved";
+  std::filesystem::rename(root, moved);
+  w->Grid1->set_row(1);
+  fakes.messages.shown.clear();
+  fakes.messages.answers = {MsgAnswer::Yes};
+  w->sc_num_Click();
+  ASSERT_EQ(fakes.messages.shown.size(), 2u);  // the question, then the refusal
+  EXPECT_NE(fakes.messages.shown[1].text.find("放回原处"), std::string::npos) << fakes.messages.shown[1].text;
+  EXPECT_EQ(w->record_count(), 2);
+  EXPECT_EQ(w->Grid1->text(1, LevelDisplay::kColWell).trimmed(), QStringLiteral("示范井1"));
+  w->Grid1_Click(2);  // the record box reads it too
+  EXPECT_EQ(w->st.cur_rec, 2);
+
+  std::filesystem::rename(moved, root);
+  w->close();
+  DymRecord other = record(1);
+  other.well_name = "其他井";
+  int at = 0;
+  ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
+  w->show();
+  EXPECT_EQ(w->record_count(), 3);
+  EXPECT_EQ(w->Grid1->text(3, LevelDisplay::kColWell).trimmed(), QStringLiteral("其他井"));
+}
+
+// The program started through a link that is then pointed at another program folder: the grid
+// and the record box still read the folder the program holds, never the other one's records.
+TEST(LevelStartLink, ARepointedLinkListsTheFolderHeld) {
+  test::ScopedFakeServices fakes;
+  test::TempProgramFolder started, other, links;
+  const std::filesystem::path link = links.path() / "workbench";
+  std::filesystem::create_directory_symlink(started.path(), link);
+  const ProgramFolder through_link{link};
+  through_link.create_folders();
+  ProgramFolder{other.path()}.create_folders();
+  const WriterLock program(through_link.sys());
+  ASSERT_TRUE(program.held());
+  ASSERT_TRUE(write_level_template(through_link.sys() / kLevelTemplateFile));
+  DymRecord d;
+  int at = 0;
+  for (const char* well : {"启动井1", "启动井2"}) {
+    d.well_name = well;
+    ASSERT_EQ(LevelLibrary(through_link).save(d, at), LimitedStatus::Ok);
+  }
+  d.well_name = "别处井";
+  ASSERT_EQ(LevelLibrary(ProgramFolder{other.path()}).save(d, at), LimitedStatus::Ok);
+  auto w = std::make_unique<LevelDisplay>(through_link);
+  w->show();
+  ASSERT_EQ(w->record_count(), 2);
+
+  std::filesystem::remove(link);
+  std::filesystem::create_directory_symlink(other.path(), link);
+  w->load_grid_dat();
+  ASSERT_EQ(w->record_count(), 2);
+  EXPECT_EQ(w->Grid1->text(2, LevelDisplay::kColWell).trimmed(), QStringLiteral("启动井2"));
+  w->Grid1_Click(1);
+  EXPECT_EQ(Trim_Blank_Nul(w->st.well_name), "启动井1");
+}
+
+// A save whose journal reached the disk but not its sync leaves the save pending (no library
+// written). A listing that cannot land it (the medium has turned read-only) lists the library
+// without it and says so, once; once the medium can be written again the next listing lands it.
+TEST_F(LevelLibraryWindow, AListingThatCannotLandAPendingSaveSaysSo) {
+  open_and_save("示范井1.y01");
+  ASSERT_EQ(w->record_count(), 1);
+  DymRecord other = record(1);
+  other.well_name = "其他井";
+  {
+    const test::FailSyncs journal_sync(
+        [](int fd) { return std::filesystem::path(test::fd_path(fd)).filename() == kSaveJournalName; }, EIO);
+    int at = 0;
+    ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
+  }
+  ASSERT_TRUE(save_pending(folder.sys() / kSaveJournalName));
+  fakes.messages.shown.clear();
+  {
+    const test::FailWriteOpens read_only(
+        [&](const std::string& path) { return std::filesystem::path(path).parent_path() == folder.sys(); }, EROFS);
+    w->load_grid_dat();
+    EXPECT_EQ(w->record_count(), 1);
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    const std::string said = fakes.messages.shown[0].text;
+    EXPECT_NE(said.find("未能完成"), std::string::npos) << said;
+    EXPECT_NE(said.find("只读文件系统"), std::string::npos) << said;
+    w->load_grid_dat();  // said once
+    EXPECT_EQ(fakes.messages.shown.size(), 1u);
+  }
+  w->load_grid_dat();
+  EXPECT_EQ(w->record_count(), 2);
+  EXPECT_EQ(fakes.messages.shown.size(), 1u);
+  EXPECT_FALSE(save_pending(folder.sys() / kSaveJournalName));
 }

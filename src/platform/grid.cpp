@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "platform/qt_text.h"
@@ -692,27 +693,37 @@ void Grid::set_rows_text(int first_row, std::size_t count, const CellText& text)
   first_row = std::clamp(first_row, 0, rows());
   const std::size_t nc = static_cast<std::size_t>(cols());
   // Each column needs its widest text's width, as set_text measures it. The estimates, made
-  // as the texts are copied, pick the candidates; the widest few of them are measured exactly.
-  TextWidths widths(font());
-  std::vector<double> widest(nc, 0.0);
-  std::vector<std::vector<std::pair<double, std::string_view>>> candidates(nc);
+  // as the texts are copied, pick the candidates: each column keeps the few texts it estimates
+  // widest, and those of them within an estimate's error of the widest are measured exactly.
+  // (Kept as a short list of the widest so far: a column of texts alike in width, digits all
+  // being as wide, would otherwise list nearly all its texts, at 32 767 rows a list of the
+  // whole table grown by copying.)
+  constexpr std::size_t kMeasured = 16;
   constexpr double kSlack = 3.0;  // px an estimate may be off by
+  struct Widest {
+    std::array<std::pair<double, std::string_view>, kMeasured> texts{};
+    std::size_t size = 0;
+    double least = 0.0;  // the narrowest estimate of texts once it is full
+  };
+  TextWidths widths(font());
+  std::vector<Widest> widest(nc);
   model_->set_rows_text(first_row, static_cast<int>(count), text, [&](std::size_t c, std::string_view t) {
     const double w = widths.of(t);
-    if (w + kSlack < widest[c]) return;
-    widest[c] = std::max(widest[c], w);
-    candidates[c].emplace_back(w, t);
+    Widest& x = widest[c];
+    if (x.size == kMeasured && w <= x.least) return;
+    auto by_width = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (x.size < kMeasured) x.texts[x.size++] = {w, t};
+    else *std::min_element(x.texts.begin(), x.texts.end(), by_width) = {w, t};
+    if (x.size == kMeasured) x.least = std::min_element(x.texts.begin(), x.texts.end(), by_width)->first;
   });
   const QFontMetrics fm = fontMetrics();
   std::vector<int> need(nc, 0);
   for (std::size_t c = 0; c < nc; ++c) {
-    auto& cand = candidates[c];
-    std::erase_if(cand, [&](const auto& e) { return e.first + kSlack < widest[c]; });
-    constexpr std::size_t kMeasured = 16;
-    const std::size_t n = std::min(kMeasured, cand.size());
-    std::partial_sort(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(n), cand.end(),
-                      [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (std::size_t k = 0; k < n; ++k) need[c] = std::max(need[c], fm.horizontalAdvance(qs(cand[k].second)) + 8);
+    const auto kept = std::span(widest[c].texts).first(widest[c].size);
+    double most = 0.0;
+    for (const auto& [w, t] : kept) most = std::max(most, w);
+    for (const auto& [w, t] : kept)
+      if (w + kSlack >= most) need[c] = std::max(need[c], fm.horizontalAdvance(qs(t)) + 8);
   }
   after_resize();
   for (std::size_t c = 0; c < nc; ++c) widen(static_cast<int>(c), need[c]);

@@ -26,8 +26,8 @@ for b in "$new_build" "$old_build"; do
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-# The window benchmarks open their windows on the offscreen platform's 1920 x 1200 screen,
-# whatever display this shell has.
+# The window benchmarks open their windows on the offscreen platform's 1920 x 1200 screen (the
+# laptop cases on the 1366 x 768 screen beside it), whatever display this shell has.
 export QT_QPA_PLATFORM=offscreen
 
 # Case names without the "/real_time" Google Benchmark adds, so both builds' names match.

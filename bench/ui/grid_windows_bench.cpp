@@ -7,14 +7,23 @@
 // table each painted (cells, per iteration). Each case reports the process's resident memory
 // as counters (rss_MB now, max_rss_MB the peak so far); run one case alone to read the
 // memory a case needs.
+//
+// The statistics cases run on the 1920 x 1200 desktop, where the whole table is in view, and
+// again on the 1366 x 768 laptop screen beside it (…Laptop…), where the window opens scrolled
+// to its last columns beside the fixed 序号 and 井号: as it opens, and paged back to the
+// table's left end (…LaptopLeftEnd…).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -177,17 +186,71 @@ void BM_LibraryGridFill_32767(benchmark::State& state) { LibraryGridFill(state, 
 BENCHMARK(BM_LibraryGridFill_10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibraryGridFill_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Where the statistics window opens: it opens on the screen of the window it was asked from
+// (work_area), so a laptop case asks from a window on the laptop screen, kept active while the
+// case runs.
+enum class Screen { Desktop, Laptop, LaptopLeftEnd };
+
+class OpenedFrom {
+ public:
+  explicit OpenedFrom(Screen s) {
+    if (s == Screen::Desktop) return;
+    QScreen* laptop = nullptr;
+    for (QScreen* sc : QGuiApplication::screens())
+      if (sc->name() == QLatin1String("laptop")) laptop = sc;
+    if (!laptop) return;
+    opener_ = std::make_unique<QWidget>();
+    opener_->setGeometry(QRect(laptop->availableGeometry().topLeft() + QPoint(40, 40), QSize(200, 100)));
+    opener_->show();
+    activate();
+  }
+  // Again after the statistics window closed (the active window then is none).
+  void activate() {
+    if (!opener_) return;
+    opener_->activateWindow();
+    QApplication::setActiveWindow(opener_.get());
+    QCoreApplication::processEvents();
+  }
+  // Whether the window lies on the screen the case is about.
+  static bool on_screen(Screen s, const QWidget* w) {
+    const QScreen* on = QGuiApplication::screenAt(w->geometry().center());
+    return on && on->name() == QLatin1String(s == Screen::Desktop ? "desktop" : "laptop");
+  }
+
+ private:
+  std::unique_ptr<QWidget> opener_;
+};
+
+// The statistics window as the screen shows it: on the laptop, as it opened (scrolled to its
+// last columns) or paged back to its left end.
+void place_table(Screen s, wb::SysEffiAssemble* w) {
+  if (s != Screen::LaptopLeftEnd) return;
+  QScrollBar* bar = w->Grid1->horizontalScrollBar();
+  bar->setValue(bar->minimum());
+}
+
+bool as_opened(benchmark::State& state, Screen s, const wb::SysEffiAssemble* w) {
+  const QScrollBar* bar = w->Grid1->horizontalScrollBar();
+  const bool scrolled = bar->value() > bar->minimum();
+  if (!OpenedFrom::on_screen(s, w) || scrolled != (s == Screen::Laptop)) {
+    state.SkipWithError("the statistics window is not shown as the case says");
+    return false;
+  }
+  return true;
+}
+
 // The efficiency window's "效率统计": the window made, the library tabulated, the window shown
 // and painted.
 // `first`: every open parses the library anew, as the first open after the program starts or
 // after any write of a library does; else a reopen finds the parse kept.
-void StatisticsOpen(benchmark::State& state, int kRecords, bool first = false) {
+void StatisticsOpen(benchmark::State& state, int kRecords, bool first = false, Screen screen = Screen::Desktop) {
   wb::test::ScopedFakeServices fakes;
   BigLibraries& libs = libraries(kRecords);
   if (!libs.sound) {
     state.SkipWithError("the efficiency library does not pass the record checks");
     return;
   }
+  OpenedFrom from(screen);
   int rows = 0;
   long painted = 0;
   for (auto _ : state) {
@@ -196,9 +259,14 @@ void StatisticsOpen(benchmark::State& state, int kRecords, bool first = false) {
     paint_changes(state, *cells, painted);
     rows = w->Grid1->rows();
     state.PauseTiming();
+    if (!as_opened(state, screen, w)) {
+      delete w;
+      return;
+    }
     report_memory(state);
     delete w;
     QCoreApplication::processEvents();
+    from.activate();
     if (first) wb::count_library_replaced();  // the kept parse no longer the file's
     state.ResumeTiming();
   }
@@ -244,13 +312,24 @@ void BM_StatisticsFirstOpen_32767(benchmark::State& state) {
   StatisticsOpen(state, static_cast<int>(wb::kMaxLibraryRecords), true);
 }
 BENCHMARK(BM_StatisticsFirstOpen_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_StatisticsOpenLaptop_32767(benchmark::State& state) {
+  StatisticsOpen(state, static_cast<int>(wb::kMaxLibraryRecords), false, Screen::Laptop);
+}
+void BM_StatisticsFirstOpenLaptop_32767(benchmark::State& state) {
+  StatisticsOpen(state, static_cast<int>(wb::kMaxLibraryRecords), true, Screen::Laptop);
+}
+BENCHMARK(BM_StatisticsOpenLaptop_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatisticsFirstOpenLaptop_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The load step again (as after a deletion), until painted.
-void StatisticsReload(benchmark::State& state, int kRecords) {
+void StatisticsReload(benchmark::State& state, int kRecords, Screen screen = Screen::Desktop) {
   wb::test::ScopedFakeServices fakes;
   BigLibraries& libs = libraries(kRecords);
+  const OpenedFrom from(screen);
   wb::SysEffiAssemble* w = wb::show_sys_effi_assemble(libs.prog);
   const CellCounter* cells = new CellCounter(w->Grid1);
+  QCoreApplication::processEvents();
+  place_table(screen, w);
   QCoreApplication::processEvents();
   long painted = 0;
   for (auto _ : state) {
@@ -259,6 +338,7 @@ void StatisticsReload(benchmark::State& state, int kRecords) {
   }
   report_cells(state, painted);
   if (w->Grid1->rows() != kRecords + 2) state.SkipWithError("the library was not tabulated");
+  else as_opened(state, screen, w);
   report_memory(state);
   delete w;
 }
@@ -266,15 +346,25 @@ void BM_StatisticsReload_10000(benchmark::State& state) { StatisticsReload(state
 void BM_StatisticsReload_32767(benchmark::State& state) { StatisticsReload(state, static_cast<int>(wb::kMaxLibraryRecords)); }
 BENCHMARK(BM_StatisticsReload_10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatisticsReload_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_StatisticsReloadLaptop_32767(benchmark::State& state) {
+  StatisticsReload(state, static_cast<int>(wb::kMaxLibraryRecords), Screen::Laptop);
+}
+void BM_StatisticsReloadLaptopLeftEnd_32767(benchmark::State& state) {
+  StatisticsReload(state, static_cast<int>(wb::kMaxLibraryRecords), Screen::LaptopLeftEnd);
+}
+BENCHMARK(BM_StatisticsReloadLaptop_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatisticsReloadLaptopLeftEnd_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "执行统计" with "单元号" = "采油3队": an eighth of the library (1 250 rows of 10 000), until
 // painted.
-void StatisticsFilter(benchmark::State& state, int kRecords) {
+void StatisticsFilter(benchmark::State& state, int kRecords, Screen screen = Screen::Desktop) {
   wb::test::ScopedFakeServices fakes;
   BigLibraries& libs = libraries(kRecords);
+  const OpenedFrom from(screen);
   wb::SysEffiAssemble* w = wb::show_sys_effi_assemble(libs.prog);
   const CellCounter* cells = new CellCounter(w->Grid1);
   QCoreApplication::processEvents();
+  place_table(screen, w);
   const int field = w->Combo1->findText(QStringLiteral("单元号"));
   if (field >= 0) {
     w->Combo1->setCurrentIndex(field);
@@ -297,6 +387,7 @@ void StatisticsFilter(benchmark::State& state, int kRecords) {
   report_cells(state, painted);
   // Records 3, 11, 19, … are the block's.
   if (w->Grid1->rows() != (kRecords + 5) / 8 + 2) state.SkipWithError("the filter did not run");
+  else as_opened(state, screen, w);
   report_memory(state);
   delete w;
 }
@@ -304,5 +395,13 @@ void BM_StatisticsFilter_10000(benchmark::State& state) { StatisticsFilter(state
 void BM_StatisticsFilter_32767(benchmark::State& state) { StatisticsFilter(state, static_cast<int>(wb::kMaxLibraryRecords)); }
 BENCHMARK(BM_StatisticsFilter_10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StatisticsFilter_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_StatisticsFilterLaptop_32767(benchmark::State& state) {
+  StatisticsFilter(state, static_cast<int>(wb::kMaxLibraryRecords), Screen::Laptop);
+}
+void BM_StatisticsFilterLaptopLeftEnd_32767(benchmark::State& state) {
+  StatisticsFilter(state, static_cast<int>(wb::kMaxLibraryRecords), Screen::LaptopLeftEnd);
+}
+BENCHMARK(BM_StatisticsFilterLaptop_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StatisticsFilterLaptopLeftEnd_32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

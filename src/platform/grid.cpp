@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "platform/qt_text.h"
@@ -409,6 +410,9 @@ class GridFrozenView : public QTableView {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAutoScroll(false);
     setItemDelegate(new GridFrozenDelegate(grid));
+    // Its viewport covers it whole and paints every pixel: said so, the grid's viewport
+    // beneath leaves out the cells it hides instead of painting them too.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
   }
 
@@ -462,14 +466,38 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
   frozen_left_ = new GridFrozenView(this, false, true);
   frozen_top_ = new GridFrozenView(this, true, false);
   frozen_corner_ = new GridFrozenView(this, false, false);
-  auto sizes_changed = [this] {
-    frozen_sizes_dirty_ = true;
-    if (frozen_left_->isVisible() || frozen_top_->isVisible()) place_frozen();
-  };
-  for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
-    connect(h, &QHeaderView::sectionResized, this, sizes_changed);
-    connect(h, &QHeaderView::sectionCountChanged, this, sizes_changed);
+  // The frozen views' rows and columns are as tall and wide as the grid's: they start from the
+  // same default sizes (rows added later take them in every view), and a row or column the grid
+  // resizes or hides is mirrored at once, that one alone. Bringing a whole view's sections
+  // into line instead costs a pass over every row on each resize, and every row resized
+  // costs one over the rest of them (a header finds a section's place by walking the
+  // sections before it): at 32 767 rows that froze the statistics window opening scrolled.
+  for (GridFrozenView* v : {frozen_left_, frozen_top_, frozen_corner_}) {
+    for (auto [mine, its] : {std::pair{horizontalHeader(), v->horizontalHeader()},
+                             std::pair{verticalHeader(), v->verticalHeader()}}) {
+      its->setMinimumSectionSize(mine->minimumSectionSize());
+      its->setDefaultSectionSize(mine->defaultSectionSize());
+    }
   }
+  // A section being hidden is resized to nothing first and marked hidden after: both read as
+  // hidden here.
+  auto mirror = [this](QHeaderView* (QTableView::*header)() const, int i) {
+    const QHeaderView* mine = (this->*header)();
+    const bool hidden = mine->isSectionHidden(i) || mine->sectionSize(i) == 0;
+    for (GridFrozenView* v : {frozen_left_, frozen_top_, frozen_corner_}) {
+      QHeaderView* its = (v->*header)();
+      if (its->isSectionHidden(i) != hidden) its->setSectionHidden(i, hidden);
+      if (!hidden && its->sectionSize(i) != mine->sectionSize(i)) its->resizeSection(i, mine->sectionSize(i));
+    }
+  };
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this, mirror](int c) {
+    mirror(&QTableView::horizontalHeader, c);
+    if (c < fixed_cols_) place_frozen();
+  });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this, mirror](int r) {
+    mirror(&QTableView::verticalHeader, r);
+    if (r < fixed_rows_) place_frozen();
+  });
   for (QScrollBar* b : {horizontalScrollBar(), verticalScrollBar()})
     connect(b, &QScrollBar::valueChanged, this, [this] { place_frozen(); });
   set_cols(2);
@@ -499,27 +527,14 @@ int Grid::frozen_height() const {
   return h;
 }
 
-void Grid::sync_frozen_sizes() {
-  frozen_sizes_dirty_ = false;
+void Grid::sync_frozen_looks() {
   for (GridFrozenView* v : {frozen_left_, frozen_top_, frozen_corner_}) {
-    v->setHorizontalScrollMode(horizontalScrollMode());
-    v->setVerticalScrollMode(verticalScrollMode());
-    v->setShowGrid(showGrid());
-    v->setGridStyle(gridStyle());
-    v->setWordWrap(wordWrap());
-    v->setTextElideMode(textElideMode());
-    // The left strip and the corner show only the fixed columns, the top strip and the
-    // corner only the fixed rows.
-    const int nr = v == frozen_left_ ? rows() : std::min(fixed_rows_, rows());
-    const int nc = v == frozen_top_ ? cols() : std::min(fixed_cols_, cols());
-    for (int r = 0; r < nr; ++r) {
-      if (v->isRowHidden(r) != isRowHidden(r)) v->setRowHidden(r, isRowHidden(r));
-      if (!isRowHidden(r) && v->rowHeight(r) != rowHeight(r)) v->setRowHeight(r, rowHeight(r));
-    }
-    for (int c = 0; c < nc; ++c) {
-      if (v->isColumnHidden(c) != isColumnHidden(c)) v->setColumnHidden(c, isColumnHidden(c));
-      if (!isColumnHidden(c) && v->columnWidth(c) != columnWidth(c)) v->setColumnWidth(c, columnWidth(c));
-    }
+    if (v->horizontalScrollMode() != horizontalScrollMode()) v->setHorizontalScrollMode(horizontalScrollMode());
+    if (v->verticalScrollMode() != verticalScrollMode()) v->setVerticalScrollMode(verticalScrollMode());
+    if (v->showGrid() != showGrid()) v->setShowGrid(showGrid());
+    if (v->gridStyle() != gridStyle()) v->setGridStyle(gridStyle());
+    if (v->wordWrap() != wordWrap()) v->setWordWrap(wordWrap());
+    if (v->textElideMode() != textElideMode()) v->setTextElideMode(textElideMode());
   }
 }
 
@@ -533,7 +548,7 @@ void Grid::place_frozen() {
   // Unscrolled, the table itself shows the fixed cells where they belong.
   const bool left = fw > 0 && rows() > 0 && hb->value() > hb->minimum();
   const bool top = fh > 0 && cols() > 0 && vb->value() > vb->minimum();
-  if ((left || top) && frozen_sizes_dirty_) sync_frozen_sizes();
+  if (left || top) sync_frozen_looks();
   frozen_left_->setGeometry(vp.x(), vp.y(), fw, vp.height());
   frozen_top_->setGeometry(vp.x(), vp.y(), vp.width(), fh);
   frozen_corner_->setGeometry(vp.x(), vp.y(), fw, fh);
@@ -626,7 +641,6 @@ int Grid::rows() const { return model_->rowCount(); }
 int Grid::cols() const { return model_->columnCount(); }
 
 void Grid::after_resize() {
-  frozen_sizes_dirty_ = true;
   if (cur_row_ >= rows()) cur_row_ = std::max(0, rows() - 1);
   if (cur_col_ >= cols()) cur_col_ = std::max(0, cols() - 1);
 }
@@ -644,14 +658,12 @@ void Grid::set_cols(int n) {
 void Grid::set_fixed_rows(int n) {
   fixed_rows_ = n;
   model_->set_fixed(fixed_rows_, fixed_cols_);
-  frozen_sizes_dirty_ = true;
   place_frozen();
 }
 
 void Grid::set_fixed_cols(int n) {
   fixed_cols_ = n;
   model_->set_fixed(fixed_rows_, fixed_cols_);
-  frozen_sizes_dirty_ = true;
   place_frozen();
 }
 
@@ -681,27 +693,37 @@ void Grid::set_rows_text(int first_row, std::size_t count, const CellText& text)
   first_row = std::clamp(first_row, 0, rows());
   const std::size_t nc = static_cast<std::size_t>(cols());
   // Each column needs its widest text's width, as set_text measures it. The estimates, made
-  // as the texts are copied, pick the candidates; the widest few of them are measured exactly.
-  TextWidths widths(font());
-  std::vector<double> widest(nc, 0.0);
-  std::vector<std::vector<std::pair<double, std::string_view>>> candidates(nc);
+  // as the texts are copied, pick the candidates: each column keeps the few texts it estimates
+  // widest, and those of them within an estimate's error of the widest are measured exactly.
+  // (Kept as a short list of the widest so far: a column of texts alike in width, digits all
+  // being as wide, would otherwise list nearly all its texts, at 32 767 rows a list of the
+  // whole table grown by copying.)
+  constexpr std::size_t kMeasured = 16;
   constexpr double kSlack = 3.0;  // px an estimate may be off by
+  struct Widest {
+    std::array<std::pair<double, std::string_view>, kMeasured> texts{};
+    std::size_t size = 0;
+    double least = 0.0;  // the narrowest estimate of texts once it is full
+  };
+  TextWidths widths(font());
+  std::vector<Widest> widest(nc);
   model_->set_rows_text(first_row, static_cast<int>(count), text, [&](std::size_t c, std::string_view t) {
     const double w = widths.of(t);
-    if (w + kSlack < widest[c]) return;
-    widest[c] = std::max(widest[c], w);
-    candidates[c].emplace_back(w, t);
+    Widest& x = widest[c];
+    if (x.size == kMeasured && w <= x.least) return;
+    auto by_width = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (x.size < kMeasured) x.texts[x.size++] = {w, t};
+    else *std::min_element(x.texts.begin(), x.texts.end(), by_width) = {w, t};
+    if (x.size == kMeasured) x.least = std::min_element(x.texts.begin(), x.texts.end(), by_width)->first;
   });
   const QFontMetrics fm = fontMetrics();
   std::vector<int> need(nc, 0);
   for (std::size_t c = 0; c < nc; ++c) {
-    auto& cand = candidates[c];
-    std::erase_if(cand, [&](const auto& e) { return e.first + kSlack < widest[c]; });
-    constexpr std::size_t kMeasured = 16;
-    const std::size_t n = std::min(kMeasured, cand.size());
-    std::partial_sort(cand.begin(), cand.begin() + static_cast<std::ptrdiff_t>(n), cand.end(),
-                      [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (std::size_t k = 0; k < n; ++k) need[c] = std::max(need[c], fm.horizontalAdvance(qs(cand[k].second)) + 8);
+    const auto kept = std::span(widest[c].texts).first(widest[c].size);
+    double most = 0.0;
+    for (const auto& [w, t] : kept) most = std::max(most, w);
+    for (const auto& [w, t] : kept)
+      if (w + kSlack >= most) need[c] = std::max(need[c], fm.horizontalAdvance(qs(t)) + 8);
   }
   after_resize();
   for (std::size_t c = 0; c < nc; ++c) widen(static_cast<int>(c), need[c]);

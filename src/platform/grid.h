@@ -92,13 +92,13 @@ class Grid : public QTableView {
   int frozen_width() const;
   int frozen_height() const;
   void place_frozen();
-  void sync_frozen_sizes();
+  // The views' looks the grid's may have changed since (scroll modes, grid lines, wrapping).
+  void sync_frozen_looks();
   void forward_from_frozen(const GridFrozenView* v, QEvent* e);
   GridModel* model_ = nullptr;
   GridFrozenView* frozen_left_ = nullptr;
   GridFrozenView* frozen_top_ = nullptr;
   GridFrozenView* frozen_corner_ = nullptr;
-  bool frozen_sizes_dirty_ = true;
   int fixed_rows_ = 1;
   int fixed_cols_ = 0;
   int cur_row_ = 0;

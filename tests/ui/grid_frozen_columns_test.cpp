@@ -122,6 +122,39 @@ TEST(GridFrozenColumns, TheFixedColumnsFollowTheVerticalScroll) {
   EXPECT_EQ(scrolled_both.shown_at(centre(3, 0)), cell_text(now, 0));
 }
 
+// Rows and columns resized, hidden or added while the table is scrolled: the fixed columns
+// stay level with the table's rows, drawn as the unscrolled table draws them.
+TEST(GridFrozenColumns, RowsAndColumnsChangedWhileScrolledStayLevel) {
+  Table scrolled;
+  Table unscrolled;
+  scrolled.h()->setValue(scrolled.h()->maximum());
+  for (Table* t : {&scrolled, &unscrolled}) {
+    t->g->setRowHeight(3, 45);
+    t->g->setRowHidden(5, true);
+    t->g->setColumnWidth(1, 90);
+    t->g->set_rows(60);
+    for (int r = 40; r < 60; ++r) t->g->set_text(r, 0, cell_text(r, 0));
+    t->g->setRowHeight(55, 33);
+  }
+  QApplication::processEvents();
+  ASSERT_GT(scrolled.h()->value(), 3 * kColWidth);
+  const int frozen = kColWidth + 90;
+  EXPECT_EQ(scrolled.strip(frozen), unscrolled.strip(frozen));
+  for (int r : {2, 3, 4, 6}) {
+    const int y = scrolled.g->rowViewportPosition(r) + scrolled.g->rowHeight(r) / 2;
+    EXPECT_EQ(scrolled.shown_at({kColWidth / 2, y}), cell_text(r, 0)) << r;
+    EXPECT_EQ(scrolled.shown_at({kColWidth + 45, y}), cell_text(r, 1)) << r;
+  }
+  // The rows added, at the table's end.
+  for (Table* t : {&scrolled, &unscrolled}) t->v()->setValue(t->v()->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(scrolled.strip(frozen), unscrolled.strip(frozen));
+  for (int r : {54, 55, 56, 59}) {
+    const int y = scrolled.g->rowViewportPosition(r) + scrolled.g->rowHeight(r) / 2;
+    EXPECT_EQ(scrolled.shown_at({kColWidth / 2, y}), cell_text(r, 0)) << r;
+  }
+}
+
 TEST(GridFrozenColumns, AClickOnAFixedCellIsAClickOnThatCell) {
   Table t;
   t.v()->setValue(6);

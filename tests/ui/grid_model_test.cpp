@@ -162,6 +162,32 @@ TEST(GridBlockFill, MatchesTheCellByCellFill) {
   EXPECT_EQ(by_rows.text(0, 0), QStringLiteral("序号"));
 }
 
+// A block of many rows widens each column to its widest text, wherever that text lies among
+// many of nearly its width (numbers, whose digits are all as wide) and however the widths
+// grow down the column.
+TEST(GridBlockFill, ManyRowsWidenEachColumnAsTheCellByCellFill) {
+  std::vector<std::vector<std::string>> texts;
+  for (int r = 0; r < 3000; ++r) {
+    const std::string n = std::to_string(r + 1);
+    texts.push_back({n, std::to_string(10 + r % 80) + "." + std::to_string(10 + r % 89), "北" + n + "-1"});
+  }
+  texts[1700][1] = "11.111";  // one wider number among thousands alike
+  texts[2999][2] = "北2-333 长一点的井号";
+  texts[5][2] = "W";
+  Grid by_cell;
+  Grid by_rows;
+  for (Grid* g : {&by_cell, &by_rows}) {
+    g->set_cols(3);
+    for (int c = 0; c < 3; ++c) g->setColumnWidth(c, 10);
+  }
+  by_cell.set_rows(static_cast<int>(texts.size()));
+  for (std::size_t r = 0; r < texts.size(); ++r)
+    for (std::size_t c = 0; c < 3; ++c)
+      by_cell.set_text(static_cast<int>(r), static_cast<int>(c), QString::fromStdString(texts[r][c]));
+  by_rows.set_rows_text(0, texts);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(by_rows.columnWidth(c), by_cell.columnWidth(c)) << c;
+}
+
 // Rows filled from a caller's own rows, then cells set one by one (each writes its row anew:
 // the rows left behind are dropped as they pile up), a text longer than 127 bytes, and a
 // column taken away and given back empty.

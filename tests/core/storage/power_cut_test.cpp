@@ -55,6 +55,7 @@
 #include <utility>
 #include <vector>
 
+#include "../workbench/grid_row_delete.h"
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_browser.h"
 #include "core/balance/phfx_record.h"
@@ -76,6 +77,7 @@
 #include "core/workbench/joint_store.h"
 #include "core/workbench/test_libraries.h"
 #include "../design/design_records_fixture.h"
+#include "box_record.h"
 #include "journal_folder.h"
 #include "fs_recorder.h"
 #include "sync_recorder.h"
@@ -767,19 +769,19 @@ bool save_diagnosis(const ProgramFolder& prog, int k, int value) {
 // The counterbalance window's "×" on record r.
 bool delete_balance(const ProgramFolder& prog, int r) {
   YesMessages msg;
-  return delete_phfx_record(phfx_path(prog), std::to_string(r), msg).deleted;
+  return delete_phfx_record(phfx_path(prog), test::box_record(phfx_path(prog), kPhfxRecordSize, std::to_string(r)), msg).deleted;
 }
 
 // The efficiency window's "×" on record r.
 bool delete_efficiency(const ProgramFolder& prog, int r) {
   YesMessages msg;
-  return delete_effi_record(gt_ym_path(prog), std::to_string(r), msg).deleted;
+  return delete_effi_record(gt_ym_path(prog), test::box_record(gt_ym_path(prog), kGtYmRecordSize, std::to_string(r)), msg).deleted;
 }
 
 // The main window's "删除" on row r of the card library (rewritten whole through its backup
 // file, then renamed over it).
 bool delete_card(const ProgramFolder& prog, int r) {
-  const DeleteResult d = delete_library_record(prog, LibraryKind::Card, r);
+  const DeleteResult d = wb::test::delete_grid_row(prog, LibraryKind::Card, r);
   return d.status == LibStatus::Ok;
 }
 
@@ -802,8 +804,10 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   std::size_t before = 0, after = 0;
   if (RecordStore(phfx_path(prog), kPhfxRecordSize).count(before) != StoreStatus::Ok) return false;
   std::shared_ptr<const KeyListing> listed;
+  LibraryState listed_at;
+  listed_at = library_state(phfx_path(prog));
   if (phfx_listing(phfx_path(prog), listed) != StoreStatus::Ok) return false;
-  if (!delete_phfx_rows(phfx_path(prog), first, last, first, *listed, msg)) return false;
+  if (!delete_phfx_rows(phfx_path(prog), first, last, first, listed_at, *listed, msg)) return false;
   return RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
          after + static_cast<std::size_t>(last - first + 1) == before;
 }
@@ -830,6 +834,8 @@ void land_pending_balance_deletion(const ProgramFolder& p) {
   kept.erase(kept.begin() + kPhfxRecordSize, kept.begin() + 2 * kPhfxRecordSize);
   test::plant_committed_save(p.root, "sys/phfx.dat", kept);
   std::shared_ptr<const KeyListing> listed;
+  LibraryState listed_at;
+  listed_at = library_state(phfx_path(p));
   ASSERT_EQ(phfx_listing(phfx_path(p), listed), StoreStatus::Ok);
   ASSERT_EQ(listed->size(), 2u);
   ASSERT_FALSE(save_pending(p.sys() / kSaveJournalName));

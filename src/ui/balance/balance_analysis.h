@@ -136,7 +136,7 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   void load_well_base();
   void set_text1(const std::string& text);
   void show_boxes(const PhfxView& v, bool with_box27);
-  void set_record_number(std::size_t r);
+  void set_record_number(std::size_t r);  // the record just saved: shown, as × deletes it
   void save_chart(PictureBox* pic, const char* title, const char* suffix);
   std::string proposed_file_name(const std::string& suffix) const;
   void write_intermediate_files(const std::vector<IntermediateFile>& files);

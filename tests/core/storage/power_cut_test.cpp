@@ -766,6 +766,23 @@ bool save_diagnosis(const ProgramFolder& prog, int k, int value) {
   return Cmd_Save_Click(st, io);
 }
 
+// The diagnosis window's "×" on record r, shown as the window shows it.
+bool delete_diagnosis(const ProgramFolder& prog, int r) {
+  YesMessages msg;
+  DiagnosisState st;
+  DiagnosisIo io{msg, nullptr};
+  diagnosis_load(st, prog, io);
+  set_Text7(st, std::to_string(r), io);
+  const std::uintmax_t before = fs::file_size(st.Bgt_Path);
+  Cmd_Review_Click(st, 2, io);
+  return fs::file_size(st.Bgt_Path) + kBgtRecordSize == before;
+}
+
+// The level window's marker moved on record r (read and written back in one set).
+bool move_level_marker(const ProgramFolder& prog, int r) {
+  return LevelLibrary(prog).save_marker(r, LevelMarker::Level, 123.0f) == StoreStatus::Ok;
+}
+
 // The counterbalance window's "×" on record r.
 bool delete_balance(const ProgramFolder& prog, int r) {
   YesMessages msg;
@@ -933,6 +950,8 @@ std::vector<SaveCase> cases() {
       {"design, replace", {}, [](const ProgramFolder& p) { return save_design(p, 2, 911); }},
       {"diagnosis, append", {}, [](const ProgramFolder& p) { return save_diagnosis(p, 9, 912); }},
       {"diagnosis, replace", {}, [](const ProgramFolder& p) { return save_diagnosis(p, 2, 913); }},
+      {"diagnosis deletion (×)", {}, [](const ProgramFolder& p) { return delete_diagnosis(p, 2); }},
+      {"level marker moved", {}, [](const ProgramFolder& p) { return move_level_marker(p, 2); }},
   };
 }
 

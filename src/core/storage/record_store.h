@@ -78,7 +78,8 @@ class RecordStore {
   // Replace: overwrites the first matching record and sets `result` to 0, otherwise
   // appends and sets `result` to the new record's number.
   StoreStatus save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result);
-  // Removes record r; the records after it move down by one. An r outside 1..count
+  // Removes record r; the records after it move down by one. `r` is the set's own (counted in
+  // the set it joins); a row a window showed goes through remove_shown. An r outside 1..count
   // rewrites the library unchanged. When the last record goes, the file is removed (at the
   // commit of the set it runs in).
   StoreStatus remove(std::size_t r);

@@ -177,7 +177,8 @@ StoreStatus RecordStore::write(const LibraryState& read, std::size_t r, const By
 
 bool RecordStore::still(const LibraryState& read, const char* why) {
   LibraryState now;
-  if (SaveSet::current()->state(path_, now) == StoreStatus::Ok && now == read) return true;
+  if (SaveSet::current()->state(path_, now) != StoreStatus::Ok) return false;  // the set says why it could not open it
+  if (now == read) return true;
   stale_ = why;
   return false;
 }

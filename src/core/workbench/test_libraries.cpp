@@ -324,7 +324,7 @@ std::string delete_question(const LibraryInfo& lib, long long row, std::string_v
 }
 
 DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, const LibraryState& listed_at,
-                                   long long n, const std::string& well, const std::string& date) {
+                                   long long n) {
   const LibraryInfo& lib = library_info(kind);
   RecordStore store(prog.sys() / lib.file_name, lib.record_length);
   DeleteResult out;
@@ -342,7 +342,8 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
   }
   // A row past the records shows none: nothing of it to delete.
   std::vector<ShownRecord> shown;
-  if (n >= 1 && static_cast<std::size_t>(n) <= count) shown.push_back({static_cast<std::size_t>(n), key_match(well, date)});
+  if (n >= 1 && static_cast<std::size_t>(n) <= count)
+    shown.push_back({static_cast<std::size_t>(n), [](std::span<const std::uint8_t>) { return true; }});
   st = store.remove_shown(listed_at, shown, true);
   out.status = from_store(st);
   out.refusal = store.refusal();

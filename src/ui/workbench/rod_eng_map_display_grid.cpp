@@ -192,9 +192,10 @@ void RodEngMapDisplay::sc_num_Click() {
     services().messages->show(kNoRecordChosenText, kDeleteTitle, MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
-  const std::string well = Grid1->text(n, 1).toStdString(), date = Grid1->text(n, 2).toStdString();
-  if (!services().messages->ask_yes_no(delete_question(*lib, n, well, date), kDeleteTitle)) return;
-  DeleteResult r = delete_library_record(program_folder(), lib->kind, grid_listed_at_, n, well, date);
+  const std::string question =
+      delete_question(*lib, n, Grid1->text(n, 1).toStdString(), Grid1->text(n, 2).toStdString());
+  if (!services().messages->ask_yes_no(question, kDeleteTitle)) return;
+  DeleteResult r = delete_library_record(program_folder(), lib->kind, grid_listed_at_, n);
   const std::filesystem::path path = program_folder().sys() / lib->file_name;
   if (r.status != LibStatus::Ok) show_library_failure(LibOperation::Delete, r.status, path, {}, r.refusal);
   else if (!r.note.empty()) services().messages->show(r.note, kDeleteTitle, MsgButtons::Ok, MsgIcon::Warning);

@@ -1,9 +1,8 @@
 // The main window's "删除" of grid row n as the window makes it: the library's state taken and
-// the grid listed (Load_Grid_Dat), then the row's record deleted by its number and the key its
-// row shows (delete_library_record). A row outside the listing shows no key.
+// the grid listed (Load_Grid_Dat), then the row's record deleted by its number
+// (delete_library_record).
 #pragma once
 
-#include <string>
 #include <tuple>
 #include <vector>
 
@@ -19,10 +18,7 @@ inline DeleteResult delete_grid_row(const ProgramFolder& prog, LibraryKind kind,
   const LibraryState listed_at = library_state(path);
   std::vector<GridRow> rows;
   std::ignore = Load_Grid_Dat(path, lib.record_length, rows);  // a library that cannot be listed shows no row
-  const bool row = n >= 1 && n <= static_cast<long long>(rows.size());
-  const auto i = static_cast<std::size_t>(row ? n - 1 : 0);
-  return delete_library_record(prog, kind, listed_at, n, row ? rows[i].well_name : std::string(),
-                               row ? rows[i].test_date : std::string());
+  return delete_library_record(prog, kind, listed_at, n);
 }
 
 }  // namespace wb::test

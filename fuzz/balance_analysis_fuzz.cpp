@@ -50,11 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count > 1) {
     // Rows 2 and after as the print selection lists them.
     std::shared_ptr<const wb::KeyListing> listed;
+    const wb::LibraryState listed_at = wb::library_state(lib);
     FUZZ_CHECK(wb::phfx_listing(lib, listed) == wb::StoreStatus::Ok && listed->size() == count);
     std::vector<wb::ShownRecord> rows;
     for (std::size_t r = 2; r <= count; ++r)
       rows.push_back({r, wb::phfx_key_match(std::string(listed->well_name(r - 1)), std::string(listed->test_date(r - 1)))});
-    FUZZ_CHECK(wb::delete_phfx_range(lib, rows) == wb::StoreStatus::Ok);
+    FUZZ_CHECK(wb::delete_phfx_range(lib, listed_at, rows) == wb::StoreStatus::Ok);
   }
   return 0;
 }

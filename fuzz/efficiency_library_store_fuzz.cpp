@@ -5,9 +5,13 @@
 // The reading alone, without writing to disk, is fuzzed in efficiency_library_fuzz.
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "core/records/dlph_record.h"
+#include "core/efficiency/effi_records.h"
 #include "core/efficiency/effi_report.h"
+#include "core/storage/record_browser.h"
+#include "core/storage/record_store.h"
 #include "fuzz_support.h"
 #include "library_checks.h"
 
@@ -44,7 +48,9 @@ void efficiency(const wb::ProgramFolder& prog, const std::filesystem::path& lib,
     FUZZ_CHECK(wbfuzz::read_bytes(lib) == before);
   } else {
     FUZZ_CHECK(res.saved);
-    const wb::EffiDeleteResult del = wb::delete_effi_record(lib, std::to_string(res.record), msg);
+    wb::BoxRecord shown;  // the record saved, as the window's box shows it
+    std::ignore = wb::read_box_record(wb::RecordStore(lib, wb::kGtYmRecordSize), res.record, shown);
+    const wb::EffiDeleteResult del = wb::delete_effi_record(lib, shown, msg);
     FUZZ_CHECK(del.deleted == (before.size() >= wb::kGtYmRecordSize));
   }
 }

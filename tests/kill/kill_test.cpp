@@ -55,6 +55,7 @@
 #include <vector>
 #include <tuple>
 
+#include "../core/workbench/grid_row_delete.h"
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_record.h"
 #include "core/storage/record_store.h"
@@ -169,7 +170,7 @@ int work_card(const fs::path& dir, unsigned seed) {
       op.kind = 'D';
       op.row = static_cast<long long>(rng() % (n + 2));
       journal(fd, "B D " + std::to_string(op.row));
-      if (wb::delete_library_record(prog, wb::LibraryKind::Card, op.row).status != wb::LibStatus::Ok) return 6;
+      if (wb::test::delete_grid_row(prog, wb::LibraryKind::Card, op.row).status != wb::LibStatus::Ok) return 6;
     }
     journal(fd, "E");
   }

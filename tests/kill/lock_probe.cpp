@@ -7,8 +7,10 @@
 //            journal is on the disk it says "journaled" and waits for the next line before it
 //            writes the library; a line "-N FILE LENGTH" deletes record N of sys/FILE (records
 //            of LENGTH bytes) through its set, answered "deleted" or "refused <cause>", and
-//            "p-N FILE LENGTH" stops that deletion at its moment as above; the end of its input
-//            ends it;
+//            "p-N FILE LENGTH" stops that deletion at its moment as above; a line "+FILE SOURCE"
+//            appends the bytes of the file SOURCE (one record) to sys/FILE, counted inside its
+//            set, answered "appended" or "refused <cause>", and "p+FILE SOURCE" stops that save at
+//            its moment; the end of its input ends it;
 //   "busy <cause>" or "failed <cause>" — then it tries one save all the same (record "ZZZZ"),
 //            says "saved" or "refused <cause>", and ends.
 //   wb_lock_probe PROGRAM_FOLDER [UID]
@@ -28,8 +30,10 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/storage/pending_landing.h"
+#include "core/storage/durable_file.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
@@ -90,6 +94,21 @@ std::string remove(const fs::path& root, const std::string& args) {
   return "deleted";
 }
 
+// "FILE SOURCE": the record held by the file SOURCE appended to sys/FILE through its set.
+std::string append(const fs::path& root, const std::string& args) {
+  std::istringstream in(args);
+  std::string file, source;
+  std::vector<std::uint8_t> rec;
+  if (!(in >> file >> source) || !wb::read_file(source, rec) || rec.empty()) return "refused request";
+  wb::RecordStore lib(root / "sys" / file, rec.size());
+  const wb::StoreStatus st = lib.as_save([&] {
+    std::size_t n = 0;
+    const wb::StoreStatus c = lib.count(n);
+    return c == wb::StoreStatus::Ok ? lib.write(n + 1, rec) : c;
+  });
+  return st == wb::StoreStatus::Ok ? "appended" : "refused " + lib.refusal();
+}
+
 void say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
@@ -125,12 +144,14 @@ int main(int argc, char** argv) {
   static_cast<void>(wb::recover_interrupted_save(root / "sys" / wb::kSaveJournalName));
   say("held");
   for (std::string line; std::getline(std::cin, line);) {
-    if ((line.size() == 2 && line[0] == 'p') || line.starts_with("p-")) {
+    if ((line.size() == 2 && line[0] == 'p') || line.starts_with("p-") || line.starts_with("p+")) {
       g_pause_at = wb::kSaveJournalName;
       line.erase(0, 1);
     }
     if (line.starts_with("-"))
       say(remove(root, line.substr(1)));
+    else if (line.starts_with("+"))
+      say(append(root, line.substr(1)));
     else if (!line.empty())
       say(save(root, line[0]));
   }

@@ -119,7 +119,9 @@ struct Efficiency : WithMainWindow {
   QStringList listed() const override { return items(w->Comb_WellName); }
   QStringList wells() const override { return {"W1", "W2", "W3"}; }
   void delete_first() override {
+    // Typed as the user types it: the record is shown on the key's release, and × deletes it.
     w->Text7->setText("1");
+    w->Text7_KeyUp();
     w->Cmd_Review_Click(2);
   }
 };
@@ -150,10 +152,7 @@ struct Balance : WithMainWindow {
   QStringList listed() const override { return items(w->Comb_WellName); }
   QStringList wells() const override { return {"R1", "R2", "R3"}; }
   void delete_first() override {
-    {
-      const QSignalBlocker quiet(w->Text7);
-      w->Text7->setText("1");
-    }
+    w->Text7->setText("1");  // shows record 1, which × deletes
     w->Cmd_Review_Click(2);
   }
 };

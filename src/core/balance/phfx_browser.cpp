@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <tuple>
 #include <unordered_set>
 
 #include "core/common/file_errors.h"
@@ -58,7 +59,9 @@ PhfxShown show_phfx_record(const std::filesystem::path& lib, const std::string& 
   const long long r = record_number_of(Text7);
   if (!names_record(r, count)) return out;
   const PhfxRecord kept = held;
-  if (read_phfx(lib, static_cast<std::size_t>(r), held) != StoreStatus::Ok) return out;
+  if (read_box_record(RecordStore(lib, kPhfxRecordSize), static_cast<std::size_t>(r), out.read) != StoreStatus::Ok)
+    return out;
+  std::ignore = held.decode(out.read.bytes);  // the store reads whole records only
   out.shown = true;
   if (keep_load) {
     std::copy_n(kept.gg_sin.begin(), kLoadTermsKept, held.gg_sin.begin());
@@ -74,11 +77,11 @@ std::optional<std::size_t> phfx_review_target(const std::filesystem::path& lib, 
   return step_target(record_number_of(Text7), index == 0 ? -1 : 1, count);
 }
 
-PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const std::string& Text7, MessageService& msg) {
+PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const BoxRecord& shown, MessageService& msg) {
   static const RecordKeyFields kKeys = record_key_fields(PhfxRecord::layout());
   PhfxDeleteResult out;
   RecordStore store(lib, kPhfxRecordSize);
-  const ShownDeletion d = delete_shown_record(store, record_number_of(Text7),
+  const ShownDeletion d = delete_shown_record(store, shown,
                                               {.keeps_last_record = true, .asks_first = true}, kKeys.well(),
                                               kKeys.test(), msg);
   out.relist = d.tried;
@@ -89,8 +92,8 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const std:
   return out;
 }
 
-bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, const KeyListing& listed,
-                      MessageService& msg) {
+bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, const LibraryState& listed_at,
+                      const KeyListing& listed, MessageService& msg) {
   const std::string question = first == last ? delete_records_question(row, row) : delete_records_question(first, last);
   if (!msg.ask_yes_no(question, kWarningTitle)) return false;
   // One record: the grid's current row; a range: its selected rows, in either order.
@@ -104,7 +107,7 @@ bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int
                      phfx_key_match(std::string(listed.well_name(i)), std::string(listed.test_date(i)))});
   }
   std::string note, refusal;
-  const StoreStatus st = delete_phfx_range(lib, shown, &note, &refusal);
+  const StoreStatus st = delete_phfx_range(lib, listed_at, shown, &note, &refusal);
   if (st == StoreStatus::Damaged)
     msg.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
   else if (st != StoreStatus::Ok)

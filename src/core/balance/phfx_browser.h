@@ -52,17 +52,20 @@ std::size_t phfx_record_of(const std::filesystem::path& lib, const std::string& 
 struct [[nodiscard]] PhfxShown {
   bool shown = false;      // `held` is the record now
   bool load_kept = false;  // the load of the record before was kept (the tick is then cleared)
+  BoxRecord read;          // the record as read, when shown: what × deletes
 };
 PhfxShown show_phfx_record(const std::filesystem::path& lib, const std::string& Text7, bool keep_load, PhfxRecord& held);
 
 // The window's "记录" box, ← (index 0) and → (1) over the library (record_browser.h): the
 // record to show; nothing when the library cannot be counted.
 std::optional<std::size_t> phfx_review_target(const std::filesystem::path& lib, const std::string& Text7, int index);
-// × : asks kDeleteRecordQuestion first, naming the key of the record Text7 names, then removes
-// that record while it still holds that key (delete_shown_record, record_browser.h); the only
-// record of a library stays whatever the answer (the library's file would go with it). A
-// library that cannot be read asks nothing; a refused removal is shown with its cause and
-// changes nothing; a deletion not all of which is on the disk yet is said.
+// × : asks kDeleteRecordQuestion first, naming the key of the record shown (`shown`,
+// PhfxShown::read), then removes that record while the library is still as it was read and the
+// record still stands at its number byte for byte (delete_shown_record, record_browser.h): a
+// library changed since (the print selection's deletion, another program's) is said and nothing
+// asked; the only record of a library stays whatever the answer (the library's file would go
+// with it). A library that cannot be read asks nothing; a refused removal is shown with its
+// cause and changes nothing; a deletion not all of which is on the disk yet is said.
 struct [[nodiscard]] PhfxDeleteResult {
   bool deleted = false;
   bool relist = false;       // deleted or refused: the window shows the library as it now is
@@ -70,18 +73,18 @@ struct [[nodiscard]] PhfxDeleteResult {
   bool same_number = false;  // next is the deleted one's number, now another record's
 };
 // The deletion goes through the library's save set, as every write of a library does.
-PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const std::string& Text7, MessageService& msg);
+PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const BoxRecord& shown, MessageService& msg);
 
 // The print selection's deletion of its selected rows (the rows are the record numbers of
-// `listed`, the listing the selection shows): first == last deletes the current row `row`, else
+// `listed`, the listing the selection shows, read with the library in state `listed_at`): first == last deletes the current row `row`, else
 // records first..last; rows past the listing are none. Asks delete_records_question (messages.h,
 // title kWarningTitle) first, then deletes exactly those records as listed (delete_phfx_range:
-// each checked by its key inside the set). A damaged library is named (damaged_libraries_text),
+// the library still in `listed_at` and each record checked by its key inside the set). A damaged library is named (damaged_libraries_text),
 // another failure as records_not_deleted_text with the set's cause, and the library stays as it
 // was; a deletion not all of which is sure to be on the disk yet is said so
 // (records_deleted_note_text). True when the user said Yes: the selection then lists the
 // library again, so it shows the library as it now is whatever came of the deletion.
 [[nodiscard]] bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row,
-                                    const KeyListing& listed, MessageService& msg);
+                                    const LibraryState& listed_at, const KeyListing& listed, MessageService& msg);
 
 }  // namespace wb

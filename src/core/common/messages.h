@@ -52,19 +52,22 @@ inline std::string read_only_library_text(const std::string& path) { return path
 // A cause in brackets after what failed ("（…）"); nothing when there is none.
 inline std::string cause_note(const std::string& cause) { return cause.empty() ? std::string() : "（" + cause + "）"; }
 
-// Why a deletion of records a window showed deleted nothing though the library could be written:
-// the library is no longer as the window listed it. Either its own set had to land a save left
-// unfinished first (the records were picked before it), or a record no longer holds the key it
-// was shown with at its number (checked inside the set).
-inline constexpr const char* kDeletionAfterLandedSaveText = "上次中断的保存刚刚完成，库的内容已变";
-inline constexpr const char* kNotAsListedText = "库的内容已变，要删除的记录已不在列出的位置";
+// Why a deletion of records a window listed or showed deleted nothing though the library could be
+// written: the library changed since the window read them (another window's or another
+// program's save or deletion, or a save left unfinished that has just been completed), so their
+// numbers may name other records now; or a number no longer holds the record shown there
+// (both checked inside the deletion's set).
+inline constexpr const char* kNotAsListedText = "库的内容在列出之后已变，要删除的记录已不在列出的位置";
+// Why a write by a record number read before (a count an append goes after) wrote nothing: the
+// library changed since it was read.
+inline constexpr const char* kLibraryChangedText = "库的内容在读取之后已变（另一窗口或另一程序保存或删除了记录），请重新保存";
 
 // A deletion of records that could not rewrite the library `path` (title kDeleteFailedTitle); `cause`,
 // when known, says why. The library keeps every record. Refused because the library is no
-// longer as listed (the two causes above), it says so: the library may just have changed,
+// longer as listed (above), it says so: the library may just have changed,
 // nothing of the user's is to be saved again, and the window lists it again.
 inline std::string records_not_deleted_text(const std::string& path, const std::string& cause = {}) {
-  if (cause == kDeletionAfterLandedSaveText || cause == kNotAsListedText)
+  if (cause == kNotAsListedText)
     return "记录未能删除：" + path + cause_note(cause) + "\n没有删除任何记录。请在重新列出的记录中再选定要删除的记录。";
   return "记录未能删除，不能改写文件：" + path + cause_note(cause) + "\n文件未作改动。";
 }

@@ -42,6 +42,7 @@ constexpr std::size_t kDateMatchChars = 8;  // efficiency dates match on their f
 // records past the 16-bit numbers could be neither listed nor shown, and it is refused by
 // name where it is chosen (path_box_change) or saved into.
 struct BgtFile {
+  LibraryState read;  // the library's state when it was read
   std::vector<std::uint8_t> content;
   std::size_t count = 0;
   std::span<const std::uint8_t> record(std::size_t r) const {  // 1-based
@@ -51,6 +52,7 @@ struct BgtFile {
 
 BgtFile read_bgt_file(const fs::path& path) {
   BgtFile f;
+  f.read = library_state(path);
   if (file_records_over_limit(path, kBgtRecordSize) || !read_file(path, f.content)) f.content.clear();
   f.count = f.content.size() / kBgtRecordSize;
   return f;
@@ -255,53 +257,63 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
     return false;
   }
   RecordStore store(st.Bgt_Path, kBgtRecordSize);
-  std::size_t count = 0;
-  if (const StoreStatus s = store.count(count); s != StoreStatus::Ok) {
-    show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能读取文件：", kAskSaveTitle);
-    return false;
-  }
-  if (count > kMaxLibraryRecords) {
-    io.messages.show(over_limit_text(st.Bgt_Path, count), kEmptyKeyTitle);
-    return false;
-  }
-  // The key is looked for in the library's kept keys, compared as stored, and only the record
-  // found is read. A key that cannot be read is never taken for a new one (that would store the
-  // test twice).
-  std::size_t found = 0;
-  if (const StoreStatus s =
-          store.find(KeyMatch({{kBgtKeys.well(), well_key(st)}, {kBgtKeys.test(), date_key(st)}}, KeyTrim::Blanks), found);
-      s != StoreStatus::Ok) {
-    show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能读取文件：", kAskSaveTitle);
-    return false;
-  }
-  if (!found && library_full(count)) {
-    io.messages.show(library_full_text("诊断记录文件"), kEmptyKeyTitle);
-    return false;
-  }
-  // A replaced record keeps what the window never sets; a new one starts blank.
+  // The count, the look-up and the write in one set: what it counts and finds is the library it
+  // writes, after a save left unfinished (another program's, or this one's whose journal could not
+  // be synced) has landed, so an append never goes over a record that save appended.
+  bool said = false;  // the body said why nothing was written
   BgtRecord rec;
-  if (found) {
-    Bytes old;
-    if (const StoreStatus s = store.read(found, old); s != StoreStatus::Ok) {
+  std::size_t n = 0;
+  const StoreStatus saved = store.as_save([&] {
+    const auto failed = [&](StoreStatus s) {
       show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能读取文件：", kAskSaveTitle);
-      return false;
+      said = true;
+      return s;
+    };
+    std::size_t count = 0;
+    if (const StoreStatus s = store.count(count); s != StoreStatus::Ok) return failed(s);
+    if (count > kMaxLibraryRecords) {
+      io.messages.show(over_limit_text(st.Bgt_Path, count), kEmptyKeyTitle);
+      said = true;
+      return StoreStatus::IoError;
     }
-    rec = decode_record(old);
-  }
-  boxes_to_record(st, rec);
-  if (trim_blanks(st.refreshed_card.well_name) == well_key(st)) {
-    rec.card = st.refreshed_card;
-  } else {
-    if (!found) rec.card = SgtRecord{};
-    io.messages.show(found ? "本井的功图没有刷新过，记录保留原来保存的功图。" : "本井的功图没有刷新过，记录保存时不带功图。",
-                     kAskSaveTitle);
-  }
-  const std::size_t n = found ? found : count + 1;
-  if (const StoreStatus s = store.write(n, rec.encode()); s != StoreStatus::Ok) {
-    show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle, store.refusal());
+    // The key is looked for in the library's kept keys, compared as stored, and only the record
+    // found is read. A key that cannot be read is never taken for a new one (that would store the
+    // test twice).
+    std::size_t found = 0;
+    if (const StoreStatus s = store.find(
+            KeyMatch({{kBgtKeys.well(), well_key(st)}, {kBgtKeys.test(), date_key(st)}}, KeyTrim::Blanks), found);
+        s != StoreStatus::Ok)
+      return failed(s);
+    if (!found && library_full(count)) {
+      io.messages.show(library_full_text("诊断记录文件"), kEmptyKeyTitle);
+      said = true;
+      return StoreStatus::IoError;
+    }
+    // A replaced record keeps what the window never sets; a new one starts blank.
+    if (found) {
+      Bytes old;
+      if (const StoreStatus s = store.read(found, old); s != StoreStatus::Ok) return failed(s);
+      rec = decode_record(old);
+    }
+    boxes_to_record(st, rec);
+    if (trim_blanks(st.refreshed_card.well_name) == well_key(st)) {
+      rec.card = st.refreshed_card;
+    } else {
+      if (!found) rec.card = SgtRecord{};
+      io.messages.show(found ? "本井的功图没有刷新过，记录保留原来保存的功图。" : "本井的功图没有刷新过，记录保存时不带功图。",
+                       kAskSaveTitle);
+    }
+    n = found ? found : count + 1;
+    return store.write(n, rec.encode());
+  });
+  if (saved != StoreStatus::Ok) {
+    if (!said)
+      show_store_failure(io, saved, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle, store.refusal());
     return false;
   }
   show_save_note(io.messages, store.note());
+  // The record box shows the record as now stored, read again with the library's new state.
+  std::ignore = read_box_record(store, n, st.Bgt_Shown);
   st.Bgt_Rec = rec;
   set_Text7(st, std::to_string(n), io);
   return true;
@@ -497,6 +509,7 @@ void Load_Bgt(DiagnosisState& st, const fs::path& cs_filename, DiagnosisIo& io) 
   if (f.count == 0) return;
   if (const std::size_t i = find_record(f, st)) {
     st.Bgt_Rec = decode_record(f.record(i));
+    st.Bgt_Shown = {i, Bytes(f.record(i).begin(), f.record(i).end()), f.read};
     set_Text7(st, std::to_string(i), io);
     BgtRecode_To_Text(st);
   }
@@ -555,20 +568,14 @@ bool read_bgt_bytes(const fs::path& path, std::size_t n, Bytes& b) {
   return ReadableFile(path).read_at(static_cast<std::uint64_t>(n - 1) * kBgtRecordSize, b);
 }
 
-// Record n, decoded: a save shows the record it wrote, the record box the record it names,
-// without reading the library.
-bool read_bgt_record(const fs::path& path, std::size_t n, BgtRecord& out) {
-  Bytes b;
-  if (!read_bgt_bytes(path, n, b)) return false;
-  out = decode_record(b);
-  return true;
-}
-
 void Text7_Change(DiagnosisState& st, DiagnosisIo& io) {
   const int n = record_number(st.Text7);
-  BgtRecord rec;
-  if (n < 1 || !read_bgt_record(st.Bgt_Path, static_cast<std::size_t>(n), rec)) return;
-  st.Bgt_Rec = rec;
+  BoxRecord shown;
+  shown.read = library_state(st.Bgt_Path);  // before the read
+  if (n < 1 || !read_bgt_bytes(st.Bgt_Path, static_cast<std::size_t>(n), shown.bytes)) return;
+  shown.number = static_cast<std::size_t>(n);
+  st.Bgt_Rec = decode_record(shown.bytes);
+  st.Bgt_Shown = std::move(shown);
   BgtRecode_To_Text(st);
   clear_picture(io);
   refresh_diagnosis(st, io);
@@ -589,21 +596,19 @@ void Cmd_Review_Click(DiagnosisState& st, int index, DiagnosisIo& io) {
   const DeleteTarget t = delete_target(n, records, {.keeps_last_record = true, .asks_first = true}, io.messages,
                                        named_record_text(well_key(st), date_key(st)));
   if (!t.confirmed || count <= 1) return;
-  // Only the record on screen goes: its number and its key must agree.
-  Bytes rec;
-  const bool shown = t.record && read_bgt_bytes(st.Bgt_Path, t.record, rec) && record_well(rec) == well_key(st) &&
-                     record_date(rec) == date_key(st);
+  // Only the record on screen goes: the record the box's number showed, of the boxes' key.
+  const BoxRecord& rec = st.Bgt_Shown;
+  const bool shown = t.record && rec.number == t.record && record_well(rec.bytes) == well_key(st) &&
+                     record_date(rec.bytes) == date_key(st);
   if (!shown) {
     io.messages.show("记录号" + std::to_string(n) + "不是当前井号和日期的记录，未删除任何记录。", kDeleteFailedTitle);
     return;
   }
-  // Checked again inside the deletion's set: the record must still hold the key shown.
-  const std::string well = well_key(st), date = date_key(st);
+  // Inside the deletion's set: the library must be as it was when the record was read, and the
+  // record still at its number, byte for byte.
   RecordStore store(st.Bgt_Path, kBgtRecordSize);
   const StoreStatus s = store.remove_shown(
-      {{static_cast<std::size_t>(n),
-        [&](std::span<const std::uint8_t> r) { return record_well(r) == well && record_date(r) == date; }}},
-      true);
+      rec.read, {{rec.number, [&](std::span<const std::uint8_t> r) { return holds_box_record(rec, r); }}}, true);
   if (s != StoreStatus::Ok) {
     if (s == StoreStatus::Damaged) {
       io.messages.show(damaged_libraries_text({{st.Bgt_Path, kBgtRecordSize}}), kBadFormatTitle);

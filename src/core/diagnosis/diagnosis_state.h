@@ -20,6 +20,7 @@
 #include "core/diagnosis/bgt_record.h"
 #include "core/diagnosis/card_plot.h"
 #include "core/diagnosis/diag_box.h"
+#include "core/storage/record_browser.h"
 
 namespace wb {
 
@@ -49,6 +50,7 @@ struct DiagnosisState {
   std::int16_t density_err = 0;
   int focus_request = -1;  // a Text1 box a procedure asked to receive the focus; the window clears it
   BgtRecord Bgt_Rec;         // the one record buffer; its card is the current card
+  BoxRecord Bgt_Shown;       // the record Text7 shows, as read: what × deletes
   SgtRecord refreshed_card;  // the card as of the last refresh that passed the well check
   DiagnosisChart CardPlot;   // what the chart shows
 

@@ -345,10 +345,11 @@ EffiShown EffiRecode_To_Text(const fs::path& Effi_File, const std::string& Text7
   Bytes raw;
   GtYmRecord rec;
   if (store.count(n) != StoreStatus::Ok || !names_record(r, n) ||
-      store.read(static_cast<std::size_t>(r), raw) != StoreStatus::Ok || !rec.decode(raw)) {
+      read_box_record(store, static_cast<std::size_t>(r), out.read) != StoreStatus::Ok || !rec.decode(out.read.bytes)) {
     for (auto& t : Text1) t.clear();
     return out;
   }
+  raw = out.read.bytes;
   // A refused record is not shown (named when the library was opened); damaged fields of
   // another are shown blank.
   const GtYmCheck check = check_gt_ym_record(rec, raw);
@@ -374,13 +375,13 @@ std::string review_target(int index, const std::string& Text7, const fs::path& E
   return std::to_string(step_target(record_number_of(Text7), index == 0 ? -1 : 1, n));
 }
 
-EffiDeleteResult delete_effi_record(const fs::path& Effi_File, const std::string& Text7, MessageService& msg) {
+EffiDeleteResult delete_effi_record(const fs::path& Effi_File, const BoxRecord& shown, MessageService& msg) {
   EffiDeleteResult out;
-  out.Text7 = Text7;
+  out.Text7 = shown.number ? std::to_string(shown.number) : std::string();
   RecordStore store(Effi_File, kGtYmRecordSize);
   // The last record of a library is not deleted from this window; nor is a record that
   // is not shown. Only a record that may go is asked about.
-  const ShownDeletion d = delete_shown_record(store, record_number_of(Text7),
+  const ShownDeletion d = delete_shown_record(store, shown,
                                               {.keeps_last_record = true, .asks_first = false}, kGtYmKeyFields[0],
                                               kGtYmKeyFields[1], msg);
   out.relist = d.tried;

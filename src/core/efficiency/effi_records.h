@@ -134,6 +134,7 @@ struct [[nodiscard]] EffiShown {
   std::string test_text;   // for Comb_TestTime: vals[20] as stored
   bool refused = false;    // the record is no efficiency record (gt_ym_checks.h): boxes emptied
   std::vector<std::size_t> damaged;  // vals[] indices of the fields shown blank
+  BoxRecord read;  // the record Text7 names as read (a refused one too): what × deletes
 };
 // Shows the record whose number Text7 holds; a number outside 1..count (or an unreadable
 // library, or a refused record) empties boxes 0..48; damaged fields are shown blank. The
@@ -149,13 +150,15 @@ struct [[nodiscard]] EffiDeleteResult {
   bool relist = false;  // deleted or refused: the window shows the library as it now is
   std::string Text7;    // the record to show next (the one after the deleted, else the last)
 };
-// × : asks kDeleteRecordQuestion (record_browser.h; the application's title), naming the record's
-// key, when the library holds more than one record and Text7 names one of them; Yes removes
-// it through the library's set while it still holds that key (delete_shown_record: an
-// interrupted save finished first, none past another copy of the program). A refusal is
-// reported (records_not_deleted_text with its cause, messages.h) and the library keeps all its
-// records; a deletion not all of which is on the disk yet is said (its note).
-EffiDeleteResult delete_effi_record(const std::filesystem::path& Effi_File, const std::string& Text7,
+// × : asks kDeleteRecordQuestion (record_browser.h; the application's title), naming the key of
+// the record shown (`shown`, EffiShown::read), when the library holds more than one record and
+// `shown` is one of them; Yes removes it through the library's set while the library is still as
+// it was read and that record, byte for byte, still stands at its number (delete_shown_record:
+// an interrupted save finished first, none past another copy of the program). A library
+// changed since is said and nothing asked (kNotAsListedText); a refusal is reported
+// (records_not_deleted_text with its cause, messages.h) and the library keeps all its records;
+// a deletion not all of which is on the disk yet is said (its note).
+EffiDeleteResult delete_effi_record(const std::filesystem::path& Effi_File, const BoxRecord& shown,
                                     MessageService& msg);
 
 // The three libraries of the window and their record lengths.

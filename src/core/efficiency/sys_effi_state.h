@@ -11,6 +11,7 @@
 
 #include "core/common/box_limits.h"
 #include "core/records/effi_box.h"
+#include "core/storage/record_browser.h"
 
 namespace wb {
 
@@ -70,6 +71,7 @@ struct SysEffiState {
   std::array<double, 8> Rod_Wt_Tab{};
 
   EffiShownDamage shown_damage;     // of the record last shown from the library
+  BoxRecord shown_record;           // the record Text7 names as read: what × deletes
   std::filesystem::path Effi_File;  // efficiency records
   std::filesystem::path Sgt_File;   // card library
   std::filesystem::path Dnt_File;   // power-curve library

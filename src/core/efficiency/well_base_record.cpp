@@ -225,10 +225,9 @@ bool coef(std::span<const float> x, int n, std::array<float, M>& sin_block, std:
 // Reads the library, finds the key, lets `fill` set the writer's fields into the found
 // record or a cleared one, and writes it back in place or appended.
 template <class Fill, class Ask>
-WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well, const std::string& test, Fill fill,
-                              Ask ask_overwrite, MessageService& msg) {
+WellBaseSaveResult save_keyed_in_set(RecordStore& store, const std::string& well, const std::string& test, Fill fill,
+                                     Ask ask_overwrite, MessageService& msg) {
   WellBaseSaveResult out;
-  RecordStore store(well_base_path(prog), kWellBaseRecordSize);
   WellBaseRecord rec;
   std::size_t found = 0, count = 0;
   StoreStatus st = find_well_base(store.path(), well, test, rec, found);
@@ -276,6 +275,29 @@ WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well
     out.appended = false;
   } else {
     show_save_note(msg, store.note());  // on its own; in a set of several its opener says it
+  }
+  return out;
+}
+
+// The look-up, the count and the write of one set (the caller's, or one of its own): what is
+// found and counted is the library written, after a save left unfinished has landed.
+template <class Fill, class Ask>
+WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well, const std::string& test, Fill fill,
+                              Ask ask_overwrite, MessageService& msg) {
+  RecordStore store(well_base_path(prog), kWellBaseRecordSize);
+  WellBaseSaveResult out;
+  bool ran = false;
+  const StoreStatus st = store.as_save([&] {
+    ran = true;
+    out = save_keyed_in_set(store, well, test, fill, ask_overwrite, msg);
+    return out.outcome == SaveOutcome::Saved ? StoreStatus::Ok : StoreStatus::IoError;  // else it said why
+  });
+  if (st != StoreStatus::Ok && (!ran || out.outcome == SaveOutcome::Saved)) {
+    // The set refused, at its opening or its commit: nothing of it was written.
+    msg.show(library_not_written_text("井基础数据", path_text(store.path()) + cause_note(store.refusal())), kSaveTitle,
+             MsgButtons::Ok, MsgIcon::Warning);
+    out = {};
+    out.outcome = SaveOutcome::IoError;
   }
   return out;
 }

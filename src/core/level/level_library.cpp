@@ -104,11 +104,14 @@ LimitedStatus LevelLibrary::save(const DymRecord& rec, int& record) {
 template <class Change>
 StoreStatus LevelLibrary::update(int record, Change change) {
   if (record < 1) return StoreStatus::Ok;  // the test is not linked to a record
-  DymRecord d;
-  const StoreStatus st = read(record, d);
-  if (st != StoreStatus::Ok) return st;
-  change(d);
-  return store_.write(static_cast<std::size_t>(record), encode_dym(d));
+  // Read and written back in one set: nothing lands between the two.
+  return store_.as_save([&] {
+    DymRecord d;
+    const StoreStatus st = read(record, d);
+    if (st != StoreStatus::Ok) return st;
+    change(d);
+    return store_.write(static_cast<std::size_t>(record), encode_dym(d));
+  });
 }
 
 StoreStatus LevelLibrary::save_marker(int record, LevelMarker m, float x) {
@@ -123,11 +126,11 @@ StoreStatus LevelLibrary::save_level(int record, float depth, std::int16_t metho
   });
 }
 
-StoreStatus LevelLibrary::remove(int record, const LevelLibraryRow& shown) {
+StoreStatus LevelLibrary::remove(const LibraryState& listed_at, int record, const LevelLibraryRow& shown) {
   if (record < 1) return StoreStatus::IoError;
   const KeyMatch key({{kDymKeys.well(), Trim_Blank_Nul(shown.well_name)}, {kDymKeys.test(), Trim_Blank_Nul(shown.test_date)}},
                      KeyTrim::BlanksAndNuls);
-  return store_.remove_shown({{static_cast<std::size_t>(record), key}}, true);
+  return store_.remove_shown(listed_at, {{static_cast<std::size_t>(record), key}}, true);
 }
 
 std::int16_t cur_rec_after_delete(std::int16_t cur_rec, int removed) {

@@ -26,8 +26,8 @@ std::vector<StatSource> stat_confirmed_sources(const StatGrid& g, int a, int b, 
   return out;
 }
 
-StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::vector<StatSource>& sources,
-                                     int& removed) {
+StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const LibraryState& tabulated_at,
+                                     const std::vector<StatSource>& sources, int& removed) {
   removed = 0;
   if (sources.empty()) return StatDeleteStatus::Nothing;
   SaveSet* set = SaveSet::current();
@@ -40,6 +40,10 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const st
   if (set->content(file, content) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   StatRecords recs;
   if (parse_stat_records(content, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;
+  // Two tests of one well at one date are told apart only so: by the file being as tabulated.
+  LibraryState now;
+  if (set->state(file, now) != StoreStatus::Ok) return StatDeleteStatus::IoError;
+  if (now != tabulated_at) return StatDeleteStatus::Changed;
 
   std::vector<bool> gone(recs.size(), false);
   int chosen = 0;

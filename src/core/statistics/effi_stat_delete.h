@@ -2,8 +2,8 @@
 //
 // The user selects grid rows and confirms; exactly the records those rows show are removed,
 // each checked by its number and its key (trimmed well name and test date) against the file
-// as it is now. When any of them no longer stands where the table saw it (the file was
-// changed since it was tabulated), nothing is removed. The file is rewritten whole through
+// as it is now, and the file itself must be as it was when tabulated (its state,
+// library_state.h). When the file was changed since it was tabulated, nothing is removed. The file is rewritten whole through
 // a save set (save_through_set), as every deletion of records is, so a failure leaves the
 // original file untouched.
 #pragma once
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/messages.h"
+#include "core/storage/library_state.h"
 #include "core/statistics/effi_stat_table.h"
 
 namespace wb {
@@ -37,10 +38,12 @@ enum class [[nodiscard]] StatDeleteStatus {
 inline constexpr const char* kStatChangedText = "文件内容已改变,请重新统计后再删除!";
 // IoError is shown as records_not_deleted_text (messages.h).
 
-// Removes the records of `sources` from `file`, inside the open save set (none open: IoError):
-// the file read as the set holds it, its new content gathered. A file emptied by the deletion
-// stays, empty.
-StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::vector<StatSource>& sources,
-                                     int& removed);
+// Removes the records of `sources` from `file`, tabulated while it was in state `tabulated_at`
+// (library_state), inside the open save set (none open: IoError): the file as the set holds it
+// must still be in that state (Changed otherwise: another window, another program or a save left
+// unfinished changed it, and its numbers may name other records), its new content gathered. A
+// file emptied by the deletion stays, empty.
+StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const LibraryState& tabulated_at,
+                                     const std::vector<StatSource>& sources, int& removed);
 
 }  // namespace wb

@@ -40,8 +40,25 @@ std::string named_record_text(std::string_view well, std::string_view test) {
   return "\n井号：" + trim_blanks(well) + "\n测试日期：" + trim_blanks(test);
 }
 
-ShownDeletion delete_shown_record(RecordStore& store, long long number, const DeleteRule& rule, const KeyField& well,
-                                  const KeyField& test, MessageService& msg) {
+StoreStatus read_box_record(const RecordStore& store, std::size_t number, BoxRecord& out) {
+  out.read = library_state(store.path());
+  out.number = number;
+  const StoreStatus st = store.read(number, out.bytes);
+  if (st != StoreStatus::Ok) out = {};
+  return st;
+}
+
+BoxRecord named_box_record(const BoxRecord& shown, std::string_view text7) {
+  const long long n = record_number_of(text7);
+  return n >= 1 && static_cast<std::size_t>(n) == shown.number ? shown : BoxRecord{};
+}
+
+bool holds_box_record(const BoxRecord& shown, std::span<const std::uint8_t> r) {
+  return std::equal(r.begin(), r.end(), shown.bytes.begin(), shown.bytes.end());
+}
+
+ShownDeletion delete_shown_record(RecordStore& store, const BoxRecord& shown, const DeleteRule& rule,
+                                  const KeyField& well, const KeyField& test, MessageService& msg) {
   ShownDeletion out;
   const auto refused = [&](StoreStatus st) {
     if (st == StoreStatus::Damaged)
@@ -50,42 +67,44 @@ ShownDeletion delete_shown_record(RecordStore& store, long long number, const De
       msg.show(records_not_deleted_text(path_text(store.path()), store.refusal()), kDeleteFailedTitle, MsgButtons::Ok,
                MsgIcon::Warning);
   };
-  // Counted and read in a set: a save left unfinished lands first, and a folder the set cannot
-  // take (moved, another workbench's) is said rather than counted empty by name.
-  Bytes rec;
-  const StoreStatus read = store.as_save([&] {
+  const auto holds = [&](std::span<const std::uint8_t> r) { return holds_box_record(shown, r); };
+  // Counted and looked at in a set: a save left unfinished lands first, and a folder the set
+  // cannot take (moved, another workbench's) is said rather than counted empty by name.
+  bool as_shown = true;
+  const StoreStatus looked = store.as_save([&] {
     StoreStatus st = store.count(out.count);
-    if (st == StoreStatus::Ok && names_record(number, out.count)) st = store.read(static_cast<std::size_t>(number), rec);
+    if (st != StoreStatus::Ok || !shown.number) return st;
+    Bytes now;
+    as_shown = library_state(store.path()) == shown.read && names_record(static_cast<long long>(shown.number), out.count) &&
+               (st = store.read(shown.number, now)) == StoreStatus::Ok && holds(now);
     return st;
   });
-  if (read != StoreStatus::Ok) {
+  if (looked != StoreStatus::Ok) {
     if (!store.refusal().empty()) {
-      refused(read);
+      refused(looked);
       out.tried = true;
     }
     return out;
   }
-  // The key fields' bytes as stored (unsigned: GBK bytes compare as they are).
-  const auto field = [&](const KeyField& f) {
-    return rec.size() >= f.offset + f.length ? Bytes(rec.begin() + static_cast<std::ptrdiff_t>(f.offset),
-                                                     rec.begin() + static_cast<std::ptrdiff_t>(f.offset + f.length))
-                                             : Bytes();
+  if (!as_shown) {
+    // Changed since the record was shown: its number may name another record now.
+    msg.show(records_not_deleted_text(path_text(store.path()), kNotAsListedText), kDeleteFailedTitle, MsgButtons::Ok,
+             MsgIcon::Warning);
+    out.tried = true;
+    return out;
+  }
+  // The key fields as stored (unsigned: GBK bytes compare as they are).
+  const auto text = [&](const KeyField& f) {
+    if (shown.bytes.size() < f.offset + f.length) return std::string();
+    return Trim_Blank_Nul(gbk_to_utf8(
+        std::string_view(reinterpret_cast<const char*>(shown.bytes.data()) + f.offset, f.length)));
   };
-  const auto text = [](const Bytes& b) {
-    return Trim_Blank_Nul(gbk_to_utf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
-  };
-  const Bytes well_bytes = field(well), test_bytes = field(test);
-  const std::string named = rec.empty() ? std::string() : named_record_text(text(well_bytes), text(test_bytes));
-  const DeleteTarget t = delete_target(number, out.count, rule, msg, named);
+  const std::string named = shown.bytes.empty() ? std::string() : named_record_text(text(well), text(test));
+  const DeleteTarget t =
+      delete_target(static_cast<long long>(shown.number), out.count, rule, msg, named);
   if (!t.record) return out;
   out.tried = true;
-  // The record named goes only while it holds that key, inside the deletion's set.
-  const auto holds = [&](std::span<const std::uint8_t> r) {
-    return r.size() >= std::max(well.offset + well.length, test.offset + test.length) &&
-           std::equal(well_bytes.begin(), well_bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(well.offset)) &&
-           std::equal(test_bytes.begin(), test_bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(test.offset));
-  };
-  const StoreStatus st = store.remove_shown({{t.record, holds}});
+  const StoreStatus st = store.remove_shown(shown.read, {{t.record, holds}});
   if (st != StoreStatus::Ok) {
     refused(st);
     return out;

@@ -9,11 +9,15 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/common/bytes.h"
 #include "core/common/services.h"
+#include "core/storage/library_state.h"
+#include "core/storage/store_status.h"
 
 namespace wb {
 
@@ -127,12 +131,33 @@ DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule
 // The record a delete question names by its key: "\n井号：W1\n测试日期：200601011200".
 std::string named_record_text(std::string_view well, std::string_view test);
 
-// "×" of a window that shows record `number` of `store`'s library, whose key is the fields
-// `well` and `test`: the whole deletion, the window only shows what comes of it. The library
-// is counted and the record read in a set (after a save left unfinished landed; a program
-// folder moved or held by another workbench refuses it, said as records_not_deleted_text);
-// the question (delete_target by `rule`) names the record's key; the record goes through
-// RecordStore::remove_shown only while it still holds that key inside the deletion's set. A
+// The record a record box ("记录", Text7) shows: its number, its bytes as read and the
+// library's state at that read (library_state.h), so that a deletion by the box's number acts
+// on this record and on nothing else. number 0: none shown.
+struct BoxRecord {
+  std::size_t number = 0;
+  Bytes bytes;
+  LibraryState read;
+};
+class RecordStore;
+// Reads record `number` of `store`'s library as a record box shows it: the library's state
+// taken first, then the record. Not Ok (`out` emptied) when the number names no record.
+StoreStatus read_box_record(const RecordStore& store, std::size_t number, BoxRecord& out);
+// What a window's × deletes: the record its box showed while the box ("记录") still names it
+// (`text7`), else none (a box emptied or set to a number whose record was not read).
+BoxRecord named_box_record(const BoxRecord& shown, std::string_view text7);
+// Whether record bytes `r` are those of `shown`, byte for byte: two tests of one well at one
+// date (which the efficiency window allows) are told apart by what they hold.
+bool holds_box_record(const BoxRecord& shown, std::span<const std::uint8_t> r);
+
+// "×" of a window that shows `shown` (its record box) of `store`'s library, whose key is the
+// fields `well` and `test`: the whole deletion, the window only shows what comes of it. The
+// library is counted and the record looked at in a set (after a save left unfinished landed;
+// a program folder moved or held by another workbench refuses it, said as
+// records_not_deleted_text): a library changed since the record was read, or no longer holding
+// it at its number, deletes nothing and says so (kNotAsListedText) before anything is asked.
+// The question (delete_target by `rule`) names the key of the record shown; the record goes
+// through RecordStore::remove_shown, which checks the same again inside the deletion's set. A
 // refusal is said with its cause, a deletion not all of which is sure to be on the disk with
 // its note (records_deleted_note_text). A damaged library asks nothing.
 struct [[nodiscard]] ShownDeletion {
@@ -141,10 +166,9 @@ struct [[nodiscard]] ShownDeletion {
   std::size_t record = 0;  // the record deleted
   std::size_t count = 0;   // the library's records before it
 };
-class RecordStore;
 struct KeyField;
-ShownDeletion delete_shown_record(RecordStore& store, long long number, const DeleteRule& rule, const KeyField& well,
-                                  const KeyField& test, MessageService& msg);
+ShownDeletion delete_shown_record(RecordStore& store, const BoxRecord& shown, const DeleteRule& rule,
+                                  const KeyField& well, const KeyField& test, MessageService& msg);
 
 // The record to show once record `deleted` of `count` is gone: the one that took its place,
 // else the new last one (0 when none is left).

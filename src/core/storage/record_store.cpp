@@ -159,18 +159,27 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   // folder's lock and any save left unfinished are seen to first, the first record of a new
   // library too). The record's place is checked inside the set, against the library as the set
   // holds it.
-  const bool joins = SaveSet::current() != nullptr;
-  stale_ = false;
-  const StoreStatus st = in_set("“" + path_.filename().string() + "”的一条记录", [&] {
-    // `r` picked before a save left unfinished landed: an append would write over its record.
-    if (picked_before(joins)) return StoreStatus::IoError;
+  return in_set("“" + path_.filename().string() + "”的一条记录", [&] {
     std::size_t n = 0;
     if (const StoreStatus c = count(n); c != StoreStatus::Ok) return c;
     if (r < 1 || r > n + 1 || !writable()) return StoreStatus::IoError;
     return SaveSet::current()->patch(path_, static_cast<std::uint64_t>(r - 1) * len_, rec);
   });
-  if (stale_) refusal_ = kUnfinishedSaveLandedText;
+}
+
+StoreStatus RecordStore::write(const LibraryState& read, std::size_t r, const Bytes& rec) {
+  stale_ = nullptr;
+  const StoreStatus st = as_save([&] { return still(read, kLibraryChangedText) ? write(r, rec) : StoreStatus::IoError; });
+  if (stale_) refusal_ = stale_;
   return st;
+}
+
+bool RecordStore::still(const LibraryState& read, const char* why) {
+  LibraryState now;
+  if (SaveSet::current()->state(path_, now) != StoreStatus::Ok) return false;  // the set says why it could not open it
+  if (now == read) return true;
+  stale_ = why;
+  return false;
 }
 
 StoreStatus RecordStore::as_save(const std::function<StoreStatus()>& body) {
@@ -198,10 +207,7 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
 }
 
 StoreStatus RecordStore::remove(std::size_t r) {
-  const bool joins = SaveSet::current() != nullptr;
-  stale_ = false;
   return deleted(in_set(records_deletion_what(path_), [&] {
-    if (picked_before(joins)) return StoreStatus::IoError;
     std::vector<std::uint8_t> content;
     StoreStatus st = load_without(r, content);
     if (st != StoreStatus::Ok) return st;
@@ -213,10 +219,7 @@ StoreStatus RecordStore::remove(std::size_t r) {
 }
 
 StoreStatus RecordStore::remove_keeping_file(std::size_t r) {
-  const bool joins = SaveSet::current() != nullptr;
-  stale_ = false;
   return deleted(in_set(records_deletion_what(path_), [&] {
-    if (picked_before(joins)) return StoreStatus::IoError;
     std::vector<std::uint8_t> content;
     if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
     if (!writable()) return StoreStatus::IoError;
@@ -225,22 +228,23 @@ StoreStatus RecordStore::remove_keeping_file(std::size_t r) {
   }));
 }
 
-StoreStatus RecordStore::remove_shown(const std::vector<ShownRecord>& shown, bool keep_file) {
-  const bool joins = SaveSet::current() != nullptr;
-  stale_ = false;
-  bool moved = false;
+StoreStatus RecordStore::remove_shown(const LibraryState& read, const std::vector<ShownRecord>& shown, bool keep_file) {
+  stale_ = nullptr;
   const StoreStatus out = deleted(in_set(records_deletion_what(path_), [&] {
-    if (picked_before(joins)) return StoreStatus::IoError;
+    // Listed or shown while the library was as it is now, or its numbers may name other records.
+    if (!still(read, kNotAsListedText)) return StoreStatus::IoError;
     if (shown.empty()) return StoreStatus::Ok;
     std::vector<std::uint8_t> content;
     if (const StoreStatus st = load(content); st != StoreStatus::Ok) return st;
     const std::size_t n = content.size() / len_;
     std::vector<bool> gone(n, false);
     for (const ShownRecord& s : shown) {
-      // The number must name a record of the library as the set holds it, holding the key shown.
-      moved = s.number < 1 || s.number > n || gone[s.number - 1] ||
-              !s.holds(std::span<const std::uint8_t>(content).subspan((s.number - 1) * len_, len_));
-      if (moved) return StoreStatus::IoError;
+      // The number must name a record of the library as the set holds it, holding what it showed.
+      if (s.number < 1 || s.number > n || gone[s.number - 1] ||
+          !s.holds(std::span<const std::uint8_t>(content).subspan((s.number - 1) * len_, len_))) {
+        stale_ = kNotAsListedText;
+        return StoreStatus::IoError;
+      }
       gone[s.number - 1] = true;
     }
     drop_records(content, len_, gone);
@@ -248,12 +252,11 @@ StoreStatus RecordStore::remove_shown(const std::vector<ShownRecord>& shown, boo
     if (!writable()) return StoreStatus::IoError;
     return SaveSet::current()->gather_removal(path_);
   }));
-  if (moved) refusal_ = kNotAsListedText;
+  if (stale_) refusal_ = stale_;
   return out;
 }
 
 StoreStatus RecordStore::remove_if_empty() {
-  stale_ = false;
   return deleted(in_set(records_deletion_what(path_), [&] {
     SaveSet* set = SaveSet::current();
     std::uint64_t length = 0;
@@ -268,16 +271,7 @@ StoreStatus RecordStore::remove_if_empty() {
 StoreStatus RecordStore::deleted(StoreStatus st) {
   // A set's note speaks of a save: said of the deletion it made.
   if (st == StoreStatus::Ok && !note_.empty() && !note_.starts_with("记录已删除")) note_ = records_deleted_note_text(note_);
-  if (stale_) refusal_ = kDeletionAfterLandedSaveText;
   return st;
-}
-
-bool RecordStore::picked_before(bool joins) {
-  // A set of its own that had to finish a save left unfinished: the record number was picked
-  // before that save landed (it may now name another record), so nothing is written.
-  const SaveSet* set = SaveSet::current();
-  stale_ = !joins && set && set->landed_pending_save();
-  return stale_;
 }
 
 }  // namespace wb

@@ -30,13 +30,14 @@
 #include "core/common/bytes.h"
 #include "core/storage/durable_file.h"
 #include "core/storage/key_match.h"
+#include "core/storage/library_state.h"
 #include "core/storage/store_status.h"
 
 namespace wb {
 
 // A record as a window showed it: its number and what it showed there, as a test of the
-// record's bytes (the library's own KeyMatch of the key texts a list showed, or the key bytes
-// read when the question named the record).
+// record's bytes (the library's own KeyMatch of the key texts a list showed, or the record's
+// whole bytes as a record box read them, which tell apart two records of one key).
 struct ShownRecord {
   std::size_t number = 0;
   std::function<bool(std::span<const std::uint8_t>)> holds;
@@ -65,24 +66,32 @@ class RecordStore {
   // follow this program's saves; within an open SaveSet, over them as the set changes them.
   StoreStatus find(const KeyMatch& key, std::size_t& found) const;
 
-  // Writes record r in 1..count+1 (count+1 appends): that record alone (see the top).
+  // Writes record r in 1..count+1 (count+1 appends): that record alone (see the top). `r` is
+  // the open set's own: counted or found in the set the write joins (as_save), where nothing
+  // but the set changes the library. A number read before (a window's, a count outside the set)
+  // goes with the state it was read at (below).
   StoreStatus write(std::size_t r, const Bytes& rec);
+  // As write(r, rec) for a number read while the library was in state `read` (library_state,
+  // taken before that read): written only while the library is still in that state inside the
+  // set, else nothing is written (IoError, refusal() kLibraryChangedText).
+  StoreStatus write(const LibraryState& read, std::size_t r, const Bytes& rec);
   // Replace: overwrites the first matching record and sets `result` to 0, otherwise
   // appends and sets `result` to the new record's number.
   StoreStatus save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result);
-  // Removes record r; the records after it move down by one. An r outside 1..count
+  // Removes record r; the records after it move down by one. `r` is the set's own (counted in
+  // the set it joins); a row a window showed goes through remove_shown. An r outside 1..count
   // rewrites the library unchanged. When the last record goes, the file is removed (at the
   // commit of the set it runs in).
   StoreStatus remove(std::size_t r);
   // As remove(), but an emptied library stays as a file of length 0.
   StoreStatus remove_keeping_file(std::size_t r);
-  // Removes exactly the records `shown` (in any order, each once): inside the set each number
-  // must still hold the key it was shown with. When one does not (the library was changed since
-  // it was listed), or the set of its own had to land a save left unfinished first (the records
-  // were picked before), nothing is deleted: IoError, refusal() kNotAsListedText or
-  // kDeletionAfterLandedSaveText (messages.h). A library emptied by it is removed, or with
-  // `keep_file` stays as a file of length 0.
-  StoreStatus remove_shown(const std::vector<ShownRecord>& shown, bool keep_file = false);
+  // Removes exactly the records `shown` (in any order, each once), read from the library in
+  // state `read` (library_state, taken before the listing or the read that showed them): inside
+  // the set the library must still be in that state and each number must still hold what it
+  // showed. When it is not (another window, another program or a save left unfinished changed
+  // the library since), nothing is deleted: IoError, refusal() kNotAsListedText (messages.h). A
+  // library emptied by it is removed, or with `keep_file` stays as a file of length 0.
+  StoreStatus remove_shown(const LibraryState& read, const std::vector<ShownRecord>& shown, bool keep_file = false);
   // Deletes the library when it is a file of length 0 (a missing one, or one with records,
   // stays): a deletion as any other, through the set.
   StoreStatus remove_if_empty();
@@ -105,12 +114,11 @@ class RecordStore {
 
  private:
   StoreStatus load(std::vector<std::uint8_t>& content) const;
-  // `st` of a deletion, its note said as of a deletion, its refusal that of picked_before.
+  // `st` of a deletion, its note said as of a deletion.
   StoreStatus deleted(StoreStatus st);
-  // Whether the set the store's write or deletion runs in is its own (`joins` false) and had to
-  // finish a save left unfinished first: the record number was picked before that. Kept in
-  // stale_ for the refusal.
-  bool picked_before(bool joins);
+  // Whether the library is, inside the open set, in state `read`; when not, refusal `why` is kept
+  // for after the set.
+  bool still(const LibraryState& read, const char* why);
   // The library as load() gives it, without record r (from 1); a number outside 1..count
   // leaves it whole.
   StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
@@ -132,7 +140,7 @@ class RecordStore {
   std::string refusal_;
   std::string body_refusal_;
   std::string note_;
-  bool stale_ = false;
+  const char* stale_ = nullptr;  // why a number read before was refused inside the set
 };
 
 }  // namespace wb

@@ -13,6 +13,7 @@
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/storage/file_read.h"
+#include "core/storage/library_state.h"
 #include "core/common/paths.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
@@ -48,7 +49,7 @@ SaveSet::SaveSet(std::optional<fs::path> journal, std::string what)
       std::string why;
       bool belongs = false;
       folders_ = held_save_folders(*lock_, *journal_);
-      opened_ = finish_save_locked(folders_, read, why, &belongs, nullptr, &landed_pending_);
+      opened_ = finish_save_locked(folders_, read, why, &belongs);
       if (opened_ != StoreStatus::Ok) cause_ = pending_save_refusal(read, why, belongs, *journal_, own_folder);
     }
   }
@@ -166,6 +167,20 @@ StoreStatus SaveSet::length(const fs::path& path, std::uint64_t& length) {
   const File* f = library(path, st);
   if (!f) return st;
   length = f->changed && f->whole ? f->content.size() : f->length;
+  return StoreStatus::Ok;
+}
+
+StoreStatus SaveSet::state(const fs::path& path, LibraryState& out) {
+  out = {};
+  StoreStatus st;
+  const File* f = library(path, st);
+  if (!f) return st;
+  if (f->held.fd >= 0) out = library_state(f->held.fd);
+  // What the set has changed counts as one more write: a number read before it no longer holds.
+  if (f->changed) {
+    if (!out.identity) out.identity = FileIdentity{};
+    ++out.identity->writes;
+  }
   return StoreStatus::Ok;
 }
 

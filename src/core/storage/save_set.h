@@ -54,6 +54,7 @@
 
 #include "core/storage/file_identity.h"
 #include "core/storage/kept_keys.h"
+#include "core/storage/library_state.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
 #include "core/storage/store_status.h"
@@ -97,10 +98,6 @@ std::optional<std::filesystem::path> program_journal_of(const std::filesystem::p
 // save of several libraries there can take it with the others. A library chosen elsewhere is
 // read and rewritten alone, but a save of several refuses it.
 bool joins_save_sets(const std::filesystem::path& library, const std::filesystem::path& journal);
-// Why a write whose record was picked before its set opened was refused: opening the set
-// landed a save left unfinished, so the place picked may now hold that save's record.
-inline constexpr const char* kUnfinishedSaveLandedText = "上次中断的保存刚刚完成，库的内容已变，请重新保存";
-
 // What a save is told beside "saved" when its journal is in place but could not be synced
 // (errno `err`), so no library was written: the next set or start completes it, unless the
 // file system turned read-only (EROFS), when the save may be lost whatever happens and the
@@ -132,10 +129,6 @@ class SaveSet {
   const std::string& cause() const { return cause_; }
 
   static SaveSet* current();
-  // Whether opening the set landed a save left unfinished, writing a library: what was counted
-  // or found before the set opened may no longer hold. False for a journal that wrote nothing
-  // (one cut short in its own write, or already in its libraries).
-  bool landed_pending_save() const { return landed_pending_; }
 
   // The libraries as the set sees them. A library is opened once, at its first use in the set,
   // and that descriptor serves every count, read, key and check of it and its commit: one whose
@@ -148,6 +141,10 @@ class SaveSet {
   StoreStatus exists(const std::filesystem::path& path, bool& exists);
   // Its length; 0 for a missing library. IoError when it cannot be opened or is no regular file.
   StoreStatus length(const std::filesystem::path& path, std::uint64_t& length);
+  // Its state (library_state.h) as the set holds it: that of the file the set opened (none for
+  // a missing one), moved once more when the set has changed it. A number read while the
+  // library was in another state is no longer sure to name the record it named.
+  StoreStatus state(const std::filesystem::path& path, LibraryState& out);
   // Bytes [offset, offset + out.size()); IoError past its end or when it cannot be read.
   StoreStatus read(const std::filesystem::path& path, std::uint64_t offset, std::vector<std::uint8_t>& out);
   // The whole content (empty for a missing library).
@@ -228,7 +225,6 @@ class SaveSet {
   std::string note_;
   std::string unopened_;
   bool registered_ = false;
-  bool landed_pending_ = false;
   HeldFolders folders_;  // the held folders, when the set opened
 };
 

@@ -326,7 +326,8 @@ std::string delete_question(const LibraryInfo& lib, long long row, std::string_v
          trim_blanks(well) + "\n测试日期：" + trim_blanks(date);
 }
 
-DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, long long n) {
+DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, const LibraryState& listed_at,
+                                   long long n) {
   const LibraryInfo& lib = library_info(kind);
   RecordStore store(prog.sys() / lib.file_name, lib.record_length);
   DeleteResult out;
@@ -342,8 +343,11 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
     out.refusal = store.refusal();
     return out;
   }
-  std::size_t r = n >= 1 ? static_cast<std::size_t>(n) : 0;
-  st = store.remove_keeping_file(r);
+  // A row past the records shows none: nothing of it to delete.
+  std::vector<ShownRecord> shown;
+  if (n >= 1 && static_cast<std::size_t>(n) <= count)
+    shown.push_back({static_cast<std::size_t>(n), [](std::span<const std::uint8_t>) { return true; }});
+  st = store.remove_shown(listed_at, shown, true);
   out.status = from_store(st);
   out.refusal = store.refusal();
   if (st == StoreStatus::Ok) out.note = store.note();

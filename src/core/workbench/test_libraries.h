@@ -19,6 +19,7 @@
 #include "core/common/listing_texts.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
+#include "core/storage/library_state.h"
 #include "core/workbench/test_state.h"
 
 namespace wb {
@@ -155,12 +156,18 @@ struct [[nodiscard]] DeleteResult {
   std::string refusal;  // why the deletion's set wrote nothing (RecordStore::refusal)
   std::string note;     // deleted, but not all of it sure to be on the disk (records_deleted_note_text)
 };
-// sc_num_Click after the user said Yes: removes record n (rows outside 1 … count leave the
-// records as they are) through the library's set (RecordStore::remove_keeping_file; an empty library
-// is removed). The grid is listed again after a failure too (a deletion said to have failed changed nothing, but the library may have been
-// changed by another program meanwhile); not after a damaged library, which its listing would
-// only name again.
-DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, long long n);
+// sc_num_Click after the user said Yes: removes record n, the grid's row, listed while the
+// library was in state `listed_at` (library_state, taken before the listing), through the
+// library's set (RecordStore::remove_shown, the emptied library kept as a file of length 0; an
+// empty library is removed): nothing is deleted when the library changed since it was listed
+// (refusal kNotAsListedText), so the row names the record it showed; a row past the records
+// deletes nothing. The record is not checked by its key as well: the texts a row shows need not
+// give back the stored bytes, and no save of these libraries rewrites a record in place under
+// another key. The grid is listed again after a failure too (a deletion said to have failed
+// changed nothing, but the library may have been changed by another program meanwhile); not
+// after a damaged library, which its listing would only name again.
+DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, const LibraryState& listed_at,
+                                   long long n);
 
 // A message for the user about a failed library operation.
 struct UserMessage {

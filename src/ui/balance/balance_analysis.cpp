@@ -646,6 +646,8 @@ void BalanceAnalysis::set_record_number(std::size_t r) {
   Text7->blockSignals(true);
   Text7->setText(QString::number(r));
   Text7->blockSignals(false);
+  // The window shows the record just saved: read again, with the library's state after the save.
+  std::ignore = read_box_record(RecordStore(u8path(Phfx_File), kPhfxRecordSize), r, shown_record_);
 }
 
 void BalanceAnalysis::Cmd_Save_Click() {
@@ -723,6 +725,7 @@ void BalanceAnalysis::Comb_TestTime_Click() {
 void BalanceAnalysis::Text7_Change() {
   const PhfxShown shown = show_phfx_record(u8path(Phfx_File), s(Text7->text()), Chk_Load->isChecked(), Phfx_Rec);
   if (!shown.shown) return;
+  shown_record_ = shown.read;
   if (shown.load_kept) Chk_Load->setChecked(false);
   BlcRecode_To_Text();
   const int failed = state.held.holds_stroke() ? fit_electric_regressions(state) : 0;
@@ -756,7 +759,7 @@ void BalanceAnalysis::Cmd_Review_Click(int index) {
     if (const auto next = phfx_review_target(lib, s(Text7->text()), index)) Text7->setText(QString::number(*next));
     return;
   }
-  const PhfxDeleteResult r = delete_phfx_record(lib, s(Text7->text()), *services().messages);
+  const PhfxDeleteResult r = delete_phfx_record(lib, named_box_record(shown_record_, s(Text7->text())), *services().messages);
   // Deleted or refused, the library as it now is: its wells, and the record the number names now.
   if (!r.relist) return;
   Comb_WellName->clear();
@@ -769,7 +772,7 @@ void BalanceAnalysis::Cmd_Review_Click(int index) {
 
 bool BalanceAnalysis::kill_jl(int first, int last, int row) {
   const KeyListing none;
-  return delete_phfx_rows(u8path(Phfx_File), first, last, row, print_listing_ ? *print_listing_ : none,
+  return delete_phfx_rows(u8path(Phfx_File), first, last, row, print_listed_at_, print_listing_ ? *print_listing_ : none,
                           *services().messages);
 }
 

@@ -24,6 +24,8 @@
 
 #include "core/balance/balance_analysis.h"
 #include "core/balance/phfx_record.h"
+#include "core/storage/library_state.h"
+#include "core/storage/record_browser.h"
 #include "core/common/paths.h"
 #include "platform/picture_box.h"
 #include "ui/workbench/analysis_windows.h"
@@ -134,7 +136,7 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   void load_well_base();
   void set_text1(const std::string& text);
   void show_boxes(const PhfxView& v, bool with_box27);
-  void set_record_number(std::size_t r);
+  void set_record_number(std::size_t r);  // the record just saved: shown, as × deletes it
   void save_chart(PictureBox* pic, const char* title, const char* suffix);
   std::string proposed_file_name(const std::string& suffix) const;
   void write_intermediate_files(const std::vector<IntermediateFile>& files);
@@ -147,6 +149,8 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   class BalancePrint* print_window_ = nullptr;
   // What the print selection lists: its deletion takes the records shown, by their keys.
   std::shared_ptr<const KeyListing> print_listing_;
+  LibraryState print_listed_at_;  // the library's state when print_listing_ was read
+  BoxRecord shown_record_;        // the record Text7 shows, as read: what × deletes
 };
 
 // Registers the window's factory in analysis_windows() (toolbar button 1).

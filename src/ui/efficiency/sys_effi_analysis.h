@@ -92,6 +92,7 @@ class SysEffiAnalysis : public QWidget, public EfficiencyHandOver {
   // Record browser and library boxes (sys_effi_analysis_records.cpp).
   // "当前记录需要保存吗?" when the boxes were edited, and the save (Text7 then names the record).
   [[nodiscard]] EditedSave offer_save_edited();
+  void show_saved_record();  // the record Text7 names, just saved, as × deletes it
   void EffiRecode_To_Text();  // the record numbered in Text7, then its curves from the libraries
   void Find_WellNmae_To_Comb();
   void Comb_WellName_Click();

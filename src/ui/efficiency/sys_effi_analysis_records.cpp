@@ -4,6 +4,7 @@
 // file applies what it returns to the boxes, lists and curves.
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <tuple>
 
 #include "core/records/dlph_record.h"
@@ -57,10 +58,18 @@ EditedSave SysEffiAnalysis::offer_save_edited() {
   if (saved == EditedSave::Saved) {
     Text7->setText(qs(text7));
     shown_text7_ = Text7->text();
+    show_saved_record();
     st.shown_damage = {};  // what the library holds now is what the boxes show
     Find_WellNmae_To_Comb();
   }
   return saved;
+}
+
+void SysEffiAnalysis::show_saved_record() {
+  // The boxes show the record just saved: read again, with the library's state after the save.
+  std::ignore = read_box_record(RecordStore(st.Effi_File, kGtYmRecordSize),
+                                static_cast<std::size_t>(std::max(0LL, record_number_of(str(Text7->text())))),
+                                st.shown_record);
 }
 
 EffiWellBaseSource SysEffiAnalysis::well_base_source() const {
@@ -89,6 +98,7 @@ void SysEffiAnalysis::Cmd_Save_Click() {
   if (!r.effi.saved) return;  // declined, or the library said why; the record stays marked as edited
   Text7->setText(QString::number(r.effi.record));
   shown_text7_ = Text7->text();
+  show_saved_record();
   st.Edit_Flag = false;
   st.shown_damage = {};  // what the library holds now is what the boxes show
   Find_WellNmae_To_Comb();
@@ -172,6 +182,7 @@ void SysEffiAnalysis::EffiRecode_To_Text() {
   const std::string text7 = str(Text7->text());
   const EffiShown shown = wb::EffiRecode_To_Text(st.Effi_File, text7, st.Text1);
   st.shown_damage = shown_damage_of(shown, st.Text1);
+  st.shown_record = shown.read;
   if (shown.shown) {
     Comb_WellName->setEditText(qs(shown.well_text));
     Comb_TestTime->setEditText(qs(shown.test_text));
@@ -217,12 +228,13 @@ void SysEffiAnalysis::Cmd_Review_Click(int index) {
     EffiRecode_To_Text();
     return;
   }
-  const EffiDeleteResult d = delete_effi_record(st.Effi_File, str(Text7->text()), *services().messages);
+  const EffiDeleteResult d =
+      delete_effi_record(st.Effi_File, named_box_record(st.shown_record, str(Text7->text())), *services().messages);
   // Deleted or refused, the library as it now is: its wells, and the record the number names now.
   if (!d.relist) return;
   Comb_WellName->clear();
   Find_WellNmae_To_Comb();
-  Text7->setText(qs(d.Text7));
+  if (d.deleted) Text7->setText(qs(d.Text7));
   EffiRecode_To_Text();
 }
 

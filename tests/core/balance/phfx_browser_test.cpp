@@ -12,6 +12,7 @@
 #include "core/storage/record_browser.h"
 #include "core/storage/record_store.h"
 #include "core/common/trim.h"
+#include "../storage/box_record.h"
 #include "../workbench/temp_program_folder.h"
 #include "phfx_test_library.h"
 
@@ -113,7 +114,7 @@ TEST(PhfxBrowser, TheOnlyRecordIsNotDeleted) {
   for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
     test::ScriptedMessages msg;
     msg.answers.push_back(answer);
-    EXPECT_FALSE(delete_phfx_record(d.lib(), "1", msg).deleted);
+    EXPECT_FALSE(delete_phfx_record(d.lib(), test::box_record(d.lib(), kPhfxRecordSize, "1"), msg).deleted);
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_EQ(msg.shown[0].text, std::string(kDeleteRecordQuestion) + "\n井号：W1\n测试日期：200601011200");
     ASSERT_TRUE(fs::exists(d.lib()));
@@ -126,7 +127,7 @@ TEST(PhfxBrowser, DeleteAsksAndTheNumberThenNamesTheNextRecord) {
   TempDir d;
   write_library(d.lib(), kDuplicated);
   test::ScriptedMessages msg;
-  const PhfxDeleteResult r = delete_phfx_record(d.lib(), "2", msg);
+  const PhfxDeleteResult r = delete_phfx_record(d.lib(), test::box_record(d.lib(), kPhfxRecordSize, "2"), msg);
   ASSERT_EQ(msg.shown.size(), 1u);
   EXPECT_EQ(msg.shown[0].text, std::string(kDeleteRecordQuestion) + "\n井号：W2\n测试日期：200601011200");
   EXPECT_EQ(msg.shown[0].buttons, MsgButtons::YesNo);
@@ -139,7 +140,7 @@ TEST(PhfxBrowser, DeleteAsksAndTheNumberThenNamesTheNextRecord) {
   EXPECT_EQ(phfx_record_of(d.lib(), "W2", "200601011200"), 0u);
 
   // The first of a key going makes its later record the one the list finds.
-  ASSERT_TRUE(delete_phfx_record(d.lib(), "1", msg).deleted);
+  ASSERT_TRUE(delete_phfx_record(d.lib(), test::box_record(d.lib(), kPhfxRecordSize, "1"), msg).deleted);
   EXPECT_EQ(phfx_record_of(d.lib(), "W1", "200601011200"), 1u);
   EXPECT_EQ(point_nums(d.lib()), (std::vector<int>{3, 4}));
 }
@@ -164,8 +165,9 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     test::ScriptedMessages msg;
     msg.answers = {c.answer};
     std::shared_ptr<const KeyListing> listed;
+    const LibraryState listed_at = library_state(d.lib());
     ASSERT_EQ(phfx_listing(d.lib(), listed), StoreStatus::Ok);
-    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, *listed, msg), c.deleted);
+    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, listed_at, *listed, msg), c.deleted);
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_EQ(msg.shown[0].text, c.question);
     EXPECT_EQ(msg.shown[0].title, kWarningTitle);
@@ -184,7 +186,7 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     l.texts.add("200601011200");
     return l;
   }();
-  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, one, msg));
+  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, library_state(d.lib()), one, msg));
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text, damaged_libraries_text({{d.lib(), kPhfxRecordSize}}));
   EXPECT_EQ(msg.shown[1].title, kBadFormatTitle);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../storage/box_record.h"
 #include "../storage/journal_folder.h"
 #include "core/balance/phfx_browser.h"
 #include "core/balance/phfx_record.h"
@@ -178,15 +179,24 @@ void library(const fs::path& lib, int n) {
 std::vector<int> point_nums(const fs::path& lib) { return test::phfx_point_nums(lib); }
 
 // Rows first..last (either order, clipped to the library) as the print selection lists them:
-// each number with the key its row shows.
-std::vector<ShownRecord> listed_rows(const fs::path& lib, std::size_t first, std::size_t last) {
+// each number with the key its row shows, and the library's state when they were listed.
+struct ListedRows {
+  LibraryState at;
+  std::vector<ShownRecord> rows;
+};
+ListedRows listed_rows(const fs::path& lib, std::size_t first, std::size_t last) {
+  ListedRows out;
+  out.at = library_state(lib);
   std::shared_ptr<const KeyListing> l;
   EXPECT_EQ(phfx_listing(lib, l), StoreStatus::Ok);
   if (first > last) std::swap(first, last);
-  std::vector<ShownRecord> out;
   for (std::size_t r = std::max<std::size_t>(first, 1); r <= std::min(last, l->size()); ++r)
-    out.push_back({r, phfx_key_match(std::string(l->well_name(r - 1)), std::string(l->test_date(r - 1)))});
+    out.rows.push_back({r, phfx_key_match(std::string(l->well_name(r - 1)), std::string(l->test_date(r - 1)))});
   return out;
+}
+StoreStatus delete_listed(const fs::path& lib, const ListedRows& l, std::string* note = nullptr,
+                          std::string* refusal = nullptr) {
+  return delete_phfx_range(lib, l.at, l.rows, note, refusal);
 }
 
 TEST(PhfxLibrary, RangeDeletes) {
@@ -206,14 +216,14 @@ TEST(PhfxLibrary, RangeDeletes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
     library(lib, 6);
-    ASSERT_EQ(delete_phfx_range(lib, listed_rows(lib, c.first, c.last)), StoreStatus::Ok);
+    ASSERT_EQ(delete_listed(lib, listed_rows(lib, c.first, c.last)), StoreStatus::Ok);
     EXPECT_EQ(point_nums(lib), c.left);
   }
   // A library of a wrong length is refused and left as it was.
   {
     std::ofstream(lib, std::ios::binary) << std::string(2148 + 7, 'x');
   }
-  EXPECT_EQ(delete_phfx_range(lib, {{1, phfx_key_match("W1", "200601011201")}}), StoreStatus::Damaged);
+  EXPECT_EQ(delete_phfx_range(lib, library_state(lib), {{1, phfx_key_match("W1", "200601011201")}}), StoreStatus::Damaged);
   EXPECT_EQ(fs::file_size(lib), 2155u);
 }
 
@@ -224,18 +234,18 @@ TEST(PhfxLibrary, RangeDeleteListedBeforeASaveLandedDeletesNothing) {
   TempDir d;
   const fs::path lib = d.root / "sys" / "phfx.dat";
   library(lib, 6);
-  const std::vector<ShownRecord> rows = listed_rows(lib, 2, 2);
+  const ListedRows rows = listed_rows(lib, 2, 2);
   const fs::path saved = d.root / "saved.dat";
   library(saved, 4);
   std::vector<std::uint8_t> content;
   ASSERT_TRUE(read_file(saved, content));
   test::plant_committed_save(d.root, "sys/phfx.dat", content);
   std::string note, refusal;
-  EXPECT_EQ(delete_phfx_range(lib, rows, &note, &refusal), StoreStatus::IoError);
-  EXPECT_EQ(refusal, kDeletionAfterLandedSaveText);
+  EXPECT_EQ(delete_listed(lib, rows, &note, &refusal), StoreStatus::IoError);
+  EXPECT_EQ(refusal, kNotAsListedText);
   EXPECT_EQ(point_nums(lib), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_FALSE(save_pending(d.root / "sys" / kSaveJournalName));
-  ASSERT_EQ(delete_phfx_range(lib, listed_rows(lib, 2, 2), &note, &refusal), StoreStatus::Ok);
+  ASSERT_EQ(delete_listed(lib, listed_rows(lib, 2, 2), &note, &refusal), StoreStatus::Ok);
   EXPECT_EQ(point_nums(lib), (std::vector<int>{1, 3, 4}));
 }
 
@@ -245,11 +255,11 @@ TEST(PhfxLibrary, RangeDeleteOfRowsNoLongerAtTheirNumbersDeletesNothing) {
   TempDir d;
   const fs::path lib = d.root / "sys" / "phfx.dat";
   library(lib, 5);
-  const std::vector<ShownRecord> rows = listed_rows(lib, 2, 3);  // W2 W3
+  const ListedRows rows = listed_rows(lib, 2, 3);  // W2 W3
   // Record 1 goes by another way: W2 W3 are now records 1 and 2.
-  ASSERT_EQ(delete_phfx_range(lib, listed_rows(lib, 1, 1)), StoreStatus::Ok);
+  ASSERT_EQ(delete_listed(lib, listed_rows(lib, 1, 1)), StoreStatus::Ok);
   std::string refusal;
-  EXPECT_EQ(delete_phfx_range(lib, rows, nullptr, &refusal), StoreStatus::IoError);
+  EXPECT_EQ(delete_listed(lib, rows, nullptr, &refusal), StoreStatus::IoError);
   EXPECT_EQ(refusal, kNotAsListedText);
   EXPECT_EQ(point_nums(lib), (std::vector<int>{2, 3, 4, 5}));
 }
@@ -326,7 +336,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
     library(lib, 3);
     ScriptedAnswers msg;
     msg.answers = {c.answer};
-    const PhfxDeleteResult r = delete_phfx_record(lib, c.text7, msg);
+    const PhfxDeleteResult r = delete_phfx_record(lib, test::box_record(lib, kPhfxRecordSize, c.text7), msg);
     EXPECT_EQ(msg.shown, std::vector<std::string>{c.question});
     EXPECT_EQ(r.deleted, c.deleted);
     EXPECT_EQ(r.next, c.next);
@@ -336,7 +346,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
   // The only record is asked about and stays.
   library(lib, 1);
   ScriptedAnswers msg;
-  const PhfxDeleteResult last = delete_phfx_record(lib, "1", msg);
+  const PhfxDeleteResult last = delete_phfx_record(lib, test::box_record(lib, kPhfxRecordSize, "1"), msg);
   EXPECT_EQ(msg.shown, std::vector<std::string>{std::string(kDeleteRecordQuestion) + "\n井号：W1\n测试日期：200601011201"});
   EXPECT_FALSE(last.deleted);
   EXPECT_EQ(point_nums(lib), std::vector<int>{1});
@@ -345,7 +355,7 @@ TEST(PhfxLibrary, BrowseAndDeleteTheShownRecord) {
     std::ofstream(lib, std::ios::binary) << std::string(kPhfxRecordSize + 7, 'x');
   }
   ScriptedAnswers none;
-  EXPECT_FALSE(delete_phfx_record(lib, "1", none).deleted);
+  EXPECT_FALSE(delete_phfx_record(lib, test::box_record(lib, kPhfxRecordSize, "1"), none).deleted);
   EXPECT_TRUE(none.shown.empty());
   EXPECT_FALSE(phfx_review_target(lib, "1", 1));
 }

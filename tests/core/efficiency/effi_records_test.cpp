@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../storage/box_record.h"
 #include "../workbench/temp_program_folder.h"
 #include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
@@ -324,7 +325,7 @@ TEST(EffiRecords, DeleteKeepsTheOthersInOrder) {
     SCOPED_TRACE(c.text7);
     Lib lib;
     for (const char* w : {"A", "B", "C", "D", "E"}) ASSERT_TRUE(lib.save(sample_effi_boxes(w)).saved);
-    const EffiDeleteResult r = delete_effi_record(lib.effi(), c.text7, lib.msg);
+    const EffiDeleteResult r = delete_effi_record(lib.effi(), test::box_record(lib.effi(), kGtYmRecordSize, c.text7), lib.msg);
     EXPECT_TRUE(r.deleted);
     EXPECT_EQ(r.Text7, c.next);
     ASSERT_EQ(lib.msg.shown.size(), 1u);
@@ -347,7 +348,7 @@ TEST(EffiRecords, ADeletionIsRefusedPastAnInterruptedSaveThatCannotBeFinished) {
   const auto before = file_bytes(lib.effi());
   put_bytes(lib.tp.prog.sys() / kSaveJournalName, {'W', 'B', 'S', 'A', 'V', 'E', '2', '\n', 'C'});  // cut short
   lib.msg.answers = {MsgAnswer::Yes};
-  const EffiDeleteResult r = delete_effi_record(lib.effi(), "1", lib.msg);
+  const EffiDeleteResult r = delete_effi_record(lib.effi(), test::box_record(lib.effi(), kGtYmRecordSize, "1"), lib.msg);
   EXPECT_FALSE(r.deleted);
   EXPECT_TRUE(r.relist);
   EXPECT_EQ(file_bytes(lib.effi()), before);
@@ -361,21 +362,21 @@ TEST(EffiRecords, DeleteRefusals) {
   Lib lib;
   ASSERT_TRUE(lib.save(sample_effi_boxes("A")).saved);
   // The last record stays, without a question.
-  EXPECT_FALSE(delete_effi_record(lib.effi(), "1", lib.msg).deleted);
+  EXPECT_FALSE(delete_effi_record(lib.effi(), test::box_record(lib.effi(), kGtYmRecordSize, "1"), lib.msg).deleted);
   EXPECT_TRUE(lib.msg.shown.empty());
   ASSERT_TRUE(lib.save(sample_effi_boxes("B")).saved);
   // No.
   lib.msg.answers = {MsgAnswer::No};
-  EXPECT_FALSE(delete_effi_record(lib.effi(), "1", lib.msg).deleted);
+  EXPECT_FALSE(delete_effi_record(lib.effi(), test::box_record(lib.effi(), kGtYmRecordSize, "1"), lib.msg).deleted);
   EXPECT_EQ(lib.count(), 2u);
   // No record shown.
   lib.msg.shown.clear();
-  EXPECT_FALSE(delete_effi_record(lib.effi(), "", lib.msg).deleted);
+  EXPECT_FALSE(delete_effi_record(lib.effi(), test::box_record(lib.effi(), kGtYmRecordSize, ""), lib.msg).deleted);
   EXPECT_TRUE(lib.msg.shown.empty());
   // A library that cannot be replaced keeps every record and says so.
   const auto before = file_bytes(lib.effi());
   std::filesystem::permissions(lib.effi(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-  const EffiDeleteResult r = delete_effi_record(lib.effi(), "2", lib.msg);
+  const EffiDeleteResult r = delete_effi_record(lib.effi(), test::box_record(lib.effi(), kGtYmRecordSize, "2"), lib.msg);
   EXPECT_FALSE(r.deleted);
   EXPECT_EQ(r.Text7, "2");
   ASSERT_EQ(lib.msg.shown.size(), 2u);

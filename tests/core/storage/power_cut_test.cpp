@@ -56,6 +56,7 @@
 #include <utility>
 #include <vector>
 
+#include "../workbench/grid_row_delete.h"
 #include "core/balance/balance_save.h"
 #include "core/balance/phfx_browser.h"
 #include "core/balance/phfx_record.h"
@@ -78,6 +79,7 @@
 #include "core/workbench/joint_store.h"
 #include "core/workbench/test_libraries.h"
 #include "../design/design_records_fixture.h"
+#include "box_record.h"
 #include "journal_folder.h"
 #include "fs_recorder.h"
 #include "sync_recorder.h"
@@ -783,22 +785,39 @@ bool save_diagnosis(const ProgramFolder& prog, int k, int value) {
   return Cmd_Save_Click(st, io);
 }
 
+// The diagnosis window's "×" on record r, shown as the window shows it.
+bool delete_diagnosis(const ProgramFolder& prog, int r) {
+  YesMessages msg;
+  DiagnosisState st;
+  DiagnosisIo io{msg, nullptr};
+  diagnosis_load(st, prog, io);
+  set_Text7(st, std::to_string(r), io);
+  const std::uintmax_t before = fs::file_size(st.Bgt_Path);
+  Cmd_Review_Click(st, 2, io);
+  return fs::file_size(st.Bgt_Path) + kBgtRecordSize == before;
+}
+
+// The level window's marker moved on record r (read and written back in one set).
+bool move_level_marker(const ProgramFolder& prog, int r) {
+  return LevelLibrary(prog).save_marker(r, LevelMarker::Level, 123.0f) == StoreStatus::Ok;
+}
+
 // The counterbalance window's "×" on record r.
 bool delete_balance(const ProgramFolder& prog, int r) {
   YesMessages msg;
-  return delete_phfx_record(phfx_path(prog), std::to_string(r), msg).deleted;
+  return delete_phfx_record(phfx_path(prog), test::box_record(phfx_path(prog), kPhfxRecordSize, std::to_string(r)), msg).deleted;
 }
 
 // The efficiency window's "×" on record r.
 bool delete_efficiency(const ProgramFolder& prog, int r) {
   YesMessages msg;
-  return delete_effi_record(gt_ym_path(prog), std::to_string(r), msg).deleted;
+  return delete_effi_record(gt_ym_path(prog), test::box_record(gt_ym_path(prog), kGtYmRecordSize, std::to_string(r)), msg).deleted;
 }
 
 // The main window's "删除" on row r of the card library (rewritten whole through its backup
 // file, then renamed over it).
 bool delete_card(const ProgramFolder& prog, int r) {
-  const DeleteResult d = delete_library_record(prog, LibraryKind::Card, r);
+  const DeleteResult d = wb::test::delete_grid_row(prog, LibraryKind::Card, r);
   tell(d.note);
   return d.status == LibStatus::Ok;
 }
@@ -826,9 +845,11 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   std::size_t before = 0, after = 0;
   if (RecordStore(phfx_path(prog), kPhfxRecordSize).count(before) != StoreStatus::Ok) return false;
   std::shared_ptr<const KeyListing> listed;
+  LibraryState listed_at;
+  listed_at = library_state(phfx_path(prog));
   if (phfx_listing(phfx_path(prog), listed) != StoreStatus::Ok) return false;
   const std::size_t told = said().size();
-  if (!delete_phfx_rows(phfx_path(prog), first, last, first, *listed, msg)) return false;
+  if (!delete_phfx_rows(phfx_path(prog), first, last, first, listed_at, *listed, msg)) return false;
   // The records gone, unless the deletion said it is left to the next start.
   return said().size() > told || (RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
                                   after + static_cast<std::size_t>(last - first + 1) == before);
@@ -858,6 +879,8 @@ void land_pending_balance_deletion(const ProgramFolder& p) {
   kept.erase(kept.begin() + kPhfxRecordSize, kept.begin() + 2 * kPhfxRecordSize);
   test::plant_committed_save(p.root, "sys/phfx.dat", kept);
   std::shared_ptr<const KeyListing> listed;
+  LibraryState listed_at;
+  listed_at = library_state(phfx_path(p));
   ASSERT_EQ(phfx_listing(phfx_path(p), listed), StoreStatus::Ok);
   ASSERT_EQ(listed->size(), 2u);
   ASSERT_FALSE(save_pending(p.sys() / kSaveJournalName));
@@ -985,6 +1008,8 @@ std::vector<SaveCase> cases() {
        [](const ProgramFolder& p) { remove_file(p.sys() / kWellBaseFileName); },
        [](const ProgramFolder& p) { return changed_before_the_moment(gt_ym_path(p), [&] { return save_efficiency(p, 9, 915); }); },
        true},
+      {"diagnosis deletion (×)", {}, [](const ProgramFolder& p) { return delete_diagnosis(p, 2); }},
+      {"level marker moved", {}, [](const ProgramFolder& p) { return move_level_marker(p, 2); }},
   };
 }
 

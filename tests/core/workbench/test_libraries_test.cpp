@@ -1,6 +1,7 @@
 // The card, electric and waveform libraries: save (replace or append by trimmed key),
 // listing, deletion through the backup file, export to the first free single-test name,
 // and the refusals that leave a library as it was.
+#include "grid_row_delete.h"
 #include "core/workbench/test_libraries.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ TEST(TestLibraries, DamagedOrReadOnlyLibraryIsRefusedAndLeftAsItWas) {
   std::vector<GridRow> rows;
   EXPECT_EQ(Load_Grid_Dat(lib, kSgtRecordSize, rows), LibStatus::Damaged);
   EXPECT_TRUE(rows.empty());
-  EXPECT_EQ(delete_library_record(tmp.prog, LibraryKind::Card, 1).status, LibStatus::Damaged);
+  EXPECT_EQ(test::delete_grid_row(tmp.prog, LibraryKind::Card, 1).status, LibStatus::Damaged);
   EXPECT_EQ(file_bytes(lib), damaged);
   auto msg = library_failure_message(LibOperation::Save, LibStatus::Damaged, lib);
   EXPECT_EQ(msg.text, damaged_libraries_text({{lib, kSgtRecordSize}}));
@@ -173,7 +174,7 @@ TEST(TestLibraries, DamagedOrReadOnlyLibraryIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(library_failure_message(LibOperation::Save, r.status, lib, {}, r.refusal).text,
             "数据入库失败，不能写入文件：" + path_text(lib) + "（该文件是只读文件：" + kReadOnlyAdvice +
                 "）\n主库未作改动。");
-  EXPECT_EQ(delete_library_record(tmp.prog, LibraryKind::Card, 1).status, LibStatus::IoError);
+  EXPECT_EQ(test::delete_grid_row(tmp.prog, LibraryKind::Card, 1).status, LibStatus::IoError);
   EXPECT_EQ(file_bytes(lib), good);
   EXPECT_FALSE(fs::exists(tmp.prog.sys() / "sgt_bak.dat"));
   fs::permissions(lib, fs::perms::owner_all);
@@ -278,7 +279,7 @@ TEST(TestLibraries, DeletionMovesLaterRecordsDownAndLeavesOtherFiles) {
   put_bytes(lib, all);
   put_bytes(bak, Bytes(10, 1));
 
-  auto r = delete_library_record(tmp.prog, LibraryKind::Wave, 2);
+  auto r = test::delete_grid_row(tmp.prog, LibraryKind::Wave, 2);
   EXPECT_EQ(r.status, LibStatus::Ok);
   EXPECT_TRUE(r.relist);
   EXPECT_EQ(file_bytes(bak), Bytes(10, 1));
@@ -290,22 +291,22 @@ TEST(TestLibraries, DeletionMovesLaterRecordsDownAndLeavesOtherFiles) {
   EXPECT_EQ(rows[2].well_name.substr(0, 2), "W4");
   EXPECT_EQ(rows[2].number, "3");
 
-  // Row 0 or a row beyond the last rewrites the library unchanged.
+  // Row 0 or a row beyond the last deletes nothing.
   Bytes before = file_bytes(lib);
   for (long long n : {0LL, 4LL, 99LL}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(delete_library_record(tmp.prog, LibraryKind::Wave, n).status, LibStatus::Ok);
+    EXPECT_EQ(test::delete_grid_row(tmp.prog, LibraryKind::Wave, n).status, LibStatus::Ok);
     EXPECT_EQ(file_bytes(lib), before);
   }
 
   // Deleting the only record leaves an empty library, which the next listing deletes.
   put_bytes(lib, Bytes(all.begin(), all.begin() + 1024));
-  EXPECT_TRUE(delete_library_record(tmp.prog, LibraryKind::Wave, 1).relist);
+  EXPECT_TRUE(test::delete_grid_row(tmp.prog, LibraryKind::Wave, 1).relist);
   EXPECT_EQ(fs::file_size(lib), 0u);
   EXPECT_EQ(Load_Grid_Dat(lib, kXbtRecordSize, rows), LibStatus::Ok);
   EXPECT_FALSE(fs::exists(lib));
   // With nothing left there is nothing to relist.
-  auto again = delete_library_record(tmp.prog, LibraryKind::Wave, 1);
+  auto again = test::delete_grid_row(tmp.prog, LibraryKind::Wave, 1);
   EXPECT_EQ(again.status, LibStatus::Ok);
   EXPECT_FALSE(again.relist);
 }

@@ -11,6 +11,8 @@
 #include "core/storage/journal_folder.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
+#include "core/common/trim.h"
+#include "core/storage/durable_file.h"
 #include "core/balance/balance_charts.h"
 #include "core/balance/balance_torque.h"
 #include "core/balance/phfx_record.h"
@@ -600,6 +602,12 @@ TEST(BalanceWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   ASSERT_EQ(w->state.held.Cur_Well, "R2");
   ASSERT_EQ(RecordStore(lib, kPhfxRecordSize).write(4, record(9)), StoreStatus::Ok);
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::remove);
+  // The library changed since R2 was read: said so, nothing asked, and listed as it now is.
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  w->Cmd_Review_Click(2);
+  EXPECT_EQ(f.fakes.messages.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+  EXPECT_EQ(w->Comb_WellName->count(), 4);
+  // Read again, R2 is asked about; the read-only library keeps it and says why.
   f.fakes.messages.answers = {MsgAnswer::Yes};
   w->Cmd_Review_Click(2);
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::add);
@@ -607,6 +615,60 @@ TEST(BalanceWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   EXPECT_NE(f.fakes.messages.shown.back().text.find("是只读文件"), std::string::npos) << f.fakes.messages.shown.back().text;
   EXPECT_EQ(w->Comb_WellName->count(), 4);
   EXPECT_EQ(w->state.held.Cur_Well, "R2");
+}
+
+// The print selection deletes row 1 (JW3) while the window shows JW61 (record 2): "×" then
+// deletes nothing, asks nothing and says why, where it asked about JW62 (now record 2) and
+// deleted it; the window shows the library as it now is, and "×" on what it then shows deletes
+// that record.
+TEST(BalanceWindow, TheCrossAfterThePrintSelectionsDeletionDeletesOnlyTheRecordShown) {
+  Fixture f;
+  const fs::path lib = f.prog.sys() / "phfx.dat";
+  const auto wells = [&] {
+    std::vector<std::string> out;
+    std::vector<std::uint8_t> all;
+    EXPECT_TRUE(wb::read_file(lib, all));
+    for (std::size_t off = 0; off + kPhfxRecordSize <= all.size(); off += kPhfxRecordSize) {
+      PhfxRecord r;
+      EXPECT_TRUE(r.decode(Bytes(all.begin() + static_cast<std::ptrdiff_t>(off),
+                                 all.begin() + static_cast<std::ptrdiff_t>(off + kPhfxRecordSize))));
+      out.push_back(trim_blanks(r.well_name));
+    }
+    return out;
+  };
+  {
+    std::vector<std::uint8_t> all;
+    for (const char* well : {"JW3", "JW61", "JW62"}) {
+      PhfxRecord r;
+      ASSERT_FALSE(fill_phfx(r, test::sine_balance_stroke(), test::crank_balance_boxes(), BalanceMode::Crank, ""));
+      r.well_name = well;
+      r.test_date = "200701011201";
+      const Bytes b = r.encode();
+      all.insert(all.end(), b.begin(), b.end());
+    }
+    ASSERT_TRUE(write_file_atomic(lib, all));
+  }
+  BalanceAnalysis* w = f.open();
+  w->Text7->setText("2");
+  ASSERT_EQ(w->state.held.Cur_Well, "JW61");
+  w->prt_grid();
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  ASSERT_TRUE(w->kill_jl(1, 1, 1));
+  ASSERT_EQ(wells(), (std::vector<std::string>{"JW61", "JW62"}));
+  f.fakes.messages.shown.clear();
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  w->Cmd_Review_Click(2);
+  EXPECT_EQ(wells(), (std::vector<std::string>{"JW61", "JW62"}));
+  ASSERT_EQ(f.fakes.messages.shown.size(), 1u);
+  EXPECT_EQ(f.fakes.messages.shown[0].text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+  EXPECT_EQ(w->Text7->text(), "2");
+  EXPECT_EQ(w->state.held.Cur_Well, "JW62");  // what record 2 is now
+  f.fakes.messages.shown.clear();
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  w->Cmd_Review_Click(2);
+  ASSERT_EQ(f.fakes.messages.shown.size(), 1u);
+  EXPECT_NE(f.fakes.messages.shown[0].text.find("井号：JW62"), std::string::npos) << f.fakes.messages.shown[0].text;
+  EXPECT_EQ(wells(), (std::vector<std::string>{"JW61"}));
 }
 
 // "×" on the only record: the question is asked and neither answer deletes it.

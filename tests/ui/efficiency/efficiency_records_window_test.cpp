@@ -19,6 +19,8 @@
 #include "core/records/gt_ym_record.h"
 #include "core/efficiency/well_base_record.h"
 #include "efficiency_window_fixture.h"
+#include "platform/grid.h"
+#include "ui/statistics/sys_effi_assemble.h"
 
 using namespace wb;
 using wb::test::EffiWindow;
@@ -188,7 +190,13 @@ TEST(EfficiencyRecordsWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
     ASSERT_EQ(RecordStore(lib, kGtYmRecordSize).write(2, other), StoreStatus::Ok);
   }
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::remove);
-  e.w->Text7->setText(qs("1"));
+  ASSERT_EQ(e.w->Text7->text(), qs("1"));
+  // The library changed since record 1 was shown: said so, and listed as it now is.
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
+  EXPECT_EQ(e.fakes.messages.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+  EXPECT_EQ(e.w->Comb_WellName->count(), 2);
+  // Shown again, it is asked about; the read-only library keeps it and says why.
   e.fakes.messages.answers = {MsgAnswer::Yes};
   QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::add);
@@ -196,6 +204,54 @@ TEST(EfficiencyRecordsWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   EXPECT_NE(e.fakes.messages.shown.back().text.find("是只读文件"), std::string::npos) << e.fakes.messages.shown.back().text;
   EXPECT_EQ(e.w->Comb_WellName->count(), 2);
   EXPECT_EQ(e.w->Text7->text(), qs("1"));
+}
+
+// The statistics window deletes record 1 while the efficiency window shows record 2: the
+// efficiency "×" deletes nothing, asks nothing and says why, where it asked about the test now
+// at number 2 and deleted it; the window shows the library as it now is, and "×" then deletes
+// the record it shows.
+TEST(EfficiencyRecordsWindow, TheCrossAfterTheStatisticsWindowsDeletionDeletesOnlyTheRecordShown) {
+  EffiWindow e;
+  ASSERT_TRUE(e.activate());
+  calculate_and_save(e);
+  for (const char* time : {"200605121500", "200605121530"}) {
+    e.type(23, time);
+    QTest::mouseClick(e.w->Cmd_Save, Qt::LeftButton);
+  }
+  const fs::path lib = sys(e, "gt_ym.dat");
+  const auto times = [&] {
+    std::vector<std::string> out;
+    for (const GtYmRecord& r : records_of(lib)) out.push_back(trim_blanks(r.vals[kValTestDate]));
+    return out;
+  };
+  ASSERT_EQ(times(), (std::vector<std::string>{"200605121430", "200605121500", "200605121530"}));
+  QTest::mouseClick(e.w->Cmd_Review[0], Qt::LeftButton);
+  ASSERT_EQ(e.w->Text7->text(), qs("2"));
+  ASSERT_EQ(e.text(23), "200605121500");
+
+  SysEffiAssemble* stats = show_sys_effi_assemble(ProgramFolder{e.tmp.path()});
+  ASSERT_NE(stats, nullptr);
+  stats->Grid1->set_row(1);
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  stats->Grid1_MouseDown(2);
+  ASSERT_EQ(times(), (std::vector<std::string>{"200605121500", "200605121530"}));
+  delete stats;
+
+  e.fakes.messages.shown.clear();
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
+  EXPECT_EQ(times(), (std::vector<std::string>{"200605121500", "200605121530"}));
+  ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
+  EXPECT_EQ(e.fakes.messages.shown[0].text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+  EXPECT_EQ(e.w->Text7->text(), qs("2"));
+  EXPECT_EQ(e.text(23), "200605121530");  // what record 2 is now
+  e.fakes.messages.shown.clear();
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
+  ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
+  EXPECT_NE(e.fakes.messages.shown[0].text.find("测试日期：200605121530"), std::string::npos)
+      << e.fakes.messages.shown[0].text;
+  EXPECT_EQ(times(), (std::vector<std::string>{"200605121500"}));
 }
 
 TEST(EfficiencyRecordsWindow, AnEditedRecordIsOfferedForSavingBeforeAnotherIsShown) {

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/common/messages.h"
+#include "core/common/paths.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_set.h"
@@ -202,6 +204,13 @@ TEST_F(LevelLibraryWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
   const std::filesystem::path lib = LevelLibrary(folder).path();
   std::filesystem::permissions(lib, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  // The library changed since the grid listed it: said so, and listed as it now is.
+  w->Grid1->set_row(1);
+  fakes.messages.answers = {MsgAnswer::Yes};
+  w->sc_num_Click();
+  EXPECT_EQ(fakes.messages.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+  EXPECT_EQ(w->record_count(), 3);
+  // Listed again, row 1 is asked about; the read-only library keeps it and says why.
   w->Grid1->set_row(1);
   fakes.messages.answers = {MsgAnswer::Yes};
   w->sc_num_Click();

@@ -77,9 +77,10 @@ std::string date_key(const DesignState& st) { return design_key(st.Date_Comb, kD
 
 // The first record (1-based) of the boxes' well and date; 0 when none. Compared as stored
 // (key_match.h): no field is decoded.
-std::size_t find_key(const KeyFile& f, const DesignState& st) {
-  return KeyMatch({{kKeys.well(), well_key(st)}, {kKeys.test(), date_key(st)}}, KeyTrim::Blanks).first_in(*f.kept);
+KeyMatch design_key_match(const DesignState& st) {
+  return KeyMatch({{kKeys.well(), well_key(st)}, {kKeys.test(), date_key(st)}}, KeyTrim::Blanks);
 }
+std::size_t find_key(const KeyFile& f, const DesignState& st) { return design_key_match(st).first_in(*f.kept); }
 
 bool keys_blank(const DesignState& st, MessageService& messages) {
   if (!trim_blanks(st.JName_Comb).empty() && !trim_blanks(st.Date_Comb).empty()) return false;
@@ -302,8 +303,22 @@ DesignOutcome SaveDesignRecord(DesignState& st, DesignRecords& rec, DesignRecord
   }
   tell_cut_keys(st, io.messages);
   RecordStore store(rec.path, kRodDesignRecordSize);
-  const std::size_t n = found ? found : f.size() + 1;
-  if (const StoreStatus s = store.write(n, st.cur_design.encode()); s != StoreStatus::Ok) {
+  // Counted and looked up again inside the set that writes: a save left unfinished that the set
+  // lands, or another program's save since the look-up above, moves where the record goes.
+  bool full = false;
+  const StoreStatus s = store.as_save([&] {
+    std::size_t at = 0, count = 0;
+    StoreStatus c = store.find(design_key_match(st), at);
+    if (c == StoreStatus::Ok) c = store.count(count);
+    if (c != StoreStatus::Ok) return c;
+    if ((full = !at && library_full(count))) return StoreStatus::IoError;
+    return store.write(at ? at : count + 1, st.cur_design.encode());
+  });
+  if (full) {
+    io.messages.show(library_full_text("设计记录文件"), kDesignSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+    return DesignOutcome::refused;
+  }
+  if (s != StoreStatus::Ok) {
     show_failure(io.messages, s, rec.path, "设计记录保存失败，不能写入文件：", store.refusal());
     return DesignOutcome::failed;
   }

@@ -38,8 +38,8 @@ inline constexpr const char* kStatChangedText = "文件内容已改变,请重新
 // IoError is shown as records_not_deleted_text (messages.h).
 
 // Removes the records of `sources` from `file`, inside the open save set (none open: IoError):
-// the file read as the set holds it, its new content gathered. A file emptied by the deletion
-// stays, empty.
+// each chosen record read as the set holds it and checked, the deletion gathered
+// (SaveSet::drop). A file emptied by the deletion stays, empty.
 StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const std::vector<StatSource>& sources,
                                      int& removed);
 

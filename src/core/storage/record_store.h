@@ -42,10 +42,6 @@ struct ShownRecord {
   std::function<bool(std::span<const std::uint8_t>)> holds;
 };
 
-// Drops from `content`, a whole number of records of `record_length` bytes, the records whose
-// `gone` entry (one per record, from the first) is true; the records kept move down in order.
-void drop_records(std::vector<std::uint8_t>& content, std::size_t record_length, const std::vector<bool>& gone);
-
 class RecordStore {
  public:
   RecordStore(std::filesystem::path path, std::size_t record_length);
@@ -111,11 +107,13 @@ class RecordStore {
   // finish a save left unfinished first: the record number was picked before that. Kept in
   // stale_ for the refusal.
   bool picked_before(bool joins);
-  // The library as load() gives it, without record r (from 1); a number outside 1..count
-  // leaves it whole.
-  StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
-  // Gathers `content` as the library's whole new content in the open set.
-  StoreStatus store(const std::vector<std::uint8_t>& content);
+  // Gathers in the open set the library without the records `gone` marks (one entry per
+  // record, from the first: SaveSet::drop, which reads none of them), when it may be written:
+  // the last record going, the library's deletion, or with `keep_file` a file of length 0.
+  StoreStatus drop(const std::vector<bool>& gone, bool keep_file);
+  // The same of record r (from 1); a number outside 1..count drops nothing (the library is
+  // rewritten unchanged).
+  StoreStatus drop_number(std::size_t r, bool keep_file);
   // Runs `body` through save_through_set on the library's own journal; refusal_ and note_ set
   // (refusal_ the body's own reason when the set gave none).
   StoreStatus in_set(std::string what, const std::function<StoreStatus()>& body);

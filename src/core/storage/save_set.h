@@ -155,6 +155,12 @@ class SaveSet {
 
   // Gathers the whole new content of `path` (it replaces any patches gathered before).
   StoreStatus gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
+  // Gathers `path` without the records whose `gone` entry is true (records of `record_length`
+  // bytes from the first; the records kept move down in order): a deletion. Of a library the
+  // set has not changed, the new content is the kept records' ranges of the file as the set
+  // opened it, read only when the commit writes them into its temporary file (or a read or
+  // change of it within the set needs them). Damaged when the library is not whole records.
+  StoreStatus drop(const std::filesystem::path& path, std::size_t record_length, const std::vector<bool>& gone);
   // Gathers the deletion of `path` (a library whose last record goes): read through the set it
   // is an empty file that does not exist; the commit deletes it.
   StoreStatus gather_removal(const std::filesystem::path& path);
@@ -181,6 +187,10 @@ class SaveSet {
     bool changed = false;        // the set holds changes of it (below)
     bool whole = true;
     std::vector<std::uint8_t> content;  // whole: the new content
+    // whole, a deletion's (drop): the new content is these ranges (offset, length) of the file
+    // as opened, one after another, instead of `content`.
+    bool in_ranges = false;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
     // patched: the file's length when opened, its length now, the patches by offset
     // (none overlapping or touching another).
     std::uint64_t base_length = 0, length = 0;
@@ -205,6 +215,10 @@ class SaveSet {
   File* find(const std::filesystem::path& path);
   // The whole content of `f` with its changes.
   StoreStatus content_of(const File& f, std::vector<std::uint8_t>& out) const;
+  // The length of `f` with its changes.
+  static std::uint64_t length_of(const File& f);
+  // A deletion's ranges of `f` read into its content (before a change that needs it whole).
+  StoreStatus read_ranges(File& f) const;
   // Why the name of `f` in its held folder no longer gives the file the set opened; empty
   // while it does.
   std::string moved_refusal(const File& f) const;

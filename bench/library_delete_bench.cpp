@@ -30,7 +30,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -54,8 +53,6 @@
 #include "core/storage/layout_keys.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/record_store.h"
-#include "core/storage/save_recovery.h"
-#include "core/storage/writer_lock.h"
 #include "core/workbench/test_libraries.h"
 #include "bench_libraries.h"
 
@@ -74,16 +71,13 @@ std::string test_of(std::size_t i) { return "2006" + std::to_string(10000000 + i
 // The program folder, held for the run as the program holds its own.
 struct Folder {
   wb::ProgramFolder prog;
-  std::unique_ptr<wb::WriterLock> lock;
+  std::optional<wbbench::HeldFolder> held;
   Folder() {
     std::random_device rd;
     prog.root = fs::temp_directory_path() / ("wb_delete_bench_" + std::to_string(rd()));
-    std::ignore = prog.make_folders();
-    lock = std::make_unique<wb::WriterLock>(prog.sys());
-    std::ignore = wb::recover_interrupted_save(prog.sys() / wb::kSaveJournalName);
+    held.emplace(prog);
   }
   ~Folder() {
-    lock.reset();
     std::error_code ec;
     fs::remove_all(prog.root, ec);
   }
@@ -91,16 +85,6 @@ struct Folder {
 Folder& folder() {
   static Folder f;
   return f;
-}
-
-// Syncs the file `path` and its folder: what a case writes after it is not slowed by these pages.
-void sync_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    std::ignore = ::fsync(fd);
-    ::close(fd);
-  }
-  std::ignore = wb::sync_folder(path.parent_path());
 }
 
 enum Library { kCard, kEffi, kBalance, kLevel, kDiagnosis, kStatistics };
@@ -128,7 +112,7 @@ LibraryFile written(const fs::path& path, std::size_t length, Make make) {
       }
     }
     ::close(fd);
-    sync_file(path);
+    wbbench::sync_written(path);
     done[path] = true;
   }
   return {path, length};
@@ -151,7 +135,6 @@ LibraryFile library_of(Library kind) {
       const fs::path p = wb::gt_ym_path(prog);
       if (!done) {
         wbbench::write_stat_library(p, static_cast<int>(kRecords));
-        sync_file(p);
         done = true;
       }
       return {p, wb::kGtYmRecordSize};

@@ -9,9 +9,10 @@
 // library that does not exist yet included; refusal() then says why the set wrote nothing.
 // Inside the set they gather, never write by name: replacing or appending one record is a
 // patch of that record alone (written in place through the journal: a kill or a power cut
-// leaves the library as it was or as written, never torn); deleting records gathers the whole
-// new content (a temporary file beside the library, synced before the journal, renamed after
-// it); the last record going, or an empty library removed, gathers the library's deletion (done
+// leaves the library as it was or as written, never torn); deleting records gathers the library
+// without them (SaveSet::drop: only the records checked are read; the commit copies the records
+// kept into a temporary file beside the library, synced before the journal, renamed after it);
+// the last record going, or an empty library removed, gathers the library's deletion (done
 // at the commit, its folder synced). A library in no program folder (a file the user
 // chose elsewhere: program_journal_of finds none) has no journal: its set of no program folder
 // rewrites it alone, whole. Finding a key reads the key fields alone (record_keys.h), never

@@ -5,23 +5,25 @@
 // inside one, entered by save_through_set (below), and none writes a library by name:
 //   1. While the set is open, RecordStore gathers its changes in memory instead of writing
 //      them: the records written to each file (offset and bytes: "patches"), the whole new
-//      content of a file it rewrites (a deletion, a new file), or the deletion of a library
-//      whose last record goes. Reads of a gathered file go through the set and see the
-//      changes. The set holds the program folder's writer lock (writer_lock.h) from its
-//      opening to its end, and finishes a save left unfinished (save_recovery.h) before
-//      anything is read.
+//      content of a file it rewrites (a new file), the records a deletion keeps (ranges of the
+//      file as opened, read only when needed), or the deletion of a library whose last record
+//      goes. Reads of a gathered file go through the set and see the changes. The set holds
+//      the program folder's writer lock (writer_lock.h) from its opening to its end, and
+//      finishes a save left unfinished (save_recovery.h) before anything is read.
 //   2. commit() goes through its libraries as steps of one entry each: it makes each one's
 //      journal entry from the descriptor the set opened it by (refusing, with nothing written,
 //      a library that cannot be written or that lies in another program folder), writes and
 //      syncs each file rewritten whole into a temporary file beside it (".wbsave-" and 16
-//      random hexadecimal digits) and syncs their folders, checks the names again, then writes
+//      random hexadecimal digits; its hash for the journal taken beside the writing) and syncs
+//      their folders, checks the names again, then writes
 //      the redo journal (save_journal.h, read back first: one the reader would refuse is
 //      refused here) into the empty journal file and syncs it: that is the save's moment. Any
 //      failure before it leaves every library as it was. After it the journal is applied as a
 //      recovery applies it, through the set's descriptors (each library written in place and
-//      synced, each rename and deletion followed by a sync of its folder), and the journal is
-//      emptied. Should the apply find a library no longer the one the set opened (its name now
-//      gives another file), nothing has been written: the journal is emptied and the save
+//      synced, each rename and deletion followed by a sync of its folder; each temporary file
+//      taken by its identity as the set wrote it, not read again), and the journal is emptied.
+//      Should the apply find a library no longer the one the set opened (its name now gives
+//      another file), nothing has been written: the journal is emptied and the save
 //      said not made. A later step that fails leaves the journal as it is: the save is still
 //      reported saved (note() says what is left), and the next set or start applies it.
 //   One handle per library: a library is opened once, at its first use in the set, from the
@@ -68,7 +70,7 @@ namespace wb {
 //     journal; its commit rewrites (or deletes) that one library alone, whole, through a
 //     temporary file and a rename.
 // Inside, every write of a library goes through the set (RecordStore's writes and deletions,
-// SaveSet::gather, gather_removal), never by name. `body` is not run when the set cannot be
+// SaveSet::gather, drop, gather_removal), never by name. `body` is not run when the set cannot be
 // opened, and nothing is written when it returns other than Ok. `what` names the save for the
 // user should it ever be set aside.
 // `refusal` (when given) gets the set's cause when the set refused (at its opening or its

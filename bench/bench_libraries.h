@@ -2,14 +2,51 @@
 // the same records.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 
+#include "core/common/paths.h"
 #include "core/records/gt_ym_record.h"
+#include "core/storage/durable_file.h"
+#include "core/storage/save_journal.h"
+#include "core/storage/save_recovery.h"
+#include "core/storage/writer_lock.h"
 
 namespace wbbench {
+
+// A program folder held as the program holds its own for its life (main): its folders made,
+// its writer lock taken while this lives, a save left unfinished landed. Its saves and listings
+// then find the lock this process holds, as in the program, instead of looking for the folder's
+// mark and taking the lock at each one.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const wb::ProgramFolder& prog) : made_(prog.make_folders()), lock_(prog.sys()) {
+    std::ignore = wb::recover_interrupted_save(prog.sys() / wb::kSaveJournalName);
+  }
+  bool held() const { return lock_.held(); }
+
+ private:
+  std::optional<wb::Refusal> made_;
+  wb::WriterLock lock_;
+};
+
+// Syncs the file `path` and its folder: a library written for the benchmarks is on the disk
+// before any case is timed, so no case's syncs flush its pages.
+inline void sync_written(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    std::ignore = ::fsync(fd);
+    ::close(fd);
+  }
+  std::ignore = wb::sync_folder(path.parent_path());
+}
 
 // An efficiency library of n records over n/10 wells in 8 blocks, values drawn from a fixed seed.
 inline void write_stat_library(const std::filesystem::path& path, int n) {
@@ -42,6 +79,8 @@ inline void write_stat_library(const std::filesystem::path& path, int n) {
     const auto b = r.encode();
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
+  out.close();
+  sync_written(path);
 }
 
 // An efficiency library of n records, ten tests a well ("井<i/10>"), every value "12.34"
@@ -60,6 +99,8 @@ inline void write_browser_library(const std::filesystem::path& path, int n) {
     const wb::Bytes b = r.encode();
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
+  out.close();
+  sync_written(path);
 }
 
 // An efficiency library of n records over 400 wells ("W<i % 400>"), field k holding the
@@ -78,6 +119,8 @@ inline void write_carry_forward_library(const std::filesystem::path& path, int n
     const wb::Bytes b = rec.encode();
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
+  out.close();
+  sync_written(path);
 }
 
 }  // namespace wbbench

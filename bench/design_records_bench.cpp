@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "bench_libraries.h"
 #include "core/design/workbench/design_records.h"
 
 namespace {
@@ -17,19 +19,23 @@ using namespace wb::design;
 
 struct BenchLibrary {
   wb::ProgramFolder prog;
+  std::optional<wbbench::HeldFolder> held;  // as the program holds its folder
   explicit BenchLibrary(int n) {
     std::random_device rd;
     prog.root = fs::temp_directory_path() / ("wb_design_bench_" + std::to_string(rd()));
-    prog.create_folders();
-    std::ofstream out(design_record_path(prog), std::ios::binary);
-    for (int i = 0; i < n; ++i) {
-      RodDesignRecord r;
-      set_field_text(r.well_name, "井" + std::to_string(i % 1000));
-      set_field_text(r.design_date, std::to_string(20060000 + i));
-      r.design_pre.fill(1234.5f);
-      const wb::Bytes b = r.encode();
-      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    held.emplace(prog);
+    {
+      std::ofstream out(design_record_path(prog), std::ios::binary);
+      for (int i = 0; i < n; ++i) {
+        RodDesignRecord r;
+        set_field_text(r.well_name, "井" + std::to_string(i % 1000));
+        set_field_text(r.design_date, std::to_string(20060000 + i));
+        r.design_pre.fill(1234.5f);
+        const wb::Bytes b = r.encode();
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+      }
     }
+    wbbench::sync_written(design_record_path(prog));
   }
   ~BenchLibrary() {
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -22,10 +23,11 @@ namespace fs = std::filesystem;
 // A program folder with an efficiency library of n records over n/10 wells.
 struct BenchLibrary {
   wb::ProgramFolder prog;
+  std::optional<wbbench::HeldFolder> held;  // as the program holds its folder
   explicit BenchLibrary(int n) {
     std::random_device rd;
     prog.root = fs::temp_directory_path() / ("wb_effi_bench_" + std::to_string(rd()));
-    prog.create_folders();
+    held.emplace(prog);
     wbbench::write_browser_library(wb::gt_ym_path(prog), n);
   }
   ~BenchLibrary() {

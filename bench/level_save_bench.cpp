@@ -11,8 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "bench_libraries.h"
 #include "core/storage/layout_keys.h"
 #include "core/storage/kept_keys.h"
 #include "core/storage/record_limit.h"
@@ -65,19 +67,23 @@ struct FullLevelLibrary {
   wb::ProgramFolder folder;
   wb::DymRecord base;
   bool ok = false;
+  std::optional<wbbench::HeldFolder> held;  // for the run, as the program holds its folder
 
   FullLevelLibrary()
       : root(fs::temp_directory_path() / ("wb_level_save_bench_" + std::to_string(::getpid()))), folder{root} {
-    folder.create_folders();
+    held.emplace(folder);
     wb::LevelTest t;
     if (!wb::load_level_data(wb::make_synthetic_level_test(wb::SyntheticLevelParams{}), t)) return;
     base = wb::dym_from_test(t);
-    std::ofstream out(folder.sys() / wb::kDymFile, std::ios::binary);
-    for (int i = 1; i <= kRecords; ++i) {
-      const wb::Bytes b = wb::encode_dym(record_of(i, base));
-      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    {
+      std::ofstream out(folder.sys() / wb::kDymFile, std::ios::binary);
+      for (int i = 1; i <= kRecords; ++i) {
+        const wb::Bytes b = wb::encode_dym(record_of(i, base));
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+      }
+      ok = static_cast<bool>(out);
     }
-    ok = static_cast<bool>(out);
+    wbbench::sync_written(folder.sys() / wb::kDymFile);  // no save flushes its 660 MB
   }
   ~FullLevelLibrary() {
     std::error_code ec;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -32,6 +33,7 @@
 #include "core/records/gt_ym_fields.h"
 #include "core/records/gt_ym_record.h"
 #include "core/workbench/dlph_summary.h"
+#include "core/workbench/joint_store.h"
 #include "core/workbench/test_libraries.h"
 
 namespace {
@@ -77,10 +79,11 @@ class PeakMemory {
 
 struct Folder {
   wb::ProgramFolder prog;
+  std::optional<wbbench::HeldFolder> held;  // for the run, as the program holds its folder
   Folder() {
     std::random_device rd;
     prog.root = fs::temp_directory_path() / ("wb_limit_bench_" + std::to_string(rd()));
-    prog.create_folders();
+    held.emplace(prog);
   }
   ~Folder() {
     std::error_code ec;
@@ -100,16 +103,19 @@ std::string test_of(std::size_t i) { return "2006" + std::to_string(10000000 + i
 std::string case_well(bool append) { return append ? "新井" : well_of(kStored / 2); }
 std::string case_test(bool append) { return append ? "209912312359" : test_of(kStored / 2); }
 
-// Writes `kStored` records of `make(i)` to `path` once.
+// Writes `kStored` records of `make(i)` to `path` once, synced.
 template <class Make>
 fs::path library(const fs::path& path, Make make) {
   static std::map<fs::path, bool> written;
   if (!written[path]) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < kStored; ++i) {
-      const Bytes b = make(i);
-      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      for (std::size_t i = 0; i < kStored; ++i) {
+        const Bytes b = make(i);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+      }
     }
+    wbbench::sync_written(path);
     written[path] = true;
   }
   return path;
@@ -185,9 +191,13 @@ fs::path bgt_library() {
   });
 }
 
-// After an appending save: the libraries cut back to the records they were written with.
+// After an appending save: the libraries cut back to the records they were written with, and
+// synced (the next save's syncs flush nothing of it).
 void restore(std::initializer_list<std::pair<const fs::path*, std::size_t>> libs) {
-  for (const auto& [p, len] : libs) fs::resize_file(*p, kStored * len);
+  for (const auto& [p, len] : libs) {
+    fs::resize_file(*p, kStored * len);
+    wbbench::sync_written(*p);
+  }
 }
 
 struct AnswerYes : wb::MessageService {
@@ -218,8 +228,8 @@ void run(benchmark::State& state, Save save, Restore restore_after) {
   mem.report(state);
 }
 
-// The main window's "入库" of a joint test: the room of the card, electric and summary
-// libraries asked first, then the card, the electric record and the summary record.
+// The main window's "入库" of a joint test: one save of the card, the electric record and the
+// summary record (store_joint_test_records), each library's room asked first.
 void BM_JointTestSave_32767(benchmark::State& state) {
   const bool append = state.range(0) != 0;
   const fs::path sgt = sgt_library();
@@ -232,16 +242,7 @@ void BM_JointTestSave_32767(benchmark::State& state) {
   wb::DlPhRecord buf;
   run(
       state,
-      [&] {
-        const std::string well = st.Text1[wb::appended_box::kWell];
-        if (wb::room_for_key(sgt, wb::kSgtRecordSize, well, st.sgt_rec.test_date) != wb::LibStatus::Ok ||
-            wb::room_for_key(dnt, wb::kDntRecordSize, well, st.dnt_rec.test_date) != wb::LibStatus::Ok ||
-            wb::room_for_key(sum, wb::kDlPhRecordSize, well, st.org_head.test_date) != wb::LibStatus::Ok)
-          return false;
-        return wb::sgt_save_new(st, sgt).status == wb::LibStatus::Ok &&
-               wb::Pow_save_new(st, dnt).status == wb::LibStatus::Ok &&
-               wb::Save_DlPh_Pow(folder().prog, st, buf).status == wb::StoreStatus::Ok;
-      },
+      [&] { return wb::store_joint_test_records(folder().prog, st, buf, true).status == wb::LibStatus::Ok; },
       [&] {
         if (append) restore({{&sgt, wb::kSgtRecordSize}, {&dnt, wb::kDntRecordSize}, {&sum, wb::kDlPhRecordSize}});
       });

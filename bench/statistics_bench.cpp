@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -23,10 +24,11 @@ namespace fs = std::filesystem;
 // A program folder with an efficiency library of n records over n/10 wells in 8 blocks.
 struct StatLibrary {
   wb::ProgramFolder prog;
+  std::optional<wbbench::HeldFolder> held;  // as the program holds its folder
   explicit StatLibrary(int n) {
     std::random_device rd;
     prog.root = fs::temp_directory_path() / ("wb_stat_bench_" + std::to_string(rd()));
-    prog.create_folders();
+    held.emplace(prog);
     wbbench::write_stat_library(wb::gt_ym_path(prog), n);
   }
   ~StatLibrary() {

@@ -135,12 +135,13 @@ void report_cells(benchmark::State& state, long painted) {
 }
 
 // A program folder with a card library and an efficiency library of n records each (the
-// efficiency records over n/10 wells in 8 blocks, as the core's statistics benchmark has).
+// efficiency records over n/10 wells in 8 blocks, as the core's statistics benchmark has),
+// held for the run as the program holds its folder, the libraries synced.
 struct BigLibraries {
   wb::test::TempProgramFolder tmp;
   wb::ProgramFolder prog{tmp.path()};
+  wbbench::HeldFolder held{prog};
   explicit BigLibraries(int n) {
-    prog.create_folders();
     {
       std::ofstream out(wb::library_path(prog, wb::LibraryKind::Card), std::ios::binary);
       for (int i = 1; i <= n; ++i) {
@@ -154,6 +155,7 @@ struct BigLibraries {
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
       }
     }
+    wbbench::sync_written(wb::library_path(prog, wb::LibraryKind::Card));
     wbbench::write_stat_library(wb::gt_ym_path(prog), n);
     sound = wb::check_gt_ym_library(wb::gt_ym_path(prog)).empty();
   }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "../bench_libraries.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/gbk.h"
 #include "core/storage/layout_keys.h"
@@ -48,15 +49,19 @@ std::string well_of(int i) { return "北" + std::to_string(i % kWells) + "-井";
 // The well whose tests the dates cases list.
 const std::string kChosenWell = well_of(42);
 
-// The program folder with the three libraries at the limit.
+// The program folder with the three libraries at the limit, held for the run as the program
+// holds its folder (its lists then land a pending save as in the program), the libraries synced.
 struct LimitLibraries {
   wb::test::TempProgramFolder tmp;
   wb::ProgramFolder prog{tmp.path()};
+  wbbench::HeldFolder held{prog};
   bool written = false;
 
   LimitLibraries() {
-    prog.create_folders();
     written = write_level() && write_design() && write_diagnosis();
+    for (const std::filesystem::path& p :
+         {prog.sys() / wb::kDymFile, wb::design::design_record_path(prog), prog.sys() / wb::kBgtFileName})
+      wbbench::sync_written(p);
   }
 
   bool write_level() {
@@ -266,7 +271,9 @@ std::filesystem::path balance_library(LimitLibraries& libs) {
       const wb::Bytes b = r.encode();
       out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
+    out.close();
     written = static_cast<bool>(out);
+    wbbench::sync_written(p);
   }
   return written ? p : std::filesystem::path();
 }

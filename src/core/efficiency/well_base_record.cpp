@@ -273,8 +273,6 @@ WellBaseSaveResult save_keyed_in_set(RecordStore& store, const std::string& well
     out.outcome = st == StoreStatus::Damaged ? SaveOutcome::Damaged : SaveOutcome::IoError;
     out.record = 0;
     out.appended = false;
-  } else {
-    show_save_note(msg, store.note());  // on its own; in a set of several its opener says it
   }
   return out;
 }
@@ -298,6 +296,10 @@ WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well
              MsgButtons::Ok, MsgIcon::Warning);
     out = {};
     out.outcome = SaveOutcome::IoError;
+  } else if (st == StoreStatus::Ok) {
+    // What its own set's commit says beside "saved"; joined to a set of several, nothing yet:
+    // that set's opener says it.
+    show_save_note(msg, store.note());
   }
   return out;
 }

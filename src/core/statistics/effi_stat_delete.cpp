@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/storage/durable_file.h"
-#include "core/storage/record_store.h"
 #include "core/storage/save_set.h"
 #include "core/records/gt_ym_record.h"
 #include "core/common/messages.h"
@@ -36,27 +35,38 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const Li
   bool there = false;
   if (set->exists(file, there) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   if (!there) return StatDeleteStatus::Changed;
-  std::vector<std::uint8_t> content;
-  if (set->content(file, content) != StoreStatus::Ok) return StatDeleteStatus::IoError;
+  std::uint64_t length = 0;
+  if (set->length(file, length) != StoreStatus::Ok) return StatDeleteStatus::IoError;
+  if (length % kGtYmRecordSize != 0) return StatDeleteStatus::Damaged;
+  const std::size_t n = static_cast<std::size_t>(length / kGtYmRecordSize);
+  // The chosen records alone, read through the set and parsed as the table parsed them (a
+  // record's texts are its own), one after another: nothing else of the file is read.
+  std::vector<std::uint8_t> chosen_bytes(sources.size() * kGtYmRecordSize), rec(kGtYmRecordSize);
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    const int r = sources[k].record;
+    if (r < 1 || static_cast<std::size_t>(r) > n) return StatDeleteStatus::Changed;
+    if (set->read(file, static_cast<std::uint64_t>(r - 1) * kGtYmRecordSize, rec) != StoreStatus::Ok)
+      return StatDeleteStatus::IoError;
+    std::copy(rec.begin(), rec.end(), chosen_bytes.begin() + static_cast<std::ptrdiff_t>(k * kGtYmRecordSize));
+  }
   StatRecords recs;
-  if (parse_stat_records(content, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;
+  if (parse_stat_records(chosen_bytes, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;
   // Two tests of one well at one date are told apart only so: by the file being as tabulated.
   LibraryState now;
   if (set->state(file, now) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   if (now != tabulated_at) return StatDeleteStatus::Changed;
 
-  std::vector<bool> gone(recs.size(), false);
+  std::vector<bool> gone(n, false);
   int chosen = 0;
-  for (const StatSource& s : sources) {
-    if (s.record < 1 || s.record > static_cast<int>(recs.size())) return StatDeleteStatus::Changed;
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    const StatSource& s = sources[k];
     const auto i = static_cast<std::size_t>(s.record - 1);
-    if (recs.well(i) != s.well || recs.test(i) != s.test) return StatDeleteStatus::Changed;
+    if (recs.well(k) != s.well || recs.test(k) != s.test) return StatDeleteStatus::Changed;
     if (!gone[i]) ++chosen;
     gone[i] = true;
   }
-  drop_records(content, kGtYmRecordSize, gone);
   if (!owner_write_bit_or_missing(file)) return StatDeleteStatus::IoError;
-  if (set->gather(file, std::move(content)) != StoreStatus::Ok) return StatDeleteStatus::IoError;
+  if (set->drop(file, kGtYmRecordSize, gone) != StoreStatus::Ok) return StatDeleteStatus::IoError;
   removed = chosen;
   return StatDeleteStatus::Deleted;
 }

@@ -41,8 +41,9 @@ inline constexpr const char* kStatChangedText = "文件内容已改变,请重新
 // Removes the records of `sources` from `file`, tabulated while it was in state `tabulated_at`
 // (library_state), inside the open save set (none open: IoError): the file as the set holds it
 // must still be in that state (Changed otherwise: another window, another program or a save left
-// unfinished changed it, and its numbers may name other records), its new content gathered. A
-// file emptied by the deletion stays, empty.
+// unfinished changed it, and its numbers may name other records), each chosen record read as the
+// set holds it and checked, the deletion gathered (SaveSet::drop). A file emptied by the deletion
+// stays, empty.
 StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const LibraryState& tabulated_at,
                                      const std::vector<StatSource>& sources, int& removed);
 

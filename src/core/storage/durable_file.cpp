@@ -14,6 +14,8 @@
 #include <mutex>
 #include <random>
 
+#include "core/common/parallel.h"
+#include "core/storage/file_identity.h"
 #include "core/storage/file_read.h"
 
 namespace wb {
@@ -155,6 +157,47 @@ void remove_stale_temp_files(int dir, const fs::path& name) {
 
 bool write_new_file(int dir, const fs::path& tmp, const std::vector<std::uint8_t>& content, bool& exists,
                     std::error_code* why) {
+  const ContentPiece whole{content.data(), -1, 0, content.size()};
+  return write_new_file_from(dir, tmp, std::span<const ContentPiece>(&whole, 1), exists, why);
+}
+
+namespace {
+
+// The bytes a new file is written by at a time: a piece of a file is read through one buffer of
+// this size (fresh memory costs a page fault a page, so none is the size of a library).
+constexpr std::size_t kWriteBlockBytes = std::size_t{256} << 10;
+
+// Calls block(at, bytes, n) for the content of `pieces` a block at a time, `at` its offset in
+// the content; a piece of a file is read into `buffer`. False when a read fails (errno set) or
+// `block` says so.
+template <class Block>
+bool for_each_block(std::span<const ContentPiece> pieces, std::vector<std::uint8_t>& buffer, Block&& block) {
+  std::uint64_t at = 0;
+  for (const ContentPiece& p : pieces) {
+    for (std::uint64_t done = 0; done < p.size;) {
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(p.size - done, kWriteBlockBytes));
+      const std::uint8_t* bytes = p.bytes ? p.bytes + done : nullptr;
+      if (!bytes) {
+        buffer.resize(n);
+        errno = 0;
+        if (!pread_all(p.fd, p.offset + done, buffer.data(), n)) {
+          if (errno == 0) errno = EIO;  // the file ended before the piece
+          return false;
+        }
+        bytes = buffer.data();
+      }
+      if (!block(at, bytes, n)) return false;
+      at += n;
+      done += n;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_new_file_from(int dir, const fs::path& tmp, std::span<const ContentPiece> pieces, bool& exists,
+                         std::error_code* why, std::uint64_t* hash, std::optional<FileIdentity>* written) {
   exists = false;
   const int fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -164,10 +207,35 @@ bool write_new_file(int dir, const fs::path& tmp, const std::vector<std::uint8_t
   }
   // The cause of the first step that failed, taken as it fails: errno after a step that
   // succeeded is no cause of anything.
-  int failed_with = 0;
-  const auto failed = [&] { failed_with = errno != 0 ? errno : EIO; };
-  if (!pwrite_all(fd, 0, content.data(), content.size()) || ::fsync(fd) != 0) failed();
-  if (::close(fd) != 0 && failed_with == 0) failed();
+  int failed_with = 0, hash_failed_with = 0;
+  const auto write_and_sync = [&] {
+    std::vector<std::uint8_t> buffer;
+    const bool ok = for_each_block(pieces, buffer, [&](std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
+      return pwrite_all(fd, at, bytes, n);
+    });
+    if (!ok || ::fsync(fd) != 0) failed_with = errno != 0 ? errno : EIO;
+  };
+  const auto hash_content = [&] {
+    std::vector<std::uint8_t> buffer;
+    if (!for_each_block(pieces, buffer, [&](std::uint64_t, const std::uint8_t* bytes, std::size_t n) {
+          *hash = hash_add(*hash, bytes, n);
+          return true;
+        }))
+      hash_failed_with = errno != 0 ? errno : EIO;
+  };
+  // The hash, when asked for, is taken on a thread of its own while the content is written and
+  // synced (the hash of a library at its limit takes as long as its writing), or after it when
+  // the process has one processor.
+  const std::size_t items = hash ? 2 : 1;
+  run_parts(split_work(items, 2, 2), [&](unsigned, std::size_t first, std::size_t count) {
+    for (std::size_t i = first; i < first + count; ++i) {
+      if (i == 0) write_and_sync();
+      else hash_content();
+    }
+  });
+  if (failed_with == 0) failed_with = hash_failed_with;
+  if (failed_with == 0 && written) *written = file_identity(fd);
+  if (::close(fd) != 0 && failed_with == 0) failed_with = errno != 0 ? errno : EIO;
   if (failed_with != 0) {
     if (why) *why = std::error_code(failed_with, std::generic_category());
     ::unlinkat(dir, tmp.c_str(), 0);

@@ -18,9 +18,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "core/storage/file_identity.h"
 
 namespace wb {
 
@@ -75,6 +79,22 @@ void remove_stale_temp_files(int dir, const std::filesystem::path& name);
 // cause of a failure through `why` when given.
 [[nodiscard]] bool write_new_file(int dir, const std::filesystem::path& temp, const std::vector<std::uint8_t>& content,
                                   bool& exists, std::error_code* why = nullptr);
+// A part of a new file's content: `size` bytes at `bytes`, or, with `bytes` null, `size` bytes
+// of the open file `fd` from `offset` (a deletion's kept records, never held whole in memory).
+struct ContentPiece {
+  const std::uint8_t* bytes = nullptr;
+  int fd = -1;
+  std::uint64_t offset = 0, size = 0;
+};
+// As above, the content being `pieces` one after another, read and written a block at a time
+// (a piece of a file through one buffer of a few hundred KB, never whole in memory). `hash`
+// (when given) is continued over the content (hash_add), on a thread of its own while the
+// content is written and synced (run_parts; after it when the process has one processor): the
+// hash of a library at its limit takes about as long as writing and syncing it.
+// `written` (when given) gets the file's identity once it is synced.
+[[nodiscard]] bool write_new_file_from(int dir, const std::filesystem::path& temp, std::span<const ContentPiece> pieces,
+                                       bool& exists, std::error_code* why = nullptr, std::uint64_t* hash = nullptr,
+                                       std::optional<FileIdentity>* written = nullptr);
 // Renames `temp` over `name`, both in `dir` (a synced new file: write_new_file), then syncs
 // the folder. False when the rename fails: `name` is as it was, `temp` is removed, `why` the
 // cause. Renamed, the file is in place and the answer is true, whatever the folder's sync says

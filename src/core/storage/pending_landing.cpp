@@ -63,6 +63,15 @@ std::string take_unlanded_note() {
   return std::exchange(u.note, {});
 }
 
+void journal_state_said(const std::filesystem::path& journal) {
+  const std::optional<FileIdentity> now = file_identity(journal);
+  Unlanded& u = unlanded();
+  const std::lock_guard<std::mutex> hold(u.lock);
+  u.journal = journal;
+  u.said_of = now;
+  u.note.clear();
+}
+
 void say_unlanded_note(MessageService& msg) {
   if (const std::string note = take_unlanded_note(); !note.empty())
     msg.show(note, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);

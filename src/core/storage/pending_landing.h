@@ -28,5 +28,9 @@ std::string land_pending_save(const std::filesystem::path& library);
 std::string take_unlanded_note();
 // Shows take_unlanded_note() when there is one: what a window calls after it listed.
 void say_unlanded_note(MessageService& msg);
+// The journal `journal` as it stands now was just told of beside "saved" (a save whose journal
+// could not be synced or applied: SaveSet::note): a listing right after that cannot land it says
+// nothing more of it.
+void journal_state_said(const std::filesystem::path& journal);
 
 }  // namespace wb

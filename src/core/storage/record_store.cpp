@@ -19,19 +19,6 @@ namespace wb {
 
 namespace fs = std::filesystem;
 
-void drop_records(std::vector<std::uint8_t>& content, std::size_t record_length, const std::vector<bool>& gone) {
-  // The records kept moved down over the ones dropped, in the one buffer.
-  std::size_t kept = 0;
-  for (std::size_t j = 0; j < gone.size() && (j + 1) * record_length <= content.size(); ++j) {
-    if (gone[j]) continue;
-    if (kept != j)
-      std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(j * record_length), record_length,
-                  content.begin() + static_cast<std::ptrdiff_t>(kept * record_length));
-    ++kept;
-  }
-  content.resize(kept * record_length);
-}
-
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
@@ -61,18 +48,24 @@ StoreStatus RecordStore::read_at(std::uint64_t offset, std::vector<std::uint8_t>
   return ReadableFile(path_).read_at(offset, out) ? StoreStatus::Ok : StoreStatus::IoError;
 }
 
-StoreStatus RecordStore::load_without(std::size_t r, std::vector<std::uint8_t>& content) const {
-  const StoreStatus st = load(content);  // Ok: a whole number of records of len_ > 0 bytes
-  if (st == StoreStatus::Ok && r >= 1 && r <= content.size() / len_)
-    content.erase(content.begin() + static_cast<std::ptrdiff_t>((r - 1) * len_),
-                  content.begin() + static_cast<std::ptrdiff_t>(r * len_));
-  return st;
+StoreStatus RecordStore::drop(const std::vector<bool>& gone, bool keep_file) {
+  std::size_t n = 0;
+  if (const StoreStatus st = count(n); st != StoreStatus::Ok) return st;
+  std::size_t left = n;
+  for (std::size_t j = 0; j < std::min(n, gone.size()); ++j)
+    if (gone[j]) --left;
+  if (!writable()) return StoreStatus::IoError;
+  // The last record going: the library goes, at the set's commit (its folder synced).
+  if (left == 0 && !keep_file) return SaveSet::current()->gather_removal(path_);
+  return SaveSet::current()->drop(path_, len_, gone);
 }
 
-StoreStatus RecordStore::store(const std::vector<std::uint8_t>& content) {
-  SaveSet* set = SaveSet::current();
-  if (!set || !writable()) return StoreStatus::IoError;
-  return set->gather(path_, content);
+StoreStatus RecordStore::drop_number(std::size_t r, bool keep_file) {
+  std::size_t n = 0;
+  if (const StoreStatus st = count(n); st != StoreStatus::Ok) return st;
+  std::vector<bool> gone(n, false);
+  if (r >= 1 && r <= n) gone[r - 1] = true;
+  return drop(gone, keep_file);
 }
 
 StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatus()>& body) {
@@ -208,23 +201,14 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
 
 StoreStatus RecordStore::remove(std::size_t r) {
   return deleted(in_set(records_deletion_what(path_), [&] {
-    std::vector<std::uint8_t> content;
-    StoreStatus st = load_without(r, content);
-    if (st != StoreStatus::Ok) return st;
-    if (!content.empty()) return store(content);
-    // The last record: the library goes, at the set's commit (its folder synced).
-    if (!writable()) return StoreStatus::IoError;
-    return SaveSet::current()->gather_removal(path_);
+    return drop_number(r, false);
   }));
 }
 
 StoreStatus RecordStore::remove_keeping_file(std::size_t r) {
   return deleted(in_set(records_deletion_what(path_), [&] {
-    std::vector<std::uint8_t> content;
-    if (const StoreStatus st = load_without(r, content); st != StoreStatus::Ok) return st;
-    if (!writable()) return StoreStatus::IoError;
     // Rewritten through the set like any deletion, an emptied library as a file of length 0.
-    return store(content);
+    return drop_number(r, true);
   }));
 }
 
@@ -234,23 +218,26 @@ StoreStatus RecordStore::remove_shown(const LibraryState& read, const std::vecto
     // Listed or shown while the library was as it is now, or its numbers may name other records.
     if (!still(read, kNotAsListedText)) return StoreStatus::IoError;
     if (shown.empty()) return StoreStatus::Ok;
-    std::vector<std::uint8_t> content;
-    if (const StoreStatus st = load(content); st != StoreStatus::Ok) return st;
-    const std::size_t n = content.size() / len_;
+    std::size_t n = 0;
+    if (const StoreStatus st = count(n); st != StoreStatus::Ok) return st;
     std::vector<bool> gone(n, false);
+    std::vector<std::uint8_t> rec(len_);
     for (const ShownRecord& s : shown) {
-      // The number must name a record of the library as the set holds it, holding what it showed.
-      if (s.number < 1 || s.number > n || gone[s.number - 1] ||
-          !s.holds(std::span<const std::uint8_t>(content).subspan((s.number - 1) * len_, len_))) {
+      // The number must name a record of the library as the set holds it, holding what it showed
+      // (each record read alone: nothing else of the library is read before the commit).
+      bool moved = s.number < 1 || s.number > n || gone[s.number - 1];
+      if (!moved) {
+        if (const StoreStatus st = read_at(static_cast<std::uint64_t>(s.number - 1) * len_, rec); st != StoreStatus::Ok)
+          return st;
+        moved = !s.holds(rec);
+      }
+      if (moved) {
         stale_ = kNotAsListedText;
         return StoreStatus::IoError;
       }
       gone[s.number - 1] = true;
     }
-    drop_records(content, len_, gone);
-    if (!content.empty() || keep_file) return store(content);
-    if (!writable()) return StoreStatus::IoError;
-    return SaveSet::current()->gather_removal(path_);
+    return drop(gone, keep_file);
   }));
   if (stale_) refusal_ = stale_;
   return out;

@@ -9,9 +9,10 @@
 // library that does not exist yet included; refusal() then says why the set wrote nothing.
 // Inside the set they gather, never write by name: replacing or appending one record is a
 // patch of that record alone (written in place through the journal: a kill or a power cut
-// leaves the library as it was or as written, never torn); deleting records gathers the whole
-// new content (a temporary file beside the library, synced before the journal, renamed after
-// it); the last record going, or an empty library removed, gathers the library's deletion (done
+// leaves the library as it was or as written, never torn); deleting records gathers the library
+// without them (SaveSet::drop: only the records checked are read; the commit copies the records
+// kept into a temporary file beside the library, synced before the journal, renamed after it);
+// the last record going, or an empty library removed, gathers the library's deletion (done
 // at the commit, its folder synced). A library in no program folder (a file the user
 // chose elsewhere: program_journal_of finds none) has no journal: its set of no program folder
 // rewrites it alone, whole. Finding a key reads the key fields alone (record_keys.h), never
@@ -42,10 +43,6 @@ struct ShownRecord {
   std::size_t number = 0;
   std::function<bool(std::span<const std::uint8_t>)> holds;
 };
-
-// Drops from `content`, a whole number of records of `record_length` bytes, the records whose
-// `gone` entry (one per record, from the first) is true; the records kept move down in order.
-void drop_records(std::vector<std::uint8_t>& content, std::size_t record_length, const std::vector<bool>& gone);
 
 class RecordStore {
  public:
@@ -119,11 +116,13 @@ class RecordStore {
   // Whether the library is, inside the open set, in state `read`; when not, refusal `why` is kept
   // for after the set.
   bool still(const LibraryState& read, const char* why);
-  // The library as load() gives it, without record r (from 1); a number outside 1..count
-  // leaves it whole.
-  StoreStatus load_without(std::size_t r, std::vector<std::uint8_t>& content) const;
-  // Gathers `content` as the library's whole new content in the open set.
-  StoreStatus store(const std::vector<std::uint8_t>& content);
+  // Gathers in the open set the library without the records `gone` marks (one entry per
+  // record, from the first: SaveSet::drop, which reads none of them), when it may be written:
+  // the last record going, the library's deletion, or with `keep_file` a file of length 0.
+  StoreStatus drop(const std::vector<bool>& gone, bool keep_file);
+  // The same of record r (from 1); a number outside 1..count drops nothing (the library is
+  // rewritten unchanged).
+  StoreStatus drop_number(std::size_t r, bool keep_file);
   // Runs `body` through save_through_set on the library's own journal; refusal_ and note_ set
   // (refusal_ the body's own reason when the set gave none).
   StoreStatus in_set(std::string what, const std::function<StoreStatus()>& body);

@@ -43,6 +43,17 @@ Holds holds(const HeldFolders::File& f, const SaveJournal::Content& content) {
   if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
   return holds(file.fd(), content);
 }
+// Whether `f` is still the temporary file a set's commit wrote and synced (`written`): that
+// very file, unchanged since (its change time, which no program can set back, included), so
+// it holds what the set hashed as it wrote it.
+Holds holds_as_written(const HeldFolders::File& f, const FileIdentity& written) {
+  const ReadableFile file(f.dir, f.name, kAnySize, FollowLinks::No);
+  if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
+  std::optional<FileIdentity> now = file_identity(file.fd());
+  if (!now) return Holds::No;
+  now->writes = written.writes;  // the program's count of library writes: no part of a temporary file
+  return *now == written ? Holds::Yes : Holds::No;
+}
 
 // What a patched file holds against its entry: Foreign when it is not the file the save
 // patched; New when it holds the new length and the new bytes at every patch (an undo
@@ -235,7 +246,9 @@ StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntrySt
   } else {
     const bool temp_there = !missing(at.at(e.temp));
     const std::string& name = temp_there ? e.temp : e.target;
-    const Holds h = temp_there ? holds(at.at(e.temp), e.new_content) : fd < 0 ? Holds::No : holds(fd, e.new_content);
+    const Holds h = !temp_there                          ? (fd < 0 ? Holds::No : holds(fd, e.new_content))
+                    : s.by_set && s.by_set->temp_written ? holds_as_written(at.at(e.temp), *s.by_set->temp_written)
+                                                         : holds(at.at(e.temp), e.new_content);
     if (h == Holds::Unread) return {"“" + name + "”不能读取", true};
     if (h == Holds::No) return {temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false};
     s.pending = temp_there;

@@ -36,9 +36,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/storage/file_identity.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/store_status.h"
 
@@ -57,6 +59,10 @@ struct HeldLibrary {
   HeldFolders::File place;    // its name in its held folder
   int fd = -1;                // owned by whoever opened it
   int write_error = 0;        // errno of its opening for writing; 0 when opened so (or missing)
+  // A set's commit: the temporary file it wrote, synced and hashed for this library, as it
+  // left it. Its apply takes that file by this identity (its name still gives that very file,
+  // unchanged since) instead of reading and hashing it again; a recovery hashes it.
+  std::optional<FileIdentity> temp_written{};
 };
 // Opens `place` so (O_NOFOLLOW, O_NONBLOCK: a FIFO never hangs it). False, with errno, when it
 // cannot be opened at all (a missing file is no failure: fd -1).

@@ -1,5 +1,7 @@
 #include "core/storage/save_set.h"
 
+#include "core/storage/pending_landing.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,21 @@ namespace fs = std::filesystem;
 namespace {
 
 thread_local SaveSet* g_current_set = nullptr;
+
+// Drops from `content`, a whole number of records of `record_length` bytes, the records whose
+// `gone` entry (one per record, from the first; none past its end) is true; the records kept
+// move down in order, in the one buffer.
+void drop_records(std::vector<std::uint8_t>& content, std::size_t record_length, const std::vector<bool>& gone) {
+  std::size_t kept = 0;
+  for (std::size_t j = 0; (j + 1) * record_length <= content.size(); ++j) {
+    if (j < gone.size() && gone[j]) continue;
+    if (kept != j)
+      std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(j * record_length), record_length,
+                  content.begin() + static_cast<std::ptrdiff_t>(kept * record_length));
+    ++kept;
+  }
+  content.resize(kept * record_length);
+}
 
 }  // namespace
 
@@ -166,7 +183,7 @@ StoreStatus SaveSet::length(const fs::path& path, std::uint64_t& length) {
   StoreStatus st;
   const File* f = library(path, st);
   if (!f) return st;
-  length = f->changed && f->whole ? f->content.size() : f->length;
+  length = length_of(*f);
   return StoreStatus::Ok;
 }
 
@@ -189,8 +206,24 @@ StoreStatus SaveSet::read(const fs::path& path, std::uint64_t offset, std::vecto
   const File* f = library(path, st);
   if (!f) return st;
   const bool whole = f->changed && f->whole;
-  const std::uint64_t length = whole ? f->content.size() : f->length;
+  const std::uint64_t length = length_of(*f);
   if (offset > length || out.size() > length - offset) return StoreStatus::IoError;
+  if (whole && f->in_ranges) {
+    // A deletion's: the kept ranges that [offset, offset + size) falls in, read from the file.
+    std::uint64_t from = 0;  // where the range begins in the new content
+    std::size_t done = 0;
+    for (const auto& [at, size] : f->kept) {
+      if (done == out.size()) break;
+      if (offset + done < from + size) {
+        const std::uint64_t skip = offset + done - from;
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size - skip, out.size() - done));
+        if (!pread_all(f->held.fd, at + skip, out.data() + done, n)) return StoreStatus::IoError;
+        done += n;
+      }
+      from += size;
+    }
+    return StoreStatus::Ok;
+  }
   if (whole) {
     std::copy_n(f->content.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
     return StoreStatus::Ok;
@@ -208,8 +241,25 @@ StoreStatus SaveSet::read(const fs::path& path, std::uint64_t offset, std::vecto
   return StoreStatus::Ok;
 }
 
+std::uint64_t SaveSet::length_of(const File& f) {
+  if (!f.changed || !f.whole) return f.length;
+  if (!f.in_ranges) return f.content.size();
+  std::uint64_t length = 0;
+  for (const auto& range : f.kept) length += range.second;
+  return length;
+}
+
 StoreStatus SaveSet::content_of(const File& f, std::vector<std::uint8_t>& out) const {
   out.clear();
+  if (f.changed && f.whole && f.in_ranges) {
+    out.resize(static_cast<std::size_t>(length_of(f)));
+    std::size_t done = 0;
+    for (const auto& [at, size] : f.kept) {
+      if (!pread_all(f.held.fd, at, out.data() + done, static_cast<std::size_t>(size))) return StoreStatus::IoError;
+      done += static_cast<std::size_t>(size);
+    }
+    return StoreStatus::Ok;
+  }
   if (f.changed && f.whole) {
     out = f.content;
     return StoreStatus::Ok;
@@ -219,6 +269,16 @@ StoreStatus SaveSet::content_of(const File& f, std::vector<std::uint8_t>& out) c
   if (!pread_all(f.held.fd, 0, out.data(), static_cast<std::size_t>(f.base_length))) return StoreStatus::IoError;
   for (const auto& [at, bytes] : f.patches)
     std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  return StoreStatus::Ok;
+}
+
+StoreStatus SaveSet::read_ranges(File& f) const {
+  if (!f.in_ranges) return StoreStatus::Ok;
+  std::vector<std::uint8_t> content;
+  if (const StoreStatus st = content_of(f, content); st != StoreStatus::Ok) return st;
+  f.content = std::move(content);
+  f.in_ranges = false;
+  f.kept.clear();
   return StoreStatus::Ok;
 }
 
@@ -242,13 +302,17 @@ StoreStatus SaveSet::keys(const fs::path& path, std::size_t record_length, std::
     auto keys = std::make_shared<RecordKeys>();
     for (const KeyField& k : fields) keys->key_length += k.length;
     if (f->changed && f->whole) {
-      if (f->content.size() % record_length != 0) return StoreStatus::Damaged;
+      // A deletion's ranges are read for it (a find after a deletion in one set: seldom).
+      std::vector<std::uint8_t> read;
+      if (f->in_ranges && (st = content_of(*f, read)) != StoreStatus::Ok) return st;
+      const std::vector<std::uint8_t>& content = f->in_ranges ? read : f->content;
+      if (content.size() % record_length != 0) return StoreStatus::Damaged;
       keys->exists = !f->removed;
-      keys->records = f->content.size() / record_length;
+      keys->records = content.size() / record_length;
       keys->bytes.reserve(keys->records * keys->key_length);
       for (std::size_t i = 0; i < keys->records; ++i)
         for (const KeyField& k : fields) {
-          const auto* at = f->content.data() + i * record_length + k.offset;
+          const auto* at = content.data() + i * record_length + k.offset;
           keys->bytes.insert(keys->bytes.end(), at, at + k.length);
         }
     }
@@ -274,7 +338,40 @@ StoreStatus SaveSet::gather(const fs::path& path, std::vector<std::uint8_t> cont
   f->whole = true;
   f->removed = false;
   f->content = std::move(content);
+  f->in_ranges = false;
+  f->kept.clear();
   f->patches.clear();
+  return StoreStatus::Ok;
+}
+
+StoreStatus SaveSet::drop(const fs::path& path, std::size_t record_length, const std::vector<bool>& gone) {
+  StoreStatus st;
+  File* f = library(path, st);
+  if (!f) return st;
+  if (record_length == 0) return StoreStatus::Damaged;
+  if (f->changed || f->held.fd < 0) {
+    // Changed within the set already (or missing): its content at hand, the records dropped there.
+    std::vector<std::uint8_t> content;
+    if ((st = content_of(*f, content)) != StoreStatus::Ok) return st;
+    if (content.size() % record_length != 0) return StoreStatus::Damaged;
+    drop_records(content, record_length, gone);
+    return gather(path, std::move(content));
+  }
+  if (f->length % record_length != 0) return StoreStatus::Damaged;
+  // The records kept, as ranges of the file: a run of kept records is one range.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
+  const std::uint64_t records = f->length / record_length;
+  for (std::uint64_t j = 0; j < records; ++j) {
+    if (j < gone.size() && gone[static_cast<std::size_t>(j)]) continue;
+    const std::uint64_t at = j * record_length;
+    if (!kept.empty() && kept.back().first + kept.back().second == at)
+      kept.back().second += record_length;
+    else
+      kept.emplace_back(at, record_length);
+  }
+  if ((st = gather(path, {})) != StoreStatus::Ok) return st;
+  f->in_ranges = true;
+  f->kept = std::move(kept);
   return StoreStatus::Ok;
 }
 
@@ -292,6 +389,7 @@ StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std
     f->changed = true;
     f->whole = f->held.fd < 0;  // a new file is written whole
   }
+  if ((st = read_ranges(*f)) != StoreStatus::Ok) return st;
   if (f->whole) {
     if (offset > f->content.size()) return StoreStatus::IoError;
     f->removed = false;
@@ -359,11 +457,7 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
     return StoreStatus::Ok;
   }
   std::vector<std::uint8_t> content;
-  if (f.whole) {
-    content = f.content;
-  } else if (content_of(f, content) != StoreStatus::Ok) {
-    return fail(path_text(f.path) + " 未能读取");
-  }
+  if (content_of(f, content) != StoreStatus::Ok) return fail(path_text(f.path) + " 未能读取");
   if (!write_file_atomic(f.path, content, why)) return fail(path_text(f.path) + " 未能写入" + file_error_suffix(why.value()));
   if (why) note_ = unsynced_note(path_text(f.path) + " 已写入", folder_of(f.path), why.value());
   return StoreStatus::Ok;
@@ -446,6 +540,7 @@ struct SaveSet::Step {
   bool temp_written = false;
   std::optional<FileIdentity> before;    // a file written in place: its identity before
   std::vector<std::uint8_t> old_bytes{};  // a file written in place: its bytes its patches overwrite
+  std::optional<FileIdentity> temp_identity{};  // its temporary file as written and synced
 };
 
 namespace {
@@ -530,7 +625,7 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
     e.found_content = {f.base_length, kHashStart};
     if (!hash_file_range(f.held.fd, 0, f.base_length, e.found_content.hash)) return path_text(f.path) + " 未能读取";
   } else if (f.whole) {
-    e.new_content = {f.content.size(), journal_hash(f.content)};
+    e.new_content = {length_of(f), 0};  // its hash taken as its temporary file is written
     s.temp = folders_.at(e.temp);
   } else {
     e.in_place = true;
@@ -553,10 +648,20 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
 
 std::string SaveSet::write_temp(Step& s) {
   if (s.entry.temp.empty()) return {};
+  const File& f = *s.file;
+  // The new content: a deletion's kept ranges of the library, read through the set's
+  // descriptor, or the content gathered.
+  std::vector<ContentPiece> pieces;
+  if (f.in_ranges)
+    for (const auto& [at, size] : f.kept) pieces.push_back({nullptr, f.held.fd, at, size});
+  else
+    pieces.push_back({f.content.data(), -1, 0, f.content.size()});
   bool exists = false;
   std::error_code why;
-  if (!write_new_file(s.temp.dir, s.temp.name, s.file->content, exists, &why))
-    return path_text(folder_of(s.file->path) / s.temp.name) + " 未能写入" + file_error_suffix(why.value());
+  std::uint64_t hash = kHashStart;
+  if (!write_new_file_from(s.temp.dir, s.temp.name, pieces, exists, &why, &hash, &s.temp_identity))
+    return path_text(folder_of(f.path) / s.temp.name) + " 未能写入" + file_error_suffix(why.value());
+  s.entry.new_content.hash = hash;
   s.temp_written = true;
   return {};
 }
@@ -596,20 +701,21 @@ StoreStatus SaveSet::commit() {
     if (s) steps.push_back(std::move(*s));
   }
   if (steps.empty()) return StoreStatus::Ok;
+  for (const Step& s : steps) remove_stale_set_temps(s.file->held.place.dir);
+  // 2. The temporary files (1 sync each; each hashed for its entry as it is written), the
+  //    journal encoded, then the folders holding them (1 sync each). A failure there leaves
+  //    every library as it was; the temporary files go.
+  for (Step& s : steps)
+    if (std::string why = write_temp(s); !why.empty()) return undo(steps, why);
   std::vector<SaveJournal::Entry> entries;
   for (const Step& s : steps) entries.push_back(s.entry);
   const std::vector<std::uint8_t> journal = encode_redo_journal(what_, entries);
   if (journal.size() > kMaxJournalBytes)
-    return fail("这次保存要写入的记录过多：保存记录将超过 " + std::to_string(kMaxJournalBytes >> 20) + " MB 的上限");
+    return undo(steps, "这次保存要写入的记录过多：保存记录将超过 " + std::to_string(kMaxJournalBytes >> 20) + " MB 的上限");
   // The journal as a recovery will read it: one the reader would refuse is refused here, where
-  // nothing has changed yet, rather than found unsound after its moment.
+  // no library has changed yet, rather than found unsound after its moment.
   if (const SaveJournal back = read_save_journal(journal, folders_.shown_root); !back.sound)
-    return fail("这次保存的保存记录不能正确写成（" + back.cause + "），数据没有保存");
-  for (const Step& s : steps) remove_stale_set_temps(s.file->held.place.dir);
-  // 2. The temporary files (1 sync each), then the folders holding them (1 each). A failure
-  //    there leaves every library as it was; the temporary files go.
-  for (Step& s : steps)
-    if (std::string why = write_temp(s); !why.empty()) return undo(steps, why);
+    return undo(steps, "这次保存的保存记录不能正确写成（" + back.cause + "），数据没有保存");
   std::vector<int> synced;
   for (const Step& s : steps) {
     if (!s.temp_written || std::find(synced.begin(), synced.end(), s.temp.dir) != synced.end()) continue;
@@ -634,6 +740,7 @@ StoreStatus SaveSet::commit() {
   // failing that, the libraries stay as they are and the next set or start applies it.
   if (cause && !sync_journal(folders_.sys_fd, kSaveJournalName, &cause)) {
     note_ = journal_not_synced_note(*journal_, cause.value());
+    journal_state_said(*journal_);  // the note says it; the listing after the save need not again
     return StoreStatus::Ok;
   }
   // 4. Apply: the recovery, through the descriptors the set opened (each library in place:
@@ -643,7 +750,10 @@ StoreStatus SaveSet::commit() {
 
 StoreStatus SaveSet::apply(std::vector<Step>& steps) {
   std::vector<HeldLibrary> held;
-  for (const Step& s : steps) held.push_back(s.file->held);
+  for (const Step& s : steps) {
+    held.push_back(s.file->held);
+    held.back().temp_written = s.temp_identity;
+  }
   SaveJournal read;
   std::string why;
   bool belongs = false, applied = false;
@@ -666,6 +776,7 @@ StoreStatus SaveSet::apply(std::vector<Step>& steps) {
     // start, applies it again.
     note_ = (applied ? "数据已保存并写入库中，但未能全部写到磁盘上（" : "数据已保存，但未能全部写入库中（") + why +
             "）；下次保存或启动本程序时将完成";
+    journal_state_said(*journal_);
     return StoreStatus::Ok;
   }
   for (const Step& s : steps)

@@ -5,28 +5,30 @@
 // inside one, entered by save_through_set (below), and none writes a library by name:
 //   1. While the set is open, RecordStore gathers its changes in memory instead of writing
 //      them: the records written to each file (offset and bytes: "patches"), the whole new
-//      content of a file it rewrites (a deletion, a new file), or the deletion of a library
-//      whose last record goes. Reads of a gathered file go through the set and see the
-//      changes. The set holds the program folder's writer lock (writer_lock.h) from its
-//      opening to its end, and finishes a save left unfinished (save_recovery.h) before
-//      anything is read.
+//      content of a file it rewrites (a new file), the records a deletion keeps (ranges of the
+//      file as opened, read only when needed), or the deletion of a library whose last record
+//      goes. Reads of a gathered file go through the set and see the changes. The set holds
+//      the program folder's writer lock (writer_lock.h) from its opening to its end, and
+//      finishes a save left unfinished (save_recovery.h) before anything is read.
 //   2. commit() goes through its libraries as steps of one entry each: it makes each one's
 //      journal entry from the descriptor the set opened it by (refusing, with nothing written,
 //      a library that cannot be written, that lies in another program folder or that is not as
 //      the set opened it), writes and syncs each file rewritten whole into a temporary file
-//      beside it (".wbsave-" and 16 random hexadecimal digits) and syncs their folders, checks
-//      the names and the libraries again, then writes
+//      beside it (".wbsave-" and 16 random hexadecimal digits; its hash for the journal taken
+//      beside the writing) and syncs their folders, checks the names and the libraries again,
+//      then writes
 //      the redo journal (save_journal.h, read back first: one the reader would refuse is
 //      refused here) into the empty journal file and syncs it: that is the save's moment. Any
 //      failure before it leaves every library as it was. After it the journal is applied as a
 //      recovery applies it, through the set's descriptors (each library written in place and
-//      synced, each rename and deletion followed by a sync of its folder), and the journal is
-//      emptied. Should the apply find a library no longer the one the set opened (its name now
-//      gives another file) or not as the set gathered it (longer, other bytes where it writes,
-//      other times: another writer's change at the moment), nothing has been written: the
-//      journal is emptied and the save said not made. A later step that fails leaves the
-//      journal as it is: the save is still reported saved (note() says what is left), and the
-//      next set or start applies it.
+//      synced, each rename and deletion followed by a sync of its folder; each temporary file
+//      taken by its identity as the set wrote it, not read again), and the journal is emptied.
+//      Should the apply find a library no longer the one the set opened (its name now gives
+//      another file) or not as the set gathered it (longer, other bytes where it writes, other
+//      times: another writer's change at the moment), nothing has been written: the journal is
+//      emptied and the save said not made. A later step that fails leaves the journal as it
+//      is: the save is still reported saved (note() says what is left), and the next set or
+//      start applies it.
 //   One handle per library: a library is opened once, at its first use in the set, from the
 //   folder the lock holds (never through a link), and that descriptor serves its count, its
 //   keys, its reads, its identity and its commit, the apply included. A library belongs to the
@@ -72,7 +74,7 @@ namespace wb {
 //     journal; its commit rewrites (or deletes) that one library alone, whole, through a
 //     temporary file and a rename.
 // Inside, every write of a library goes through the set (RecordStore's writes and deletions,
-// SaveSet::gather, gather_removal), never by name. `body` is not run when the set cannot be
+// SaveSet::gather, drop, gather_removal), never by name. `body` is not run when the set cannot be
 // opened, and nothing is written when it returns other than Ok. `what` names the save for the
 // user should it ever be set aside.
 // `refusal` (when given) gets the set's cause when the set refused (at its opening or its
@@ -157,6 +159,12 @@ class SaveSet {
 
   // Gathers the whole new content of `path` (it replaces any patches gathered before).
   StoreStatus gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);
+  // Gathers `path` without the records whose `gone` entry is true (records of `record_length`
+  // bytes from the first; the records kept move down in order): a deletion. Of a library the
+  // set has not changed, the new content is the kept records' ranges of the file as the set
+  // opened it, read only when the commit writes them into its temporary file (or a read or
+  // change of it within the set needs them). Damaged when the library is not whole records.
+  StoreStatus drop(const std::filesystem::path& path, std::size_t record_length, const std::vector<bool>& gone);
   // Gathers the deletion of `path` (a library whose last record goes): read through the set it
   // is an empty file that does not exist; the commit deletes it.
   StoreStatus gather_removal(const std::filesystem::path& path);
@@ -183,6 +191,10 @@ class SaveSet {
     bool changed = false;        // the set holds changes of it (below)
     bool whole = true;
     std::vector<std::uint8_t> content;  // whole: the new content
+    // whole, a deletion's (drop): the new content is these ranges (offset, length) of the file
+    // as opened, one after another, instead of `content`.
+    bool in_ranges = false;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
     // patched: the file's length when opened, its length now, the patches by offset
     // (none overlapping or touching another).
     std::uint64_t base_length = 0, length = 0;
@@ -207,6 +219,10 @@ class SaveSet {
   File* find(const std::filesystem::path& path);
   // The whole content of `f` with its changes.
   StoreStatus content_of(const File& f, std::vector<std::uint8_t>& out) const;
+  // The length of `f` with its changes.
+  static std::uint64_t length_of(const File& f);
+  // A deletion's ranges of `f` read into its content (before a change that needs it whole).
+  StoreStatus read_ranges(File& f) const;
   // Why the name of `f` in its held folder no longer gives the file the set opened; empty
   // while it does.
   std::string moved_refusal(const File& f) const;

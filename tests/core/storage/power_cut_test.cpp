@@ -1175,7 +1175,8 @@ TEST_F(PowerCutTest, EverySaveWhoseJournalSyncFailsSaysSo) {
   const std::vector<SaveCase> all = cases();
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::string name = all[i].name;
-    if (name.starts_with("an empty library removed when listed") || name.ends_with("first save of a folder")) continue;
+    if (all[i].refused || name.starts_with("an empty library removed when listed") || name.ends_with("first save of a folder"))
+      continue;
     SCOPED_TRACE(name);
     const fs::path journal = dir_ / ("case" + std::to_string(i)) / "sys" / kSaveJournalName;
     int failed = 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/durable_file.h"
+#include "core/storage/file_identity.h"
 #include "core/storage/record_store.h"
 #include "sync_recorder.h"
 
@@ -59,6 +61,37 @@ TEST_F(DurableWriteTest, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
   EXPECT_EQ(fs::path(synced[0]).parent_path(), dir_);
   EXPECT_EQ(fs::path(synced[0]).filename().string().rfind("Sgt.dat.tmp", 0), 0u) << synced[0];
   EXPECT_EQ(synced[1], dir_.string());
+}
+
+// A new file written from pieces, bytes in memory and ranges of an open file, holds them one
+// after another, its hash (taken beside the writing) is the hash of that content, and its
+// identity is the file's as written; a range past the end of its file writes no file.
+TEST_F(DurableWriteTest, ANewFileIsWrittenFromPiecesAndHashedAsWritten) {
+  ASSERT_TRUE(write_file_atomic(lib_, Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
+  const int from = ::open(lib_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(from, 0);
+  const Bytes ab{'a', 'b'};
+  const std::vector<ContentPiece> pieces = {
+      {ab.data(), -1, 0, ab.size()}, {nullptr, from, 2, 5}, {nullptr, -1, 0, 0}, {nullptr, from, 0, 1}};
+  const Bytes expected{'a', 'b', '2', '3', '4', '5', '6', '0'};
+  bool exists = false;
+  std::error_code why;
+  std::uint64_t hash = kHashStart;
+  std::optional<FileIdentity> written;
+  ASSERT_TRUE(write_new_file_from(AT_FDCWD, dir_ / "new.dat", pieces, exists, &why, &hash, &written));
+  Bytes content;
+  ASSERT_TRUE(read_file(dir_ / "new.dat", content));
+  EXPECT_EQ(content, expected);
+  EXPECT_EQ(hash, hash_add(kHashStart, expected.data(), expected.size()));
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written, file_identity(dir_ / "new.dat"));
+
+  const std::vector<ContentPiece> past = {{ab.data(), -1, 0, ab.size()}, {nullptr, from, 8, 5}};
+  hash = kHashStart;
+  EXPECT_FALSE(write_new_file_from(AT_FDCWD, dir_ / "past.dat", past, exists, &why, &hash));
+  EXPECT_TRUE(why);
+  EXPECT_FALSE(fs::exists(dir_ / "past.dat"));
+  ::close(from);
 }
 
 TEST_F(DurableWriteTest, TemporaryFilesOfAnInterruptedSaveGoAtTheNextWrite) {

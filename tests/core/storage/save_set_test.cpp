@@ -8,7 +8,9 @@
 #include <ctime>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -645,6 +647,100 @@ TEST_F(SaveSetTest, ALibraryReplacedWhileTheTemporaryFilesAreWrittenRefusesTheSa
   EXPECT_EQ(read(b_), "bbbbcccc");
   EXPECT_FALSE(save_pending(jnl_));
   EXPECT_EQ(files(root_ / "data"), std::vector<std::string>{"B.dat"});
+}
+
+// A deletion gathers the records kept as ranges of the library, read only as the set's reads,
+// later changes and the commit need them: every read within the set, a write or a second
+// deletion after it, and the file the commit writes give the library less those records.
+TEST_F(SaveSetTest, ADeletionReadsAndWritesTheRecordsKept) {
+  struct Step {
+    std::vector<bool> gone;  // a deletion of these records (from the first), or
+    std::uint64_t at = 0;    // a record written at `at`
+    std::string bytes = {};
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"one record", {{{false, true}}}, "aaaaccccdddd"},
+      {"the first and the last", {{{true, false, false, true}}}, "bbbbcccc"},
+      {"none (rewritten as it was)", {{{}}}, "aaaabbbbccccdddd"},
+      {"every record (the file stays, empty)", {{{true, true, true, true}}}, ""},
+      {"a record written after it", {{{false, true}}, {{}, 0, "XXXX"}}, "XXXXccccdddd"},
+      {"a record appended after it", {{{false, true}}, {{}, 12, "EEEE"}}, "aaaaccccddddEEEE"},
+      {"a second deletion", {{{false, true}}, {{true}}}, "ccccdddd"},
+      {"after a record written", {{{}, 4, "YYYY"}, {{true}}}, "YYYYccccdddd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_file_atomic(a_, text("aaaabbbbccccdddd")));
+    {
+      SaveSet set(jnl_, "test");
+      ASSERT_EQ(set.opened(), StoreStatus::Ok);
+      for (const Step& step : c.steps)
+        ASSERT_EQ(step.bytes.empty() ? set.drop(a_, 4, step.gone) : set.patch(a_, step.at, text(step.bytes)),
+                  StoreStatus::Ok);
+      // Within the set: its length, its content, a read across the ranges kept, its keys.
+      std::uint64_t length = 0;
+      ASSERT_EQ(set.length(a_, length), StoreStatus::Ok);
+      EXPECT_EQ(length, c.after.size());
+      Content content;
+      ASSERT_EQ(set.content(a_, content), StoreStatus::Ok);
+      EXPECT_EQ(std::string(content.begin(), content.end()), c.after);
+      if (c.after.size() >= 8) {
+        Content middle(6);
+        ASSERT_EQ(set.read(a_, 1, middle), StoreStatus::Ok);
+        EXPECT_EQ(std::string(middle.begin(), middle.end()), c.after.substr(1, 6));
+      }
+      Content past(1);
+      EXPECT_EQ(set.read(a_, c.after.size(), past), StoreStatus::IoError);
+      KeptKeys keys;
+      const KeyField whole{0, 4};
+      ASSERT_EQ(set.keys(a_, 4, std::span<const KeyField>(&whole, 1), keys), StoreStatus::Ok);
+      EXPECT_EQ(std::string(keys->bytes.begin(), keys->bytes.end()), c.after);
+      EXPECT_EQ(read(a_), "aaaabbbbccccdddd");
+      ASSERT_EQ(set.commit(), StoreStatus::Ok);
+    }
+    EXPECT_EQ(read(a_), c.after);
+    EXPECT_FALSE(save_pending(jnl_));
+    EXPECT_EQ(files(root_ / "sys"), (std::vector<std::string>{"A.dat", kSaveJournalName, kWriterLockName}));
+  }
+  // A library that is not whole records is not deleted from.
+  SaveSet set(jnl_, "test");
+  EXPECT_EQ(set.drop(a_, 5, {true}), StoreStatus::Damaged);
+}
+
+// The set's apply takes the temporary file it wrote by its identity rather than reading it
+// again: one changed after it was written and synced (here as the journal is opened) is not
+// the file the journal's hash names, so it is never put in place: the save is not made, the
+// library stays as it was, and the journal and the temporary file go.
+TEST_F(SaveSetTest, ATemporaryFileChangedAfterItWasWrittenIsNeverPutInPlace) {
+  ASSERT_TRUE(write_file_atomic(a_, text("aaaabbbbcccc")));
+  bool changed = false;
+  {
+    SaveSet set(jnl_, "test");
+    ASSERT_EQ(set.opened(), StoreStatus::Ok);
+    ASSERT_EQ(RecordStore(a_, 4).remove(2), StoreStatus::Ok);
+    const test::FailWriteOpens change_temp(
+        [&](const std::string& path) {
+          if (changed || path.find(kSaveJournalName) == std::string::npos) return false;
+          for (const auto& e : fs::directory_iterator(root_ / "sys"))
+            if (e.path().filename().string().rfind(".wbsave-", 0) == 0) {
+              std::ofstream(e.path(), std::ios::binary | std::ios::app) << "x";
+              changed = true;
+            }
+          return false;
+        },
+        EIO);
+    EXPECT_EQ(set.commit(), StoreStatus::IoError);
+    EXPECT_NE(set.cause().find("数据没有保存"), std::string::npos) << set.cause();
+  }
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(read(a_), "aaaabbbbcccc");
+  EXPECT_FALSE(save_pending(jnl_));
+  EXPECT_EQ(files(root_ / "sys"), (std::vector<std::string>{"A.dat", kSaveJournalName, kWriterLockName}));
 }
 
 // A journal a kill cut short in its own write (its first page alone on the disk) had landed

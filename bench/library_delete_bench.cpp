@@ -51,6 +51,8 @@
 #include "core/statistics/effi_stat_state.h"
 #include "core/storage/durable_file.h"
 #include "core/storage/layout_keys.h"
+#include "core/storage/library_state.h"
+#include "core/storage/record_browser.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/record_store.h"
 #include "core/workbench/test_libraries.h"
@@ -210,12 +212,18 @@ std::pair<std::string, std::string> key_texts(const LibraryFile& lib, std::size_
 bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb::EffiStatState* stat) {
   const wb::ProgramFolder& prog = folder().prog;
   AnswerYes msg;
+  // What the window read its numbers from: the library's state when it listed or showed them.
+  const wb::LibraryState listed_at = wb::library_state(lib.path);
   switch (kind) {
     case kCard:
-      return wb::delete_library_record(prog, wb::LibraryKind::Card, static_cast<long long>(kMiddle)).status ==
-             wb::LibStatus::Ok;
-    case kEffi:
-      return wb::delete_effi_record(lib.path, std::to_string(kMiddle), msg).deleted;
+      return wb::delete_library_record(prog, wb::LibraryKind::Card, listed_at, static_cast<long long>(kMiddle))
+                 .status == wb::LibStatus::Ok;
+    case kEffi: {
+      wb::BoxRecord shown;
+      if (wb::read_box_record(wb::RecordStore(lib.path, lib.length), kMiddle, shown) != wb::StoreStatus::Ok)
+        return false;
+      return wb::delete_effi_record(lib.path, shown, msg).deleted;
+    }
     case kBalance: {
       std::vector<wb::ShownRecord> shown;
       const wb::RecordKeyFields keys = wb::record_key_fields(wb::PhfxRecord::layout());
@@ -223,13 +231,13 @@ bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb:
         const auto [well, test] = key_texts(lib, r, keys);
         shown.push_back({r, wb::phfx_key_match(wb::gbk_to_utf8(well), wb::gbk_to_utf8(test))});
       }
-      return wb::delete_phfx_range(lib.path, shown) == wb::StoreStatus::Ok;
+      return wb::delete_phfx_range(lib.path, listed_at, shown) == wb::StoreStatus::Ok;
     }
     case kLevel: {
       const wb::RecordKeyFields keys = wb::record_key_fields(wb::DymRecord::layout());
       const auto [well, test] = key_texts(lib, kMiddle, keys);
       wb::LevelLibrary level(prog);
-      return level.remove(static_cast<int>(kMiddle), {wb::gbk_to_utf8(well), wb::gbk_to_utf8(test)}) ==
+      return level.remove(listed_at, static_cast<int>(kMiddle), {wb::gbk_to_utf8(well), wb::gbk_to_utf8(test)}) ==
              wb::StoreStatus::Ok;
     }
     case kDiagnosis: {
@@ -240,7 +248,7 @@ bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb:
         return std::memcmp(w.data(), r.data() + keys.well().offset, w.size()) == 0 &&
                std::memcmp(t.data(), r.data() + keys.test().offset, t.size()) == 0;
       };
-      return store.remove_shown({{kMiddle, holds}}, true) == wb::StoreStatus::Ok;
+      return store.remove_shown(listed_at, {{kMiddle, holds}}, true) == wb::StoreStatus::Ok;
     }
     case kStatistics: {
       int removed = 0;

@@ -793,13 +793,21 @@ bool delete_diagnosis(const ProgramFolder& prog, int r) {
   diagnosis_load(st, prog, io);
   set_Text7(st, std::to_string(r), io);
   const std::uintmax_t before = fs::file_size(st.Bgt_Path);
+  const std::size_t told = said().size();
   Cmd_Review_Click(st, 2, io);
-  return fs::file_size(st.Bgt_Path) + kBgtRecordSize == before;
+  // Refused: said so. Done: the record gone, unless the deletion said it is left to the next
+  // start (its note).
+  const std::string told_now = said().substr(told);
+  if (told_now.find("记录未能删除") != std::string::npos) return false;
+  return !told_now.empty() || fs::file_size(st.Bgt_Path) + kBgtRecordSize == before;
 }
 
 // The level window's marker moved on record r (read and written back in one set).
 bool move_level_marker(const ProgramFolder& prog, int r) {
-  return LevelLibrary(prog).save_marker(r, LevelMarker::Level, 123.0f) == StoreStatus::Ok;
+  LevelLibrary lib(prog);
+  const bool done = lib.save_marker(r, LevelMarker::Level, 123.0f) == StoreStatus::Ok;
+  if (done) tell(lib.note());
+  return done;
 }
 
 // The counterbalance window's "×" on record r.
@@ -850,9 +858,12 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   if (phfx_listing(phfx_path(prog), listed) != StoreStatus::Ok) return false;
   const std::size_t told = said().size();
   if (!delete_phfx_rows(phfx_path(prog), first, last, first, listed_at, *listed, msg)) return false;
-  // The records gone, unless the deletion said it is left to the next start.
-  return said().size() > told || (RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
-                                  after + static_cast<std::size_t>(last - first + 1) == before);
+  // Refused: said so, nothing deleted. Done: the records gone, unless the deletion said it is
+  // left to the next start (its note).
+  const std::string told_now = said().substr(told);
+  if (told_now.find("记录未能删除") != std::string::npos) return false;
+  return !told_now.empty() || (RecordStore(phfx_path(prog), kPhfxRecordSize).count(after) == StoreStatus::Ok &&
+                               after + static_cast<std::size_t>(last - first + 1) == before);
 }
 
 // The main window's "数据入库" of a joint test: its card, its electric record (Dnt.dat, new in

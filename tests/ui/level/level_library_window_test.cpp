@@ -487,6 +487,10 @@ TEST_F(LevelLibraryWindow, AListingThatCannotLandAPendingSaveSaysSo) {
     ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
   }
   ASSERT_TRUE(save_pending(folder.sys() / kSaveJournalName));
+  // The save's own note told of the journal as it stood; one this process never told of (as one
+  // left by a program killed at its moment) is another state of it: its time moved.
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder.sys() / kSaveJournalName).c_str(), times, 0), 0);
   fakes.messages.shown.clear();
   {
     const test::FailWriteOpens read_only(

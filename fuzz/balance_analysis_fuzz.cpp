@@ -9,6 +9,7 @@
 #include "core/balance/phfx_record.h"
 #include "core/common/number_text.h"
 #include "core/common/trim.h"
+#include "core/storage/library_state.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> wells, tests;
   const wb::StoreStatus st = wb::phfx_wells(lib, wells);
   if (st == wb::StoreStatus::Damaged) {
-    FUZZ_CHECK(wb::delete_phfx_range(lib, {{1, wb::phfx_key_match("", "")}}) == wb::StoreStatus::Damaged);
+    FUZZ_CHECK(wb::delete_phfx_range(lib, wb::library_state(lib), {{1, wb::phfx_key_match("", "")}}) ==
+               wb::StoreStatus::Damaged);
     FUZZ_CHECK(wbfuzz::read_bytes(lib).size() == size);
     return 0;
   }

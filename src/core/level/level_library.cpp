@@ -102,24 +102,33 @@ LimitedStatus LevelLibrary::save(const DymRecord& rec, int& record) {
 }
 
 template <class Change>
-StoreStatus LevelLibrary::update(int record, Change change) {
+StoreStatus LevelLibrary::update(int record, const LevelLibraryRow* test, Change change) {
+  moved_.clear();
   if (record < 1) return StoreStatus::Ok;  // the test is not linked to a record
-  // Read and written back in one set: nothing lands between the two.
+  // Read and written back in one set: nothing lands between the two. The record must still be
+  // the test's: a deletion before it moved the test down and gave its number to the next one.
   return store_.as_save([&] {
     DymRecord d;
     const StoreStatus st = read(record, d);
     if (st != StoreStatus::Ok) return st;
+    if (test && (Trim_Blank_Nul(d.well_name) != Trim_Blank_Nul(test->well_name) ||
+                 Trim_Blank_Nul(d.test_date) != Trim_Blank_Nul(test->test_date))) {
+      moved_ = kLevelRecordMovedText;
+      return StoreStatus::IoError;
+    }
     change(d);
     return store_.write(static_cast<std::size_t>(record), encode_dym(d));
   });
 }
 
-StoreStatus LevelLibrary::save_marker(int record, LevelMarker m, float x) {
-  return update(record, [&](DymRecord& d) { d.marks[static_cast<int>(m)] = static_cast<float>(x * kSamplesPerPoint); });
+StoreStatus LevelLibrary::save_marker(int record, LevelMarker m, float x, const LevelLibraryRow* test) {
+  return update(record, test,
+                [&](DymRecord& d) { d.marks[static_cast<int>(m)] = static_cast<float>(x * kSamplesPerPoint); });
 }
 
-StoreStatus LevelLibrary::save_level(int record, float depth, std::int16_t method, float speed) {
-  return update(record, [&](DymRecord& d) {
+StoreStatus LevelLibrary::save_level(int record, float depth, std::int16_t method, float speed,
+                                     const LevelLibraryRow* test) {
+  return update(record, test, [&](DymRecord& d) {
     d.level_depth = depth;
     d.method = method;
     d.sound_speed = speed;

@@ -36,7 +36,7 @@ class LevelLibrary {
   explicit LevelLibrary(const ProgramFolder& folder);
   const std::filesystem::path& path() const { return store_.path(); }
   // Why the last save or deletion was refused before it wrote anything (RecordStore::refusal).
-  const std::string& refusal() const { return store_.refusal(); }
+  const std::string& refusal() const { return moved_.empty() ? store_.refusal() : moved_; }
 
   // The rows of the grid (load_grid_dat), reading only the key bytes of each record. An
   // empty file is deleted; a missing one lists nothing; one of more records than the limit
@@ -50,9 +50,13 @@ class LevelLibrary {
   // holds the limit is refused (Full), as is any save into a file beyond it (OverLimit).
   LimitedStatus save(const DymRecord& rec, int& record);
   // sd_dat_save: one marker (x in picture points, stored x 1.2).
-  StoreStatus save_marker(int record, LevelMarker m, float x);
+  // `test` (when given: the window's test, well and date as it holds them) must be the record's
+  // key inside the update's set, or nothing is written (refusal() kLevelRecordMovedText): another
+  // window or program deleted a record before it since the test was linked to its number.
+  StoreStatus save_marker(int record, LevelMarker m, float x, const LevelLibraryRow* test = nullptr);
   // ym_fs_save: the level depth and method, with the sound speed the method used.
-  StoreStatus save_level(int record, float depth, std::int16_t method, float speed);
+  StoreStatus save_level(int record, float depth, std::int16_t method, float speed,
+                         const LevelLibraryRow* test = nullptr);
   // sc_num: removes record `record` while the library is as it was listed (`listed_at`,
   // library_state taken before the listing the grid shows) and the record holds the key of
   // `shown` (the grid's row, its texts compared after Trim_Blank_Nul), both checked inside the
@@ -66,9 +70,15 @@ class LevelLibrary {
 
  private:
   template <class Change>
-  StoreStatus update(int record, Change change);
+  StoreStatus update(int record, const LevelLibraryRow* test, Change change);
   RecordStore store_;
+  std::string moved_;  // why the last update found another test at its number
 };
+
+// Why a marker's or the level's update wrote nothing: the test's record number now names
+// another test's record.
+inline constexpr const char* kLevelRecordMovedText =
+    "库中该记录号已是另一次测试的记录（另一窗口或另一程序删除了记录）；请在主库中重新选定这次测试后再保存";
 
 // The record link after record `removed` was deleted: cleared (0) when it was the linked
 // one, one lower when an earlier one went.

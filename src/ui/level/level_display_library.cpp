@@ -114,7 +114,8 @@ void LevelDisplay::ym_item_Click(LevelMarker m) {
   read_boxes();
   set_marker(st, m, static_cast<float>(cursor_x_), overview_width_twips());
   LevelLibrary lib(program_folder());
-  tell_update(lib, static_cast<int>(lib.save_marker(st.cur_rec, m, st.marker_x(m))));
+  const LevelLibraryRow shown_test{st.well_name, st.test_date};
+  tell_update(lib, static_cast<int>(lib.save_marker(st.cur_rec, m, st.marker_x(m), &shown_test)));
   show_markers();
   if (m != LevelMarker::Level) return;
   switch (st.method) {
@@ -137,7 +138,8 @@ void LevelDisplay::Command1_Click() {
   if (!run_sound_mark_method(st, *services().messages)) return;
   redraw_graph();
   LevelLibrary lib(program_folder());
-  tell_update(lib, static_cast<int>(lib.save_level(st.cur_rec, st.level_depth, 1, st.sound_speed)));
+  const LevelLibraryRow shown_test{st.well_name, st.test_date};
+  tell_update(lib, static_cast<int>(lib.save_level(st.cur_rec, st.level_depth, 1, st.sound_speed, &shown_test)));
 }
 
 void LevelDisplay::Command3_Click() {
@@ -145,7 +147,8 @@ void LevelDisplay::Command3_Click() {
   if (!run_collar_method(st, *services().messages)) return;
   redraw_graph();
   LevelLibrary lib(program_folder());
-  tell_update(lib, static_cast<int>(lib.save_level(st.cur_rec, st.level_depth, 2, st.sound_speed)));
+  const LevelLibraryRow shown_test{st.well_name, st.test_date};
+  tell_update(lib, static_cast<int>(lib.save_level(st.cur_rec, st.level_depth, 2, st.sound_speed, &shown_test)));
 }
 
 // ---- library ----

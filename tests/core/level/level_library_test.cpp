@@ -7,6 +7,7 @@
 #include "core/common/trim.h"
 #include "core/level/level_library.h"
 #include "level_fixture.h"
+#include "../workbench/temp_program_folder.h"
 
 using namespace wb;
 using namespace wb::level_test;
@@ -147,6 +148,28 @@ TEST(LevelLibrary, SaveFindsTheKeyAfterTheLibraryChanged) {
             StoreStatus::Ok);
   EXPECT_EQ(save(lib, sample_test("W-9", "200701020304")), 2);
   EXPECT_EQ(save(lib, sample_test("W-2", "200701020304")), 3);
+}
+
+// The window's test linked to record 2; another window deletes record 1, so number 2 names the
+// test after it: the marker and the level depth are refused and that record is left as it was;
+// the test's own record, now 1, takes them.
+TEST(LevelLibrary, AnUpdateOfATestWhoseNumberMovedWritesNothing) {
+  TempFolder tmp;
+  LevelLibrary lib(tmp.folder());
+  for (const char* w : {"W-1", "W-2", "W-3"}) save(lib, sample_test(w, "200701020304"));
+  const LevelLibraryRow test{"W-2", "200701020304"};
+  ASSERT_EQ(LevelLibrary(tmp.folder()).remove(library_state(lib.path()), 1, {"W-1", "200701020304"}), StoreStatus::Ok);
+  const std::vector<std::uint8_t> before = test::file_bytes(lib.path());
+  EXPECT_EQ(lib.save_marker(2, LevelMarker::Level, 100.0f, &test), StoreStatus::IoError);
+  EXPECT_EQ(lib.refusal(), kLevelRecordMovedText);
+  EXPECT_EQ(lib.save_level(2, 900.0f, 1, 340.0f, &test), StoreStatus::IoError);
+  EXPECT_EQ(test::file_bytes(lib.path()), before);
+  ASSERT_EQ(lib.save_level(1, 900.0f, 1, 340.0f, &test), StoreStatus::Ok);
+  EXPECT_TRUE(lib.refusal().empty());
+  DymRecord d;
+  ASSERT_EQ(lib.read(1, d), StoreStatus::Ok);
+  EXPECT_EQ(Trim_Blank_Nul(d.well_name), "W-2");
+  EXPECT_EQ(d.level_depth, 900.0f);
 }
 
 TEST(LevelLibrary, UpdatesWriteOnlyALinkedRecord) {

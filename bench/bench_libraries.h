@@ -37,6 +37,22 @@ class HeldFolder {
   wb::WriterLock lock_;
 };
 
+// A program folder of its own under the temporary folder ("<prefix><random number>"), held as
+// the program holds its own (HeldFolder) while this lives, removed with all it holds at the end.
+struct BenchFolder {
+  explicit BenchFolder(const std::string& prefix)
+      : prog{std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device{}()))},
+        held(prog) {}
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(prog.root, ec);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  wb::ProgramFolder prog;
+  HeldFolder held;
+};
+
 // Syncs the file `path` and its folder: a library written for the benchmarks is on the disk
 // before any case is timed, so no case's syncs flush its pages.
 inline void sync_written(const std::filesystem::path& path) {

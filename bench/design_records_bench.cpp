@@ -18,12 +18,9 @@ namespace fs = std::filesystem;
 using namespace wb::design;
 
 struct BenchLibrary {
-  wb::ProgramFolder prog;
-  std::optional<wbbench::HeldFolder> held;  // as the program holds its folder
+  wbbench::BenchFolder folder{"wb_design_bench_"};
+  const wb::ProgramFolder& prog = folder.prog;
   explicit BenchLibrary(int n) {
-    std::random_device rd;
-    prog.root = fs::temp_directory_path() / ("wb_design_bench_" + std::to_string(rd()));
-    held.emplace(prog);
     {
       std::ofstream out(design_record_path(prog), std::ios::binary);
       for (int i = 0; i < n; ++i) {
@@ -36,10 +33,6 @@ struct BenchLibrary {
       }
     }
     wbbench::sync_written(design_record_path(prog));
-  }
-  ~BenchLibrary() {
-    std::error_code ec;
-    fs::remove_all(prog.root, ec);
   }
 };
 

@@ -22,18 +22,9 @@ namespace fs = std::filesystem;
 
 // A program folder with an efficiency library of n records over n/10 wells.
 struct BenchLibrary {
-  wb::ProgramFolder prog;
-  std::optional<wbbench::HeldFolder> held;  // as the program holds its folder
-  explicit BenchLibrary(int n) {
-    std::random_device rd;
-    prog.root = fs::temp_directory_path() / ("wb_effi_bench_" + std::to_string(rd()));
-    held.emplace(prog);
-    wbbench::write_browser_library(wb::gt_ym_path(prog), n);
-  }
-  ~BenchLibrary() {
-    std::error_code ec;
-    fs::remove_all(prog.root, ec);
-  }
+  wbbench::BenchFolder folder{"wb_effi_bench_"};
+  const wb::ProgramFolder& prog = folder.prog;
+  explicit BenchLibrary(int n) { wbbench::write_browser_library(wb::gt_ym_path(prog), n); }
 };
 
 void BM_EffiWellList(benchmark::State& state) {

@@ -71,21 +71,8 @@ std::string well_of(std::size_t i) { return "北" + std::to_string(i / 10) + "-"
 std::string test_of(std::size_t i) { return "2006" + std::to_string(10000000 + i); }
 
 // The program folder, held for the run as the program holds its own.
-struct Folder {
-  wb::ProgramFolder prog;
-  std::optional<wbbench::HeldFolder> held;
-  Folder() {
-    std::random_device rd;
-    prog.root = fs::temp_directory_path() / ("wb_delete_bench_" + std::to_string(rd()));
-    held.emplace(prog);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(prog.root, ec);
-  }
-};
-Folder& folder() {
-  static Folder f;
+wbbench::BenchFolder& folder() {
+  static wbbench::BenchFolder f("wb_delete_bench_");
   return f;
 }
 

@@ -77,21 +77,9 @@ class PeakMemory {
 
 // ---- the libraries, written once per run ----
 
-struct Folder {
-  wb::ProgramFolder prog;
-  std::optional<wbbench::HeldFolder> held;  // for the run, as the program holds its folder
-  Folder() {
-    std::random_device rd;
-    prog.root = fs::temp_directory_path() / ("wb_limit_bench_" + std::to_string(rd()));
-    held.emplace(prog);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(prog.root, ec);
-  }
-};
-Folder& folder() {
-  static Folder f;
+// The program folder, held for the run as the program holds its own.
+wbbench::BenchFolder& folder() {
+  static wbbench::BenchFolder f("wb_limit_bench_");
   return f;
 }
 

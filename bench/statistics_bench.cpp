@@ -23,18 +23,9 @@ namespace fs = std::filesystem;
 
 // A program folder with an efficiency library of n records over n/10 wells in 8 blocks.
 struct StatLibrary {
-  wb::ProgramFolder prog;
-  std::optional<wbbench::HeldFolder> held;  // as the program holds its folder
-  explicit StatLibrary(int n) {
-    std::random_device rd;
-    prog.root = fs::temp_directory_path() / ("wb_stat_bench_" + std::to_string(rd()));
-    held.emplace(prog);
-    wbbench::write_stat_library(wb::gt_ym_path(prog), n);
-  }
-  ~StatLibrary() {
-    std::error_code ec;
-    fs::remove_all(prog.root, ec);
-  }
+  wbbench::BenchFolder folder{"wb_stat_bench_"};
+  const wb::ProgramFolder& prog = folder.prog;
+  explicit StatLibrary(int n) { wbbench::write_stat_library(wb::gt_ym_path(prog), n); }
 };
 
 void BM_StatLoadAndAverage(benchmark::State& state) {

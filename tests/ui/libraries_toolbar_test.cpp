@@ -114,16 +114,23 @@ struct ScopedAnalysisWindows {
   }
 };
 
+// A program folder with its folders made and the joint test J7.o01 of 2006-05-12 14:30 in data.
+ProgramFolder folder_with_joint_test(const test::TempProgramFolder& tmp) {
+  ProgramFolder prog{tmp.path()};
+  prog.create_folders();
+  SyntheticJointParams p;
+  p.test_date = "200605121430";
+  EXPECT_TRUE(write_synthetic_joint_test(prog.data() / "J7.o01", p));
+  return prog;
+}
+
 }  // namespace
 
 TEST(LibrariesToolbar, SavingAJointTestWritesTheThreeLibrariesOnce) {
   test::ScopedFakeServices fakes;
   test::TempProgramFolder tmp;
-  ProgramFolder prog{tmp.path()};
-  prog.create_folders();
-  SyntheticJointParams p;
-  p.test_date = "200605121430";
-  ASSERT_TRUE(write_synthetic_joint_test(prog.data() / "J7.o01", p));
+  const ProgramFolder prog = folder_with_joint_test(tmp);
+  ASSERT_TRUE(fs::exists(prog.data() / "J7.o01"));
   RodEngMapDisplay w(prog);
   open_file(w, "J7.o01");
   ASSERT_EQ(w.st.read_sgt_dnt_org, kKindJoint);
@@ -168,11 +175,8 @@ TEST(LibrariesToolbar, AJointTestRefusedNamesTheLibraryThatRefusedAndWhy) {
     SCOPED_TRACE(c.what);
     test::ScopedFakeServices fakes;
     test::TempProgramFolder tmp;
-    ProgramFolder prog{tmp.path()};
-    prog.create_folders();
-    SyntheticJointParams p;
-    p.test_date = "200605121430";
-    ASSERT_TRUE(write_synthetic_joint_test(prog.data() / "J7.o01", p));
+    const ProgramFolder prog = folder_with_joint_test(tmp);
+    ASSERT_TRUE(fs::exists(prog.data() / "J7.o01"));
     const fs::path dnt = prog.sys() / "Dnt.dat";
     switch (c.put) {
       case Put::Link:

@@ -24,6 +24,7 @@
 #include "core/storage/save_recovery.h"
 #include "core/storage/save_set.h"
 #include "core/storage/writer_lock.h"
+#include "../workbench/temp_program_folder.h"
 #include "journal_folder.h"
 #include "undo_journal.h"
 #include "sync_recorder.h"
@@ -68,18 +69,6 @@ SaveJournal::Entry redo_entry(const fs::path& file, const std::string& target,
 
 std::vector<std::uint8_t> redo_journal(const std::vector<SaveJournal::Entry>& entries) {
   return encode_redo_journal("test save", entries);
-}
-
-// Sets or clears an inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) of `p`; false when this file
-// system or user cannot.
-bool set_flag(const fs::path& p, int flag, bool on) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  int flags = 0;
-  bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | flag : flags & ~flag;
-  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  if (fd >= 0) ::close(fd);
-  return ok;
 }
 
 bool journal_pending(const fs::path& jnl) { return fs::exists(jnl) && fs::file_size(jnl) > 0; }
@@ -185,7 +174,7 @@ TEST_F(SaveRecoveryTest, AJournalThatCannotBeAppliedNowStaysAndIsAppliedLater) {
 // applied whole.
 TEST_F(SaveRecoveryTest, ALibraryThatCannotBeWrittenStopsTheRecoveryBeforeItWritesAnything) {
   plant_two_library_journal();
-  const auto set_immutable = [&](bool on) { return set_flag(b_, FS_IMMUTABLE_FL, on); };
+  const auto set_immutable = [&](bool on) { return test::set_file_flag(b_, FS_IMMUTABLE_FL, on); };
   if (!set_immutable(true)) GTEST_SKIP() << "this file system or user cannot make a file immutable";
   const InterruptedSave r = recover_interrupted_save(jnl_);
   ASSERT_TRUE(set_immutable(false));
@@ -352,12 +341,12 @@ TEST_F(SaveRecoveryTest, ALibraryThatCannotBeWrittenIsRefusedBeforeTheMoment) {
     for (const auto& c : changes) {
       SCOPED_TRACE(std::string(f.name) + ", " + c.name);
       put(a_, "aaaabbbbcccc");
-      if (!set_flag(a_, f.flag, true)) GTEST_SKIP() << "this file system or user cannot set " << f.name;
+      if (!test::set_file_flag(a_, f.flag, true)) GTEST_SKIP() << "this file system or user cannot set " << f.name;
       SaveSet set(jnl_, "test save");
       RecordStore store(a_, 4);
       const StoreStatus changed = c.change(store);
       const StoreStatus committed = set.commit();
-      ASSERT_TRUE(set_flag(a_, f.flag, false));
+      ASSERT_TRUE(test::set_file_flag(a_, f.flag, false));
       EXPECT_EQ(changed, StoreStatus::Ok);
       EXPECT_EQ(committed, StoreStatus::IoError);
       EXPECT_NE(set.cause().find(f.said), std::string::npos) << set.cause();
@@ -739,9 +728,9 @@ TEST_F(SaveRecoveryTest, AStepTheSystemRefusesNamesItsCauseInTheUsersWords) {
   j.entries.push_back(e);
   put(jnl_, "");
   ASSERT_TRUE(write_file_atomic(jnl_, test::encode_journal(j)));
-  if (!set_flag(root_ / "data", FS_IMMUTABLE_FL, true)) GTEST_SKIP() << "this file system or user cannot make a folder immutable";
+  if (!test::set_file_flag(root_ / "data", FS_IMMUTABLE_FL, true)) GTEST_SKIP() << "this file system or user cannot make a folder immutable";
   const InterruptedSave r = recover_interrupted_save(jnl_);
-  ASSERT_TRUE(set_flag(root_ / "data", FS_IMMUTABLE_FL, false));
+  ASSERT_TRUE(test::set_file_flag(root_ / "data", FS_IMMUTABLE_FL, false));
   EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Kept) << r.message();
   EXPECT_NE(r.cause.find("不能删除" + file_error_suffix(EPERM)), std::string::npos) << r.cause;
   EXPECT_EQ(read_text(b_), "xxxx");

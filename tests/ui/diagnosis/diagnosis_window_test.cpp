@@ -62,6 +62,14 @@ class DiagnosisWindow : public ::testing::Test {
     w.Comb_WellName->setCurrentIndex(0);
     w.Comb_WellName_Click();
   }
+  // The sample well saved again under two more test dates: three records in bgt.dat.
+  void save_two_more_dates(WellDiagnosis& w) {
+    for (const char* date : {"20060601", "20060701"}) {
+      w.box(4)->setText(QString::fromLatin1(date));
+      w.sync_from_widgets();
+      w.Cmd_Save_Click();
+    }
+  }
 
   test::ScopedFakeServices fakes;
   test::TempProgramFolder tmp;
@@ -240,11 +248,7 @@ TEST_F(DiagnosisWindow, CygsjWithAnotherLetterCaseReturns3) {
 TEST_F(DiagnosisWindow, ThreeRecordsExportAsFourLines) {
   WellDiagnosis& w = window();
   pick_sample(w);
-  for (const char* date : {"20060601", "20060701"}) {
-    w.box(4)->setText(QString::fromLatin1(date));
-    w.sync_from_widgets();
-    w.Cmd_Save_Click();
-  }
+  save_two_more_dates(w);
   ASSERT_EQ(fs::file_size(prog.sys() / "bgt.dat"), 3u * 1445);
   const fs::path out = prog.root / "advice.txt";
   fakes.files.answers = {path_text(out)};
@@ -462,11 +466,7 @@ TEST_F(DiagnosisWindow, DeletingWhileTheFolderIsAwaySaysTheRefusal) {
   ASSERT_TRUE(program.held());
   WellDiagnosis& w = window();
   pick_sample(w);
-  for (const char* date : {"20060601", "20060701"}) {
-    w.box(4)->setText(QString::fromLatin1(date));
-    w.sync_from_widgets();
-    w.Cmd_Save_Click();
-  }
+  save_two_more_dates(w);
   ASSERT_EQ(fs::file_size(prog.sys() / "bgt.dat"), 3u * 1445);
   const int wells = w.Comb_WellName->count();
   w.Text7->clear();

@@ -51,7 +51,6 @@
 #include "core/statistics/effi_stat_state.h"
 #include "core/storage/durable_file.h"
 #include "core/storage/layout_keys.h"
-#include "core/storage/library_state.h"
 #include "core/storage/record_browser.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/record_store.h"
@@ -196,14 +195,14 @@ std::pair<std::string, std::string> key_texts(const LibraryFile& lib, std::size_
 }
 
 // One deletion of `count` records from record kMiddle on, as the window of `kind` makes it.
-bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb::EffiStatState* stat) {
+// `grid`: the keys the main window's grid was listed from (kCard).
+bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb::EffiStatState* stat,
+                    const wb::KeptKeys& grid) {
   const wb::ProgramFolder& prog = folder().prog;
   AnswerYes msg;
-  // What the window read its numbers from: the library's state when it listed or showed them.
-  const wb::LibraryState listed_at = wb::library_state(lib.path);
   switch (kind) {
     case kCard:
-      return wb::delete_library_record(prog, wb::LibraryKind::Card, listed_at, static_cast<long long>(kMiddle))
+      return wb::delete_library_record(prog, wb::LibraryKind::Card, grid, static_cast<long long>(kMiddle))
                  .status == wb::LibStatus::Ok;
     case kEffi: {
       wb::BoxRecord shown;
@@ -218,13 +217,13 @@ bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb:
         const auto [well, test] = key_texts(lib, r, keys);
         shown.push_back({r, wb::phfx_key_match(wb::gbk_to_utf8(well), wb::gbk_to_utf8(test))});
       }
-      return wb::delete_phfx_range(lib.path, listed_at, shown) == wb::StoreStatus::Ok;
+      return wb::delete_phfx_range(lib.path, shown) == wb::StoreStatus::Ok;
     }
     case kLevel: {
       const wb::RecordKeyFields keys = wb::record_key_fields(wb::DymRecord::layout());
       const auto [well, test] = key_texts(lib, kMiddle, keys);
       wb::LevelLibrary level(prog);
-      return level.remove(listed_at, static_cast<int>(kMiddle), {wb::gbk_to_utf8(well), wb::gbk_to_utf8(test)}) ==
+      return level.remove(static_cast<int>(kMiddle), {wb::gbk_to_utf8(well), wb::gbk_to_utf8(test)}) ==
              wb::StoreStatus::Ok;
     }
     case kDiagnosis: {
@@ -235,7 +234,7 @@ bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb:
         return std::memcmp(w.data(), r.data() + keys.well().offset, w.size()) == 0 &&
                std::memcmp(t.data(), r.data() + keys.test().offset, t.size()) == 0;
       };
-      return store.remove_shown(listed_at, {{kMiddle, holds}}, true) == wb::StoreStatus::Ok;
+      return store.remove_shown({{kMiddle, holds}}, true) == wb::StoreStatus::Ok;
     }
     case kStatistics: {
       int removed = 0;
@@ -281,9 +280,16 @@ void BM_LibraryDelete_32767(benchmark::State& state) {
         break;
       }
     }
+    // The main window's grid is listed before its row is deleted, as the statistics table is.
+    wb::KeptKeys grid;
+    std::shared_ptr<const wb::GridListing> listing;
+    if (kind == kCard && wb::grid_listing(lib.path, lib.length, listing, &grid) != wb::LibStatus::Ok) {
+      state.SkipWithError("the card library was not listed");
+      break;
+    }
     const Clock::time_point start = Clock::now();
     state.ResumeTiming();
-    const bool ok = delete_records(kind, lib, count, stat ? &*stat : nullptr);
+    const bool ok = delete_records(kind, lib, count, stat ? &*stat : nullptr, grid);
     state.PauseTiming();
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     if (!ok) {

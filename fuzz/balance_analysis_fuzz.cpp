@@ -9,7 +9,6 @@
 #include "core/balance/phfx_record.h"
 #include "core/common/number_text.h"
 #include "core/common/trim.h"
-#include "core/storage/library_state.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> wells, tests;
   const wb::StoreStatus st = wb::phfx_wells(lib, wells);
   if (st == wb::StoreStatus::Damaged) {
-    FUZZ_CHECK(wb::delete_phfx_range(lib, wb::library_state(lib), {{1, wb::phfx_key_match("", "")}}) ==
+    FUZZ_CHECK(wb::delete_phfx_range(lib, {{1, wb::phfx_key_match("", "")}}) ==
                wb::StoreStatus::Damaged);
     FUZZ_CHECK(wbfuzz::read_bytes(lib).size() == size);
     return 0;
@@ -52,12 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count > 1) {
     // Rows 2 and after as the print selection lists them.
     std::shared_ptr<const wb::KeyListing> listed;
-    const wb::LibraryState listed_at = wb::library_state(lib);
     FUZZ_CHECK(wb::phfx_listing(lib, listed) == wb::StoreStatus::Ok && listed->size() == count);
     std::vector<wb::ShownRecord> rows;
     for (std::size_t r = 2; r <= count; ++r)
       rows.push_back({r, wb::phfx_key_match(std::string(listed->well_name(r - 1)), std::string(listed->test_date(r - 1)))});
-    FUZZ_CHECK(wb::delete_phfx_range(lib, listed_at, rows) == wb::StoreStatus::Ok);
+    FUZZ_CHECK(wb::delete_phfx_range(lib, rows) == wb::StoreStatus::Ok);
   }
   return 0;
 }

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              : kind == wb::LibraryKind::Electric ? wb::Pow_save_new(st, path)
                                                                  : wb::Wav_Save_new(st, path);
     FUZZ_CHECK(s.status == wb::LibStatus::Damaged);
-    FUZZ_CHECK(wb::delete_library_record(prog, kind, wb::library_state(path), 1).status == wb::LibStatus::Damaged);
+    FUZZ_CHECK(wb::delete_library_record(prog, kind, {}, 1).status == wb::LibStatus::Damaged);
     FUZZ_CHECK(wbfuzz::read_bytes(path) == lib);
     return 0;
   }
@@ -92,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Delete a row (0 and rows past the end change nothing).
   const std::size_t count = saved.size() / len;
   const long long victim = static_cast<long long>((sel >> 5) % (count + 2));
-  const wb::DeleteResult d = wb::delete_library_record(prog, kind, wb::library_state(path), victim);
+  std::shared_ptr<const wb::GridListing> rows;
+  wb::KeptKeys keys;
+  FUZZ_CHECK(wb::grid_listing(path, len, rows, &keys) == wb::LibStatus::Ok);
+  const wb::DeleteResult d = wb::delete_library_record(prog, kind, keys, victim);
   FUZZ_CHECK(d.status == wb::LibStatus::Ok);
   FUZZ_CHECK(wbfuzz::read_bytes(path) == without_record(saved, len, static_cast<std::size_t>(victim)));
   return 0;

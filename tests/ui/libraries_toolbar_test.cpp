@@ -363,6 +363,43 @@ TEST(LibrariesToolbar, TheGridIsListedAgainAfterADeletionDoneOrNot) {
   EXPECT_EQ(w.Grid1->text(4, 1), QStringLiteral("W1              "));
 }
 
+// 数据入库 of a test already in the library writes its record in place and lists nothing again:
+// every row still shows the record at its number, so deleting another row deletes that row's
+// record (the build before refused every row, saying the library had changed since it was listed).
+TEST(LibrariesToolbar, ARowDeletesAfterAStoreOverAStoredTest) {
+  test::ScopedFakeServices fakes;
+  test::TempProgramFolder tmp;
+  ProgramFolder prog{tmp.path()};
+  prog.create_folders();
+  card_library(prog, 3);
+  const fs::path lib = library_path(prog, LibraryKind::Card);
+  SgtRecord r;
+  r.well_name = "W2";
+  r.test_date = "200401011232";  // W2's key in the library
+  r.point_num = 400;
+  test::put_bytes(prog.data() / "W2.g01", r.encode());
+  RodEngMapDisplay w(prog);
+  w.Image1_Click(4);
+  ASSERT_EQ(w.Grid1->rows(), 4);
+  w.open_card_file(prog.data() / "W2.g01");
+  fakes.messages.answers = {MsgAnswer::Yes, MsgAnswer::Yes};
+  w.Image1_Click(7);
+  ASSERT_EQ(fs::file_size(lib), 3u * 512u);  // written over W2's record
+  ASSERT_EQ(test::i16_at(bytes_of(lib), 512 + 28), 400);
+  ASSERT_EQ(w.Grid1->rows(), 4);  // not listed again
+  ASSERT_EQ(w.Grid1->text(3, 1), QStringLiteral("W3              "));
+  w.Grid1->set_row(3);
+  fakes.messages.answers = {MsgAnswer::Yes};
+  const std::size_t said = fakes.messages.shown.size();
+  w.sc_num_Click();
+  ASSERT_EQ(fakes.messages.shown.size(), said + 1) << fakes.messages.shown.back().text;  // the question alone
+  const auto b = bytes_of(lib);
+  ASSERT_EQ(b.size(), 2u * 512u);
+  EXPECT_EQ(Trim_Blank_Nul(text_at(b, 0, 16)), "W1");
+  EXPECT_EQ(Trim_Blank_Nul(text_at(b, 512, 16)), "W2");
+  EXPECT_EQ(test::i16_at(b, 512 + 28), 400);
+}
+
 TEST(LibrariesToolbar, DeleteActsOnlyOnTheLibraryOnScreen) {
   test::ScopedFakeServices fakes;
   test::TempProgramFolder tmp;

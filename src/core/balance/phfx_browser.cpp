@@ -92,8 +92,7 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const BoxR
   return out;
 }
 
-bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, const LibraryState& listed_at,
-                      const KeyListing& listed, MessageService& msg) {
+bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, const KeyListing& listed, MessageService& msg) {
   const std::string question = first == last ? delete_records_question(row, row) : delete_records_question(first, last);
   if (!msg.ask_yes_no(question, kWarningTitle)) return false;
   // One record: the grid's current row; a range: its selected rows, in either order.
@@ -107,7 +106,7 @@ bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int
                      phfx_key_match(std::string(listed.well_name(i)), std::string(listed.test_date(i)))});
   }
   std::string note, refusal;
-  const StoreStatus st = delete_phfx_range(lib, listed_at, shown, &note, &refusal);
+  const StoreStatus st = delete_phfx_range(lib, shown, &note, &refusal);
   if (st == StoreStatus::Damaged)
     msg.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
   else if (st != StoreStatus::Ok)

@@ -259,10 +259,9 @@ StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well
   return st;
 }
 
-StoreStatus delete_phfx_range(const std::filesystem::path& lib, const LibraryState& listed_at,
-                              const std::vector<ShownRecord>& shown, std::string* note, std::string* refusal) {
+StoreStatus delete_phfx_range(const std::filesystem::path& lib, const std::vector<ShownRecord>& shown, std::string* note, std::string* refusal) {
   RecordStore store(lib, kPhfxRecordSize);
-  const StoreStatus out = store.remove_shown(listed_at, shown, true);
+  const StoreStatus out = store.remove_shown(shown, true);
   if (note) *note = out == StoreStatus::Ok ? store.note() : std::string();
   if (refusal) *refusal = store.refusal();
   return out;

@@ -122,16 +122,14 @@ StoreStatus phfx_listing(const std::filesystem::path& lib, std::shared_ptr<const
 // test times of one well in record order. Both from phfx_listing.
 StoreStatus phfx_wells(const std::filesystem::path& lib, std::vector<std::string>& wells);
 StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well, std::vector<std::string>& tests);
-// Deletes exactly the records `shown` (numbers with the keys a listing showed, phfx_key_match,
-// the library then in state `listed_at`) in one rewrite of the library through its set
-// (RecordStore::remove_shown): nothing deleted when the library changed since the listing (a
-// save left unfinished landed, another window's or program's save or deletion) or a record no
-// longer holds its key at its number. An emptied library stays as a file of length 0. Ok once the deletion is
+// Deletes exactly the records `shown` (numbers with the keys a listing showed, phfx_key_match)
+// in one rewrite of the library through its set (RecordStore::remove_shown): nothing deleted
+// when a record no longer holds its key at its number (a save left unfinished landed, another
+// window's or program's save or deletion moved it). An emptied library stays as a file of length 0. Ok once the deletion is
 // made: `note` (when given) then says what is not sure to be on the disk yet, else is cleared;
 // otherwise `refusal` (when given) says why nothing was deleted, when the set or the check
 // refused (empty for a failure of the file itself).
-StoreStatus delete_phfx_range(const std::filesystem::path& lib, const LibraryState& listed_at,
-                              const std::vector<ShownRecord>& shown, std::string* note = nullptr,
+StoreStatus delete_phfx_range(const std::filesystem::path& lib, const std::vector<ShownRecord>& shown, std::string* note = nullptr,
                               std::string* refusal = nullptr);
 
 // The summary record of the key in sys/DlPh.dat takes the crank counterweights of the boxes

@@ -53,14 +53,10 @@ inline std::string read_only_library_text(const std::string& path) { return path
 inline std::string cause_note(const std::string& cause) { return cause.empty() ? std::string() : "（" + cause + "）"; }
 
 // Why a deletion of records a window listed or showed deleted nothing though the library could be
-// written: the library changed since the window read them (another window's or another
-// program's save or deletion, or a save left unfinished that has just been completed), so their
-// numbers may name other records now; or a number no longer holds the record shown there
-// (both checked inside the deletion's set).
+// written: a number no longer holds the record shown there (another window's or another
+// program's save or deletion, or a save left unfinished that has just been completed, moved or
+// changed it), checked inside the deletion's set.
 inline constexpr const char* kNotAsListedText = "库的内容在列出之后已变，要删除的记录已不在列出的位置";
-// Why a write by a record number read before (a count an append goes after) wrote nothing: the
-// library changed since it was read.
-inline constexpr const char* kLibraryChangedText = "库的内容在读取之后已变（另一窗口或另一程序保存或删除了记录），请重新保存";
 
 // A deletion of records that could not rewrite the library `path` (title kDeleteFailedTitle); `cause`,
 // when known, says why. The library keeps every record. Refused because the library is no

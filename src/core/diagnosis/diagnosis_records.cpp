@@ -42,7 +42,6 @@ constexpr std::size_t kDateMatchChars = 8;  // efficiency dates match on their f
 // records past the 16-bit numbers could be neither listed nor shown, and it is refused by
 // name where it is chosen (path_box_change) or saved into.
 struct BgtFile {
-  LibraryState read;  // the library's state when it was read
   std::vector<std::uint8_t> content;
   std::size_t count = 0;
   std::span<const std::uint8_t> record(std::size_t r) const {  // 1-based
@@ -52,7 +51,6 @@ struct BgtFile {
 
 BgtFile read_bgt_file(const fs::path& path) {
   BgtFile f;
-  f.read = library_state(path);
   if (file_records_over_limit(path, kBgtRecordSize) || !read_file(path, f.content)) f.content.clear();
   f.count = f.content.size() / kBgtRecordSize;
   return f;
@@ -509,7 +507,7 @@ void Load_Bgt(DiagnosisState& st, const fs::path& cs_filename, DiagnosisIo& io) 
   if (f.count == 0) return;
   if (const std::size_t i = find_record(f, st)) {
     st.Bgt_Rec = decode_record(f.record(i));
-    st.Bgt_Shown = {i, Bytes(f.record(i).begin(), f.record(i).end()), f.read};
+    st.Bgt_Shown = {i, Bytes(f.record(i).begin(), f.record(i).end())};
     set_Text7(st, std::to_string(i), io);
     BgtRecode_To_Text(st);
   }
@@ -571,7 +569,6 @@ bool read_bgt_bytes(const fs::path& path, std::size_t n, Bytes& b) {
 void Text7_Change(DiagnosisState& st, DiagnosisIo& io) {
   const int n = record_number(st.Text7);
   BoxRecord shown;
-  shown.read = library_state(st.Bgt_Path);  // before the read
   if (n < 1 || !read_bgt_bytes(st.Bgt_Path, static_cast<std::size_t>(n), shown.bytes)) return;
   shown.number = static_cast<std::size_t>(n);
   st.Bgt_Rec = decode_record(shown.bytes);
@@ -604,11 +601,10 @@ void Cmd_Review_Click(DiagnosisState& st, int index, DiagnosisIo& io) {
     io.messages.show("记录号" + std::to_string(n) + "不是当前井号和日期的记录，未删除任何记录。", kDeleteFailedTitle);
     return;
   }
-  // Inside the deletion's set: the library must be as it was when the record was read, and the
-  // record still at its number, byte for byte.
+  // Inside the deletion's set: the record shown still at its number, byte for byte.
   RecordStore store(st.Bgt_Path, kBgtRecordSize);
   const StoreStatus s = store.remove_shown(
-      rec.read, {{rec.number, [&](std::span<const std::uint8_t> r) { return holds_box_record(rec, r); }}}, true);
+      {{rec.number, [&](std::span<const std::uint8_t> r) { return holds_box_record(rec, r); }}}, true);
   if (s != StoreStatus::Ok) {
     if (s == StoreStatus::Damaged) {
       io.messages.show(damaged_libraries_text({{st.Bgt_Path, kBgtRecordSize}}), kBadFormatTitle);

@@ -135,11 +135,11 @@ StoreStatus LevelLibrary::save_level(int record, float depth, std::int16_t metho
   });
 }
 
-StoreStatus LevelLibrary::remove(const LibraryState& listed_at, int record, const LevelLibraryRow& shown) {
+StoreStatus LevelLibrary::remove(int record, const LevelLibraryRow& shown) {
   if (record < 1) return StoreStatus::IoError;
   const KeyMatch key({{kDymKeys.well(), Trim_Blank_Nul(shown.well_name)}, {kDymKeys.test(), Trim_Blank_Nul(shown.test_date)}},
                      KeyTrim::BlanksAndNuls);
-  return store_.remove_shown(listed_at, {{static_cast<std::size_t>(record), key}}, true);
+  return store_.remove_shown({{static_cast<std::size_t>(record), key}}, true);
 }
 
 std::int16_t cur_rec_after_delete(std::int16_t cur_rec, int removed) {

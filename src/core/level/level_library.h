@@ -57,12 +57,11 @@ class LevelLibrary {
   // ym_fs_save: the level depth and method, with the sound speed the method used.
   StoreStatus save_level(int record, float depth, std::int16_t method, float speed,
                          const LevelLibraryRow* test = nullptr);
-  // sc_num: removes record `record` while the library is as it was listed (`listed_at`,
-  // library_state taken before the listing the grid shows) and the record holds the key of
-  // `shown` (the grid's row, its texts compared after Trim_Blank_Nul), both checked inside the
-  // deletion's set (RecordStore::remove_shown; refusal() says why it was not); an emptied
-  // library stays as a file of length 0.
-  StoreStatus remove(const LibraryState& listed_at, int record, const LevelLibraryRow& shown);
+  // sc_num: removes record `record` while it is the record shown: it holds the key of `shown`
+  // (the grid's row, its texts compared after Trim_Blank_Nul), checked inside the deletion's
+  // set (RecordStore::remove_shown; refusal() says why it was not); an emptied library stays as
+  // a file of length 0.
+  StoreStatus remove(int record, const LevelLibraryRow& shown);
   // After a save, a marker's or the level's update, or a remove() that was done: what is said
   // beside it when not all of it is sure to be on the disk (RecordStore::note; of a deletion,
   // records_deleted_note_text); empty when it is.

@@ -14,21 +14,21 @@ std::string stat_delete_question(int a, int b, int r) {
   return a == b ? delete_records_question(r, r) : delete_records_question(a, b);
 }
 
-std::vector<StatSource> stat_confirmed_sources(const StatGrid& g, int a, int b, int r) {
+std::vector<int> stat_confirmed_rows(const StatGrid& g, int a, int b, int r) {
   int lo = a == b ? r : std::min(a, b);
   int hi = a == b ? r : std::max(a, b);
   lo = std::max(lo, 1);
   hi = std::min(hi, g.row_count() - 1);
-  std::vector<StatSource> out;
+  std::vector<int> out;
   for (int row = lo; row <= hi; ++row)
-    if (g.source[static_cast<std::size_t>(row)].record > 0) out.push_back(g.source[static_cast<std::size_t>(row)]);
+    if (g.source[static_cast<std::size_t>(row)].record > 0) out.push_back(row);
   return out;
 }
 
-StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const LibraryState& tabulated_at,
-                                     const std::vector<StatSource>& sources, int& removed) {
+StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const StatGrid& g, const std::vector<int>& rows,
+                                     int& removed) {
   removed = 0;
-  if (sources.empty()) return StatDeleteStatus::Nothing;
+  if (rows.empty()) return StatDeleteStatus::Nothing;
   SaveSet* set = SaveSet::current();
   if (!set) return StatDeleteStatus::IoError;
   // A file that cannot be read is no file changed since it was shown: a failure to read it.
@@ -41,9 +41,10 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const Li
   const std::size_t n = static_cast<std::size_t>(length / kGtYmRecordSize);
   // The chosen records alone, read through the set and parsed as the table parsed them (a
   // record's texts are its own), one after another: nothing else of the file is read.
-  std::vector<std::uint8_t> chosen_bytes(sources.size() * kGtYmRecordSize), rec(kGtYmRecordSize);
-  for (std::size_t k = 0; k < sources.size(); ++k) {
-    const int r = sources[k].record;
+  const auto source = [&](std::size_t k) -> const StatSource& { return g.source[static_cast<std::size_t>(rows[k])]; };
+  std::vector<std::uint8_t> chosen_bytes(rows.size() * kGtYmRecordSize), rec(kGtYmRecordSize);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int r = source(k).record;
     if (r < 1 || static_cast<std::size_t>(r) > n) return StatDeleteStatus::Changed;
     if (set->read(file, static_cast<std::uint64_t>(r - 1) * kGtYmRecordSize, rec) != StoreStatus::Ok)
       return StatDeleteStatus::IoError;
@@ -51,17 +52,17 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const Li
   }
   StatRecords recs;
   if (parse_stat_records(chosen_bytes, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;
-  // Two tests of one well at one date are told apart only so: by the file being as tabulated.
-  LibraryState now;
-  if (set->state(file, now) != StoreStatus::Ok) return StatDeleteStatus::IoError;
-  if (now != tabulated_at) return StatDeleteStatus::Changed;
-
   std::vector<bool> gone(n, false);
   int chosen = 0;
-  for (std::size_t k = 0; k < sources.size(); ++k) {
-    const StatSource& s = sources[k];
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const StatSource& s = source(k);
     const auto i = static_cast<std::size_t>(s.record - 1);
-    if (recs.well(k) != s.well || recs.test(k) != s.test) return StatDeleteStatus::Changed;
+    // The record shown: every cell of its row and its test date (two tests of one well at one
+    // date are told apart by what they hold).
+    bool as_shown = recs.test(k) == s.test;
+    for (int c = 0; as_shown && c < kStatColCount; ++c)
+      as_shown = c == stat_col::kNumber || recs.cell(k, c) == g.rows.cell(static_cast<std::size_t>(rows[k]), static_cast<std::size_t>(c));
+    if (!as_shown) return StatDeleteStatus::Changed;
     if (!gone[i]) ++chosen;
     gone[i] = true;
   }

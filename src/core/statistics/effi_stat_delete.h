@@ -1,9 +1,9 @@
 // Deleting records from an efficiency file through the statistics table.
 //
 // The user selects grid rows and confirms; exactly the records those rows show are removed,
-// each checked by its number and its key (trimmed well name and test date) against the file
-// as it is now, and the file itself must be as it was when tabulated (its state,
-// library_state.h). When the file was changed since it was tabulated, nothing is removed. The file is rewritten whole through
+// each the record shown: the record at the row's number, parsed as the table parses it, must
+// show every cell of the row and its test date (so two tests of one well at one date are told
+// apart by what they hold). When one does not, nothing is removed. The file is rewritten whole through
 // a save set (save_through_set), as every deletion of records is, so a failure leaves the
 // original file untouched.
 #pragma once
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/common/messages.h"
-#include "core/storage/library_state.h"
 #include "core/statistics/effi_stat_table.h"
 
 namespace wb {
@@ -23,9 +22,9 @@ namespace wb {
 std::string stat_delete_question(int a, int b, int r);
 inline constexpr const char* kStatDeleteTitle = kWarningTitle;
 
-// The sources of the confirmed rows: row r alone when a = b, else rows a..b (in either
-// order). Rows that show no record (headers, average, emptied rows, beyond the grid) give none.
-std::vector<StatSource> stat_confirmed_sources(const StatGrid& g, int a, int b, int r);
+// The confirmed rows: row r alone when a = b, else rows a..b (in either order). Rows that show
+// no record (headers, average, emptied rows, beyond the grid) are left out.
+std::vector<int> stat_confirmed_rows(const StatGrid& g, int a, int b, int r);
 
 enum class [[nodiscard]] StatDeleteStatus {
   Deleted,    // `removed` records gone, the file rewritten
@@ -38,13 +37,11 @@ enum class [[nodiscard]] StatDeleteStatus {
 inline constexpr const char* kStatChangedText = "文件内容已改变,请重新统计后再删除!";
 // IoError is shown as records_not_deleted_text (messages.h).
 
-// Removes the records of `sources` from `file`, tabulated while it was in state `tabulated_at`
-// (library_state), inside the open save set (none open: IoError): the file as the set holds it
-// must still be in that state (Changed otherwise: another window, another program or a save left
-// unfinished changed it, and its numbers may name other records), each chosen record read as the
-// set holds it and checked, the deletion gathered (SaveSet::drop). A file emptied by the deletion
-// stays, empty.
-StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const LibraryState& tabulated_at,
-                                     const std::vector<StatSource>& sources, int& removed);
+// Removes the records that `rows` of `g` (stat_confirmed_rows) show from `file`, inside the open
+// save set (none open: IoError): each chosen record read as the set holds it and compared with
+// its row (Changed when one differs: another window, another program or a save left unfinished
+// moved it), the deletion gathered (SaveSet::drop). A file emptied by the deletion stays, empty.
+StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const StatGrid& g, const std::vector<int>& rows,
+                                     int& removed);
 
 }  // namespace wb

@@ -34,8 +34,6 @@ const EffiStatState::Parsed& EffiStatState::parsed(const std::filesystem::path& 
     // A file that could not be read is looked at again every time.
     return fresh->status == StatFileStatus::IoError ? nullptr : fresh;
   };
-  // The state first: rows shown from this parse are read no later than it.
-  parsed_at_ = library_state(file);
   // Kept beside the keys of no field: what is made of whole records is dropped by any write.
   KeptKeys keys;
   if (kept_record_keys(file, kGtYmRecordSize, {}, keys) == StoreStatus::Ok && keys->exists) {
@@ -59,7 +57,6 @@ StatFileStatus EffiStatState::tabulate(const std::filesystem::path& file, const 
   cur_file = file;
   tj_jlh.clear();
   fill_stat_grid(grid, p.records);
-  grid_read_ = parsed_at_;
   return st;
 }
 
@@ -121,13 +118,12 @@ EffiStatState::Filter EffiStatState::run_filter(const std::string& today) {
     if (number >= 1 && number <= static_cast<int>(recs.size()) && recs.usable(static_cast<std::size_t>(number - 1)))
       shown.push_back(static_cast<std::size_t>(number - 1));
   fill_stat_grid(grid, recs, shown);
-  grid_read_ = parsed_at_;
   return Filter::Shown;
 }
 
 StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& removed, std::string* note,
                                                 std::string* refusal) {
-  const std::vector<StatSource> sources = stat_confirmed_sources(grid, a, b, r);
+  const std::vector<int> rows = stat_confirmed_rows(grid, a, b, r);
   parsed_.reset();  // the file is rewritten: its parse is let go
   // Rewritten as every deletion of a library is, through its set: under the folder's writer
   // lock, after a save left unfinished has been completed (whose records would otherwise come
@@ -136,7 +132,7 @@ StatDeleteStatus EffiStatState::delete_confirmed(int a, int b, int r, int& remov
   StatDeleteStatus out = StatDeleteStatus::IoError;
   std::string said, why;
   const StoreStatus st = save_through_set(program_journal_of(cur_file), records_deletion_what(cur_file), [&] {
-    out = delete_stat_records(cur_file, grid_read_, sources, removed);
+    out = delete_stat_records(cur_file, grid, rows, removed);
     return out == StatDeleteStatus::Deleted ? StoreStatus::Ok : StoreStatus::IoError;  // else nothing to write
   }, &why, &said);
   if (out == StatDeleteStatus::Deleted && st != StoreStatus::Ok) {

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "core/storage/library_state.h"
 #include "core/statistics/effi_stat_delete.h"
 #include "core/statistics/effi_stat_table.h"
 
@@ -94,8 +93,6 @@ class EffiStatState {
   StatFileStatus tabulate(const std::filesystem::path& file, const std::string& today, bool refuse_damaged);
   std::filesystem::path library_;
   std::shared_ptr<const Parsed> parsed_;  // the last parse asked for, held while it is used
-  LibraryState parsed_at_;                // the file's state when parsed_ was asked for
-  LibraryState grid_read_;                // the file's state when the grid's rows were read
 };
 
 }  // namespace wb

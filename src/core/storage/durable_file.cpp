@@ -101,13 +101,6 @@ std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode) {
   return all + (it == w.count.end() ? 0 : it->second);
 }
 
-std::uint64_t library_writes_in_place(std::uint64_t device, std::uint64_t inode) {
-  InPlaceWrites& w = in_place_writes();
-  const std::lock_guard<std::mutex> hold(w.lock);
-  const auto it = w.count.find({device, inode});
-  return it == w.count.end() ? 0 : it->second;
-}
-
 void count_library_written_in_place(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

@@ -60,7 +60,6 @@ bool owner_write_bit_or_missing(const std::filesystem::path& path);
 // into one library leaves what is kept of the others valid.
 std::uint64_t library_writes();                                 // every file's count
 std::uint64_t library_writes(std::uint64_t device, std::uint64_t inode);  // one file's, every file's included
-std::uint64_t library_writes_in_place(std::uint64_t device, std::uint64_t inode);  // one file's writes in place alone
 // Every code path that changes a library file counts the change first, by its kind: a library
 // replaced, renamed or removed moves every file's count; one written in place (the open file
 // `fd`) moves that file's alone.

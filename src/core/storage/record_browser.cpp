@@ -41,7 +41,6 @@ std::string named_record_text(std::string_view well, std::string_view test) {
 }
 
 StoreStatus read_box_record(const RecordStore& store, std::size_t number, BoxRecord& out) {
-  out.read = library_state(store.path());
   out.number = number;
   const StoreStatus st = store.read(number, out.bytes);
   if (st != StoreStatus::Ok) out = {};
@@ -75,7 +74,7 @@ ShownDeletion delete_shown_record(RecordStore& store, const BoxRecord& shown, co
     StoreStatus st = store.count(out.count);
     if (st != StoreStatus::Ok || !shown.number) return st;
     Bytes now;
-    as_shown = library_state(store.path()) == shown.read && names_record(static_cast<long long>(shown.number), out.count) &&
+    as_shown = names_record(static_cast<long long>(shown.number), out.count) &&
                (st = store.read(shown.number, now)) == StoreStatus::Ok && holds(now);
     return st;
   });
@@ -87,7 +86,7 @@ ShownDeletion delete_shown_record(RecordStore& store, const BoxRecord& shown, co
     return out;
   }
   if (!as_shown) {
-    // Changed since the record was shown: its number may name another record now.
+    // Its number names another record now (or none).
     msg.show(records_not_deleted_text(path_text(store.path()), kNotAsListedText), kDeleteFailedTitle, MsgButtons::Ok,
              MsgIcon::Warning);
     out.tried = true;
@@ -104,7 +103,7 @@ ShownDeletion delete_shown_record(RecordStore& store, const BoxRecord& shown, co
       delete_target(static_cast<long long>(shown.number), out.count, rule, msg, named);
   if (!t.record) return out;
   out.tried = true;
-  const StoreStatus st = store.remove_shown(shown.read, {{t.record, holds}});
+  const StoreStatus st = store.remove_shown({{t.record, holds}});
   if (st != StoreStatus::Ok) {
     refused(st);
     return out;

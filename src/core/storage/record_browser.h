@@ -16,7 +16,6 @@
 
 #include "core/common/bytes.h"
 #include "core/common/services.h"
-#include "core/storage/library_state.h"
 #include "core/storage/store_status.h"
 
 namespace wb {
@@ -131,17 +130,15 @@ DeleteTarget delete_target(long long number, std::size_t count, const DeleteRule
 // The record a delete question names by its key: "\n井号：W1\n测试日期：200601011200".
 std::string named_record_text(std::string_view well, std::string_view test);
 
-// The record a record box ("记录", Text7) shows: its number, its bytes as read and the
-// library's state at that read (library_state.h), so that a deletion by the box's number acts
-// on this record and on nothing else. number 0: none shown.
+// The record a record box ("记录", Text7) shows: its number and its bytes as read, so that a
+// deletion by the box's number acts on this record and on nothing else (the record shown: the
+// record at that number must still hold these bytes). number 0: none shown.
 struct BoxRecord {
   std::size_t number = 0;
   Bytes bytes;
-  LibraryState read;
 };
 class RecordStore;
-// Reads record `number` of `store`'s library as a record box shows it: the library's state
-// taken first, then the record. Not Ok (`out` emptied) when the number names no record.
+// Reads record `number` of `store`'s library as a record box shows it. Not Ok (`out` emptied) when the number names no record.
 StoreStatus read_box_record(const RecordStore& store, std::size_t number, BoxRecord& out);
 // What a window's × deletes: the record its box showed while the box ("记录") still names it
 // (`text7`), else none (a box emptied or set to a number whose record was not read).
@@ -154,10 +151,11 @@ bool holds_box_record(const BoxRecord& shown, std::span<const std::uint8_t> r);
 // fields `well` and `test`: the whole deletion, the window only shows what comes of it. The
 // library is counted and the record looked at in a set (after a save left unfinished landed;
 // a program folder moved or held by another workbench refuses it, said as
-// records_not_deleted_text): a library changed since the record was read, or no longer holding
-// it at its number, deletes nothing and says so (kNotAsListedText) before anything is asked.
-// The question (delete_target by `rule`) names the key of the record shown; the record goes
-// through RecordStore::remove_shown, which checks the same again inside the deletion's set. A
+// records_not_deleted_text): a number that no longer holds the record shown (holds_box_record)
+// deletes nothing and says so (kNotAsListedText) before anything is asked; a change that moved
+// no record (a save of another record, a touch) deletes as asked. The question (delete_target
+// by `rule`) names the key of the record shown; the record goes through
+// RecordStore::remove_shown, which checks the same again inside the deletion's set. A
 // refusal is said with its cause, a deletion not all of which is sure to be on the disk with
 // its note (records_deleted_note_text). A damaged library asks nothing.
 struct [[nodiscard]] ShownDeletion {

@@ -19,6 +19,21 @@ namespace wb {
 
 namespace fs = std::filesystem;
 
+ShownRecord listed_record(std::shared_ptr<const RecordKeys> keys, std::span<const KeyField> fields, std::size_t number) {
+  std::vector<KeyField> at(fields.begin(), fields.end());
+  return {number, [keys = std::move(keys), at = std::move(at), number](std::span<const std::uint8_t> rec) {
+            if (!keys || number < 1 || number > keys->records) return false;
+            auto listed = keys->key(number - 1).begin();
+            for (const KeyField& f : at) {
+              if (rec.size() < f.offset + f.length || !std::equal(listed, listed + static_cast<std::ptrdiff_t>(f.length),
+                                                                  rec.begin() + static_cast<std::ptrdiff_t>(f.offset)))
+                return false;
+              listed += static_cast<std::ptrdiff_t>(f.length);
+            }
+            return true;
+          }};
+}
+
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
 
 bool RecordStore::exists() const {
@@ -160,21 +175,6 @@ StoreStatus RecordStore::write(std::size_t r, const Bytes& rec) {
   });
 }
 
-StoreStatus RecordStore::write(const LibraryState& read, std::size_t r, const Bytes& rec) {
-  stale_ = nullptr;
-  const StoreStatus st = as_save([&] { return still(read, kLibraryChangedText) ? write(r, rec) : StoreStatus::IoError; });
-  if (stale_) refusal_ = stale_;
-  return st;
-}
-
-bool RecordStore::still(const LibraryState& read, const char* why) {
-  LibraryState now;
-  if (SaveSet::current()->state(path_, now) != StoreStatus::Ok) return false;  // the set says why it could not open it
-  if (now == read) return true;
-  stale_ = why;
-  return false;
-}
-
 StoreStatus RecordStore::as_save(const std::function<StoreStatus()>& body) {
   return in_set("“" + path_.filename().string() + "”的一条记录", body);
 }
@@ -212,11 +212,9 @@ StoreStatus RecordStore::remove_keeping_file(std::size_t r) {
   }));
 }
 
-StoreStatus RecordStore::remove_shown(const LibraryState& read, const std::vector<ShownRecord>& shown, bool keep_file) {
-  stale_ = nullptr;
+StoreStatus RecordStore::remove_shown(const std::vector<ShownRecord>& shown, bool keep_file) {
+  stale_ = false;
   const StoreStatus out = deleted(in_set(records_deletion_what(path_), [&] {
-    // Listed or shown while the library was as it is now, or its numbers may name other records.
-    if (!still(read, kNotAsListedText)) return StoreStatus::IoError;
     if (shown.empty()) return StoreStatus::Ok;
     std::size_t n = 0;
     if (const StoreStatus st = count(n); st != StoreStatus::Ok) return st;
@@ -232,14 +230,14 @@ StoreStatus RecordStore::remove_shown(const LibraryState& read, const std::vecto
         moved = !s.holds(rec);
       }
       if (moved) {
-        stale_ = kNotAsListedText;
+        stale_ = true;
         return StoreStatus::IoError;
       }
       gone[s.number - 1] = true;
     }
     return drop(gone, keep_file);
   }));
-  if (stale_) refusal_ = stale_;
+  if (stale_) refusal_ = kNotAsListedText;
   return out;
 }
 

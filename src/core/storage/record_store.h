@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,18 +32,23 @@
 #include "core/common/bytes.h"
 #include "core/storage/durable_file.h"
 #include "core/storage/key_match.h"
-#include "core/storage/library_state.h"
 #include "core/storage/store_status.h"
 
 namespace wb {
 
 // A record as a window showed it: its number and what it showed there, as a test of the
-// record's bytes (the library's own KeyMatch of the key texts a list showed, or the record's
-// whole bytes as a record box read them, which tell apart two records of one key).
+// record's bytes at that number (the record shown): a record box's whole bytes, a statistics
+// row's every cell, a list row's listed fields as stored. A number names the record shown only
+// while this test holds; no state of the file stands in for it (a write in place may keep the
+// length and the times, and a change that moves no record leaves every number good).
 struct ShownRecord {
   std::size_t number = 0;
   std::function<bool(std::span<const std::uint8_t>)> holds;
 };
+
+// The row `number` of a list made from `keys` (the kept keys read with `fields`, kept_keys.h):
+// the record there must hold those fields' bytes as the list read them.
+ShownRecord listed_record(std::shared_ptr<const RecordKeys> keys, std::span<const KeyField> fields, std::size_t number);
 
 class RecordStore {
  public:
@@ -65,13 +71,9 @@ class RecordStore {
 
   // Writes record r in 1..count+1 (count+1 appends): that record alone (see the top). `r` is
   // the open set's own: counted or found in the set the write joins (as_save), where nothing
-  // but the set changes the library. A number read before (a window's, a count outside the set)
-  // goes with the state it was read at (below).
+  // but the set changes the library. A number a window read before is checked there first
+  // (a ShownRecord's test, as remove_shown does).
   StoreStatus write(std::size_t r, const Bytes& rec);
-  // As write(r, rec) for a number read while the library was in state `read` (library_state,
-  // taken before that read): written only while the library is still in that state inside the
-  // set, else nothing is written (IoError, refusal() kLibraryChangedText).
-  StoreStatus write(const LibraryState& read, std::size_t r, const Bytes& rec);
   // Replace: overwrites the first matching record and sets `result` to 0, otherwise
   // appends and sets `result` to the new record's number.
   StoreStatus save_replace(const KeyMatch& key, const Bytes& rec, std::size_t& result);
@@ -82,13 +84,12 @@ class RecordStore {
   StoreStatus remove(std::size_t r);
   // As remove(), but an emptied library stays as a file of length 0.
   StoreStatus remove_keeping_file(std::size_t r);
-  // Removes exactly the records `shown` (in any order, each once), read from the library in
-  // state `read` (library_state, taken before the listing or the read that showed them): inside
-  // the set the library must still be in that state and each number must still hold what it
-  // showed. When it is not (another window, another program or a save left unfinished changed
-  // the library since), nothing is deleted: IoError, refusal() kNotAsListedText (messages.h). A
-  // library emptied by it is removed, or with `keep_file` stays as a file of length 0.
-  StoreStatus remove_shown(const LibraryState& read, const std::vector<ShownRecord>& shown, bool keep_file = false);
+  // Removes exactly the records `shown` (in any order, each once): inside the set each number
+  // must name a record that still holds what it showed (ShownRecord). When one does not (another
+  // window, another program or a save left unfinished moved it since), nothing is deleted:
+  // IoError, refusal() kNotAsListedText (messages.h). A library emptied by it is removed, or
+  // with `keep_file` stays as a file of length 0.
+  StoreStatus remove_shown(const std::vector<ShownRecord>& shown, bool keep_file = false);
   // Deletes the library when it is a file of length 0 (a missing one, or one with records,
   // stays): a deletion as any other, through the set.
   StoreStatus remove_if_empty();
@@ -113,9 +114,6 @@ class RecordStore {
   StoreStatus load(std::vector<std::uint8_t>& content) const;
   // `st` of a deletion, its note said as of a deletion.
   StoreStatus deleted(StoreStatus st);
-  // Whether the library is, inside the open set, in state `read`; when not, refusal `why` is kept
-  // for after the set.
-  bool still(const LibraryState& read, const char* why);
   // Gathers in the open set the library without the records `gone` marks (one entry per
   // record, from the first: SaveSet::drop, which reads none of them), when it may be written:
   // the last record going, the library's deletion, or with `keep_file` a file of length 0.
@@ -139,7 +137,7 @@ class RecordStore {
   std::string refusal_;
   std::string body_refusal_;
   std::string note_;
-  const char* stale_ = nullptr;  // why a number read before was refused inside the set
+  bool stale_ = false;  // a number read before named another record inside the set
 };
 
 }  // namespace wb

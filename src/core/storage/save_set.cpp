@@ -15,7 +15,6 @@
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"
 #include "core/storage/file_read.h"
-#include "core/storage/library_state.h"
 #include "core/common/paths.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
@@ -184,20 +183,6 @@ StoreStatus SaveSet::length(const fs::path& path, std::uint64_t& length) {
   const File* f = library(path, st);
   if (!f) return st;
   length = length_of(*f);
-  return StoreStatus::Ok;
-}
-
-StoreStatus SaveSet::state(const fs::path& path, LibraryState& out) {
-  out = {};
-  StoreStatus st;
-  const File* f = library(path, st);
-  if (!f) return st;
-  if (f->held.fd >= 0) out = library_state(f->held.fd);
-  // What the set has changed counts as one more write: a number read before it no longer holds.
-  if (f->changed) {
-    if (!out.identity) out.identity = FileIdentity{};
-    ++out.identity->writes;
-  }
   return StoreStatus::Ok;
 }
 

@@ -56,7 +56,6 @@
 
 #include "core/storage/file_identity.h"
 #include "core/storage/kept_keys.h"
-#include "core/storage/library_state.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
 #include "core/storage/store_status.h"
@@ -143,10 +142,6 @@ class SaveSet {
   StoreStatus exists(const std::filesystem::path& path, bool& exists);
   // Its length; 0 for a missing library. IoError when it cannot be opened or is no regular file.
   StoreStatus length(const std::filesystem::path& path, std::uint64_t& length);
-  // Its state (library_state.h) as the set holds it: that of the file the set opened (none for
-  // a missing one), moved once more when the set has changed it. A number read while the
-  // library was in another state is no longer sure to name the record it named.
-  StoreStatus state(const std::filesystem::path& path, LibraryState& out);
   // Bytes [offset, offset + out.size()); IoError past its end or when it cannot be read.
   StoreStatus read(const std::filesystem::path& path, std::uint64_t offset, std::vector<std::uint8_t>& out);
   // The whole content (empty for a missing library).

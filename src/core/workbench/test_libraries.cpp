@@ -137,13 +137,16 @@ TestKind test_kind_of_file(const fs::path& file) {
   return kKindNone;
 }
 
-LibStatus grid_listing(const fs::path& fil_nam, std::size_t record_length, std::shared_ptr<const GridListing>& out) {
+LibStatus grid_listing(const fs::path& fil_nam, std::size_t record_length, std::shared_ptr<const GridListing>& out,
+                       KeptKeys* keys_out) {
   static const auto kNone = std::make_shared<const GridListing>();
   out = kNone;
+  if (keys_out) keys_out->reset();
   if (file_records_over_limit(fil_nam, record_length)) return LibStatus::OverLimit;
   KeptKeys kept;
   const StoreStatus st = kept_record_keys(fil_nam, record_length, kKeys.fields, kept);
   if (st != StoreStatus::Ok) return from_store(st);
+  if (keys_out) *keys_out = kept;
   const RecordKeys& keys = *kept;
   if (keys.records == 0) {
     // An empty library is removed when it is listed, as a deletion through its set; a missing
@@ -326,8 +329,7 @@ std::string delete_question(const LibraryInfo& lib, long long row, std::string_v
          trim_blanks(well) + "\n测试日期：" + trim_blanks(date);
 }
 
-DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, const LibraryState& listed_at,
-                                   long long n) {
+DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, const KeptKeys& listed, long long n) {
   const LibraryInfo& lib = library_info(kind);
   RecordStore store(prog.sys() / lib.file_name, lib.record_length);
   DeleteResult out;
@@ -346,8 +348,8 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
   // A row past the records shows none: nothing of it to delete.
   std::vector<ShownRecord> shown;
   if (n >= 1 && static_cast<std::size_t>(n) <= count)
-    shown.push_back({static_cast<std::size_t>(n), [](std::span<const std::uint8_t>) { return true; }});
-  st = store.remove_shown(listed_at, shown, true);
+    shown.push_back(listed_record(listed, kKeys.fields, static_cast<std::size_t>(n)));
+  st = store.remove_shown(shown, true);
   out.status = from_store(st);
   out.refusal = store.refusal();
   if (st == StoreStatus::Ok) out.note = store.note();

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/common/listing_texts.h"
+#include "core/storage/kept_keys.h"
 #include "core/common/messages.h"
 #include "core/common/paths.h"
-#include "core/storage/library_state.h"
 #include "core/workbench/test_state.h"
 
 namespace wb {
@@ -71,10 +71,11 @@ struct GridRow {
 // (core/storage/record_limit.h) is refused whole.
 LibStatus Load_Grid_Dat(const std::filesystem::path& fil_nam, std::size_t record_length, std::vector<GridRow>& rows);
 // The same rows packed (numbered by the caller from 1), kept while the library is unchanged
-// (kept_record_keys): the grid filled again lists from them. Never null.
+// (kept_record_keys): the grid filled again lists from them. Never null. `keys` (when given)
+// gets the kept keys the rows were made from: what a deletion by row checks (delete_library_record).
 using GridListing = KeyListing;
 LibStatus grid_listing(const std::filesystem::path& fil_nam, std::size_t record_length,
-                       std::shared_ptr<const GridListing>& out);
+                       std::shared_ptr<const GridListing>& out, KeptKeys* keys = nullptr);
 
 // The outcome of a save: `result` is 0 when the record of the same key was overwritten,
 // otherwise the number of the appended record (meaningful only with status Ok).
@@ -156,18 +157,15 @@ struct [[nodiscard]] DeleteResult {
   std::string refusal;  // why the deletion's set wrote nothing (RecordStore::refusal)
   std::string note;     // deleted, but not all of it sure to be on the disk (records_deleted_note_text)
 };
-// sc_num_Click after the user said Yes: removes record n, the grid's row, listed while the
-// library was in state `listed_at` (library_state, taken before the listing), through the
-// library's set (RecordStore::remove_shown, the emptied library kept as a file of length 0; an
-// empty library is removed): nothing is deleted when the library changed since it was listed
-// (refusal kNotAsListedText), so the row names the record it showed; a row past the records
-// deletes nothing. The record is not checked by its key as well: the texts a row shows need not
-// give back the stored bytes, and no save of these libraries rewrites a record in place under
-// another key. The grid is listed again after a failure too (a deletion said to have failed
-// changed nothing, but the library may have been changed by another program meanwhile); not
-// after a damaged library, which its listing would only name again.
-DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, const LibraryState& listed_at,
-                                   long long n);
+// sc_num_Click after the user said Yes: removes record n, the grid's row, listed from `listed`
+// (the keys grid_listing gave), through the library's set (RecordStore::remove_shown, the
+// emptied library kept as a file of length 0; an empty library is removed): the record shown,
+// the row's well name and test date as stored, must still be at that number (else nothing is
+// deleted, refusal kNotAsListedText); a row past the records deletes nothing. The grid is
+// listed again after a failure too (a deletion said to have failed changed nothing, but the
+// library may have been changed by another program meanwhile); not after a damaged library,
+// which its listing would only name again.
+DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, const KeptKeys& listed, long long n);
 
 // A message for the user about a failed library operation.
 struct UserMessage {

@@ -24,7 +24,6 @@
 
 #include "core/balance/balance_analysis.h"
 #include "core/balance/phfx_record.h"
-#include "core/storage/library_state.h"
 #include "core/storage/record_browser.h"
 #include "core/common/paths.h"
 #include "platform/picture_box.h"
@@ -149,7 +148,6 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   class BalancePrint* print_window_ = nullptr;
   // What the print selection lists: its deletion takes the records shown, by their keys.
   std::shared_ptr<const KeyListing> print_listing_;
-  LibraryState print_listed_at_;  // the library's state when print_listing_ was read
   BoxRecord shown_record_;        // the record Text7 shows, as read: what × deletes
 };
 

@@ -58,7 +58,6 @@ void BalanceAnalysis::prt_grid() {
   print_window_->raise();
   // The library's kept listing: only the key fields are read. With no records left (or none
   // readable) the list holds the header only, so no stale row can be marked.
-  print_listed_at_ = library_state(u8path(Phfx_File));  // what its rows' numbers were read from
   std::ignore = phfx_listing(u8path(Phfx_File), print_listing_);  // an unreadable library lists nothing
   const KeyListing* rows = print_listing_.get();
   const RowNumbers numbers(rows->size());

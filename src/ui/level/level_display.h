@@ -149,7 +149,6 @@ class LevelDisplay : public QWidget {
   int record_count_ = 0;
   // What the grid lists: a deletion takes the record of its row by the key shown there.
   std::shared_ptr<const LevelListing> listing_;
-  LibraryState listed_at_;  // the library's state when listing_ was read
 };
 
 // Registers the window's factory with the main window's toolbar (button 11).

@@ -160,7 +160,6 @@ void LevelDisplay::load_grid_dat() {
   listing_.reset();
   LevelLibrary lib(program_folder());
   std::shared_ptr<const LevelListing> rows;
-  listed_at_ = library_state(lib.path());  // what the rows' numbers are read from
   const LimitedStatus listed = lib.listing(rows);
   say_unlanded_note(*services().messages);
   if (!library_ok(static_cast<int>(listed))) return;
@@ -274,7 +273,7 @@ void LevelDisplay::sc_num_Click() {
   const LevelLibraryRow shown{std::string(listing_->well_name(i)), std::string(listing_->test_date(i))};
   if (!services().messages->ask_yes_no(delete_question(r, shown), kWarningTitle)) return;
   LevelLibrary lib(program_folder());
-  const StoreStatus removed = lib.remove(listed_at_, r, shown);
+  const StoreStatus removed = lib.remove(r, shown);
   if (removed == StoreStatus::Ok) {
     if (!lib.note().empty()) services().messages->show(lib.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
     st.cur_rec = cur_rec_after_delete(st.cur_rec, r);

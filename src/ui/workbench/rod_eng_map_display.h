@@ -54,7 +54,7 @@ class RodEngMapDisplay : public QMainWindow, public MainWindowLink {
   FileList* File1 = nullptr;
   QGroupBox* Frame2 = nullptr;                  // library grid
   Grid* Grid1 = nullptr;
-  LibraryState grid_listed_at_;  // the library's state when Grid1's rows were read: what × checks
+  KeptKeys grid_keys_;  // the keys Grid1's rows were listed from: what × checks (delete_library_record)
   QGroupBox* Frame3 = nullptr;                  // period adjustment
   QLineEdit* R_iu = nullptr;
   QLineEdit* CircleDot = nullptr;

@@ -70,8 +70,7 @@ void list_into_grid(RodEngMapDisplay& w, const std::filesystem::path& fil_nam, s
   prepare_grid(w);
   w.Grid1->set_rows(1);
   std::shared_ptr<const GridListing> rows;
-  w.grid_listed_at_ = library_state(fil_nam);  // what the rows' numbers are read from
-  LibStatus s = grid_listing(fil_nam, len, rows);
+  LibStatus s = grid_listing(fil_nam, len, rows, &w.grid_keys_);
   if (s != LibStatus::Ok) {
     if (say_failure) show_library_failure(LibOperation::List, s, fil_nam);
     return;
@@ -195,7 +194,7 @@ void RodEngMapDisplay::sc_num_Click() {
   const std::string question =
       delete_question(*lib, n, Grid1->text(n, 1).toStdString(), Grid1->text(n, 2).toStdString());
   if (!services().messages->ask_yes_no(question, kDeleteTitle)) return;
-  DeleteResult r = delete_library_record(program_folder(), lib->kind, grid_listed_at_, n);
+  DeleteResult r = delete_library_record(program_folder(), lib->kind, grid_keys_, n);
   const std::filesystem::path path = program_folder().sys() / lib->file_name;
   if (r.status != LibStatus::Ok) show_library_failure(LibOperation::Delete, r.status, path, {}, r.refusal);
   else if (!r.note.empty()) services().messages->show(r.note, kDeleteTitle, MsgButtons::Ok, MsgIcon::Warning);

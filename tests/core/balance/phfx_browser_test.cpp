@@ -165,9 +165,8 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     test::ScriptedMessages msg;
     msg.answers = {c.answer};
     std::shared_ptr<const KeyListing> listed;
-    const LibraryState listed_at = library_state(d.lib());
     ASSERT_EQ(phfx_listing(d.lib(), listed), StoreStatus::Ok);
-    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, listed_at, *listed, msg), c.deleted);
+    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, *listed, msg), c.deleted);
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_EQ(msg.shown[0].text, c.question);
     EXPECT_EQ(msg.shown[0].title, kWarningTitle);
@@ -186,7 +185,7 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     l.texts.add("200601011200");
     return l;
   }();
-  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, library_state(d.lib()), one, msg));
+  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, one, msg));
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text, damaged_libraries_text({{d.lib(), kPhfxRecordSize}}));
   EXPECT_EQ(msg.shown[1].title, kBadFormatTitle);

@@ -179,14 +179,12 @@ void library(const fs::path& lib, int n) {
 std::vector<int> point_nums(const fs::path& lib) { return test::phfx_point_nums(lib); }
 
 // Rows first..last (either order, clipped to the library) as the print selection lists them:
-// each number with the key its row shows, and the library's state when they were listed.
+// each number with the key its row shows.
 struct ListedRows {
-  LibraryState at;
   std::vector<ShownRecord> rows;
 };
 ListedRows listed_rows(const fs::path& lib, std::size_t first, std::size_t last) {
   ListedRows out;
-  out.at = library_state(lib);
   std::shared_ptr<const KeyListing> l;
   EXPECT_EQ(phfx_listing(lib, l), StoreStatus::Ok);
   if (first > last) std::swap(first, last);
@@ -196,7 +194,7 @@ ListedRows listed_rows(const fs::path& lib, std::size_t first, std::size_t last)
 }
 StoreStatus delete_listed(const fs::path& lib, const ListedRows& l, std::string* note = nullptr,
                           std::string* refusal = nullptr) {
-  return delete_phfx_range(lib, l.at, l.rows, note, refusal);
+  return delete_phfx_range(lib, l.rows, note, refusal);
 }
 
 TEST(PhfxLibrary, RangeDeletes) {
@@ -223,7 +221,7 @@ TEST(PhfxLibrary, RangeDeletes) {
   {
     std::ofstream(lib, std::ios::binary) << std::string(2148 + 7, 'x');
   }
-  EXPECT_EQ(delete_phfx_range(lib, library_state(lib), {{1, phfx_key_match("W1", "200601011201")}}), StoreStatus::Damaged);
+  EXPECT_EQ(delete_phfx_range(lib, {{1, phfx_key_match("W1", "200601011201")}}), StoreStatus::Damaged);
   EXPECT_EQ(fs::file_size(lib), 2155u);
 }
 

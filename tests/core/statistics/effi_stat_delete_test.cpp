@@ -281,7 +281,9 @@ TEST(EffiStatDelete, AnUnreadableFileIsNoChangedFile) {
   SaveSet set(tp.prog.sys() / kSaveJournalName, "test");
   ASSERT_EQ(set.opened(), StoreStatus::Ok) << set.cause();
   int removed = 0;
-  EXPECT_EQ(delete_stat_records(lib, LibraryState{}, {StatSource{1, "W1", "202601011001"}}, removed), StatDeleteStatus::IoError);
+  StatGrid g;
+  g.source[1] = StatSource{1, "W1", "202601011001"};
+  EXPECT_EQ(delete_stat_records(lib, g, {1}, removed), StatDeleteStatus::IoError);
   EXPECT_EQ(removed, 0);
 }
 

@@ -853,11 +853,9 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   std::size_t before = 0, after = 0;
   if (RecordStore(phfx_path(prog), kPhfxRecordSize).count(before) != StoreStatus::Ok) return false;
   std::shared_ptr<const KeyListing> listed;
-  LibraryState listed_at;
-  listed_at = library_state(phfx_path(prog));
   if (phfx_listing(phfx_path(prog), listed) != StoreStatus::Ok) return false;
   const std::size_t told = said().size();
-  if (!delete_phfx_rows(phfx_path(prog), first, last, first, listed_at, *listed, msg)) return false;
+  if (!delete_phfx_rows(phfx_path(prog), first, last, first, *listed, msg)) return false;
   // Refused: said so, nothing deleted. Done: the records gone, unless the deletion said it is
   // left to the next start (its note).
   const std::string told_now = said().substr(told);
@@ -890,8 +888,6 @@ void land_pending_balance_deletion(const ProgramFolder& p) {
   kept.erase(kept.begin() + kPhfxRecordSize, kept.begin() + 2 * kPhfxRecordSize);
   test::plant_committed_save(p.root, "sys/phfx.dat", kept);
   std::shared_ptr<const KeyListing> listed;
-  LibraryState listed_at;
-  listed_at = library_state(phfx_path(p));
   ASSERT_EQ(phfx_listing(phfx_path(p), listed), StoreStatus::Ok);
   ASSERT_EQ(listed->size(), 2u);
   ASSERT_FALSE(save_pending(p.sys() / kSaveJournalName));

@@ -505,10 +505,9 @@ TEST_F(RecordWriteTest, RecordLevelAndWholeFileSavesStoreTheSameBytes) {
       [&](const ProgramFolder& p) {  // a deletion
         LevelLibrary lib(p);
         std::vector<LevelLibraryRow> rows;  // the row as the grid shows it
-        const LibraryState listed_at = library_state(lib.path());
         ASSERT_EQ(lib.list(rows), LimitedStatus::Ok);
         ASSERT_GE(rows.size(), 2u);
-        ASSERT_EQ(lib.remove(listed_at, 2, rows[1]), StoreStatus::Ok);
+        ASSERT_EQ(lib.remove(2, rows[1]), StoreStatus::Ok);
       },
   };
   const fs::path libraries[] = {fs::path("sys") / kDymFile, fs::path("sys") / "A.dat", fs::path("data") / "B.dat"};

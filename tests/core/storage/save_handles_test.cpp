@@ -186,60 +186,66 @@ TEST(SaveHandles, AProgramFolderRenamedWhileTheProgramRunsRefusesEverySave) {
 
 // A save whose journal reached the disk but whose program was killed before it wrote the
 // library (Z pending), then a program that runs with that journal unapplied: a save that counts
-// and finds inside its set appends after Z; a write by a number counted before (the library then
-// in another state) is refused rather than written over Z.
+// and finds inside its set appends after Z, never over it.
 TEST(SaveHandles, ASaveCountsAfterAPendingSaveHasLanded) {
   test::TempProgram tp;
   const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
   put(lib, "WWWW");
   RecordStore store(lib, 4);
-  const LibraryState read = library_state(lib);
-  std::size_t n = 0;
-  ASSERT_EQ(store.count(n), StoreStatus::Ok);
-  ASSERT_EQ(n, 1u);
   leave_pending_save(root, "XY", 'Z');
   ASSERT_EQ(content(lib), "WWWWXXXXYYYY");  // Z is in the journal alone
   ASSERT_TRUE(save_pending(root / "sys" / kSaveJournalName));
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
-  // A write at the place counted before: refused, X Y Z kept.
-  EXPECT_EQ(store.write(read, n + 1, rec("VVVV")), StoreStatus::IoError);
-  EXPECT_EQ(store.refusal(), kLibraryChangedText);
-  EXPECT_EQ(content(lib), "WWWWXXXXYYYYZZZZ");
-  // A save that counts and finds itself appends after Z.
   std::size_t result = 0;
   EXPECT_EQ(store.save_replace(KeyMatch({{KeyField{0, 4}, "VVVV"}}, KeyTrim::Blanks), rec("VVVV"), result), StoreStatus::Ok);
   EXPECT_EQ(result, 5u);
   EXPECT_EQ(content(lib), "WWWWXXXXYYYYZZZZVVVV");
-  // A number read with the library as it is now is written.
-  EXPECT_EQ(store.write(library_state(lib), 1, rec("UUUU")), StoreStatus::Ok);
-  EXPECT_EQ(content(lib), "UUUUXXXXYYYYZZZZVVVV");
 }
 
-// A deletion by record number read before a save is pending (its journal on the disk, its
-// library not yet written: a program killed at the moment): the deletion's own set lands the
-// pending save first, and the library is no longer as it was read, so nothing is deleted and the
-// refusal says why. Read again, the number is the library's as it is.
-TEST(SaveHandles, ADeletionPickedBeforeAPendingSaveLandedDeletesNothing) {
-  test::TempProgram tp;
-  const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
-  put(lib, "aaaabbbbcccc");
+// A deletion by a record number shown before another program's save was left pending (its
+// journal on the disk, its library not yet written: a program killed at the moment): the
+// deletion's own set lands the pending save first and then asks only whether the number still
+// holds the record shown. A pending deletion of record 1 moved it: nothing is deleted and the
+// refusal says why; a pending append moved nothing: it is deleted.
+TEST(SaveHandles, ADeletionPickedBeforeAPendingSaveLandedDeletesOnlyTheRecordShown) {
   const auto holds = [](const char* r) {
     return [r](std::span<const std::uint8_t> b) { return std::string(b.begin(), b.end()) == r; };
   };
-  const LibraryState read = library_state(lib);
-  leave_pending_save(root, "", 'X');
-  RunningProgram program(root);
-  ASSERT_TRUE(program.lock.held());
-  RecordStore store(lib, 4);
-  EXPECT_EQ(store.remove_shown(read, {{2, holds("bbbb")}}), StoreStatus::IoError);
-  // Said of a deletion: the library was just changed, and nothing is to be saved again.
-  EXPECT_EQ(store.refusal(), kNotAsListedText);
-  EXPECT_EQ(records_not_deleted_text("A.dat", store.refusal()).find("请重新保存"), std::string::npos);
-  EXPECT_EQ(records_not_deleted_text("A.dat", store.refusal()).find("文件未作改动"), std::string::npos);
-  EXPECT_EQ(content(lib), "aaaabbbbccccXXXX");
-  EXPECT_EQ(store.remove_shown(library_state(lib), {{2, holds("bbbb")}}), StoreStatus::Ok);
-  EXPECT_EQ(content(lib), "aaaaccccXXXX");
+  struct Case {
+    const char* what;
+    const char* pending;  // the second program's request, journaled and then killed
+    StoreStatus deleted;
+    const char* after;
+  } cases[] = {
+      {"a deletion of record 1", "p-1 A.dat 4", StoreStatus::IoError, "bbbbcccc"},
+      {"an append", "pX", StoreStatus::Ok, "aaaaccccXXXX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempProgram tp;
+    const fs::path root = tp.prog.root, lib = root / "sys" / "A.dat";
+    put(lib, "aaaabbbbcccc");
+    {
+      LockProbe probe(root);
+      ASSERT_EQ(probe.line(), "held");
+      ASSERT_EQ(probe.ask(c.pending), "journaled");
+      probe.kill();
+    }
+    RunningProgram program(root);
+    ASSERT_TRUE(program.lock.held());
+    RecordStore store(lib, 4);
+    EXPECT_EQ(store.remove_shown({{2, holds("bbbb")}}), c.deleted);
+    EXPECT_EQ(content(lib), c.after);
+    if (c.deleted == StoreStatus::Ok) continue;
+    // Said of a deletion: the library was just changed, and nothing is to be saved again.
+    EXPECT_EQ(store.refusal(), kNotAsListedText);
+    EXPECT_EQ(records_not_deleted_text("A.dat", store.refusal()).find("请重新保存"), std::string::npos);
+    EXPECT_EQ(records_not_deleted_text("A.dat", store.refusal()).find("文件未作改动"), std::string::npos);
+    // Shown again, the number is the library's as it is.
+    EXPECT_EQ(store.remove_shown({{2, holds("cccc")}}), StoreStatus::Ok);
+    EXPECT_EQ(content(lib), "bbbb");
+  }
 }
 
 // Rows listed before another program's deletion landed (it was killed at its moment, record 1
@@ -251,8 +257,6 @@ TEST(SaveHandles, RowsListedBeforeAPendingDeletionLandedDeleteNothing) {
   const fs::path root = tp.prog.root, lib = phfx_path(tp.prog);
   phfx_library(lib, 5);
   std::shared_ptr<const KeyListing> listed;
-  LibraryState listed_at;
-  listed_at = library_state(lib);
   ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
   ASSERT_EQ(listed->size(), 5u);
   leave_pending_deletion(root);
@@ -260,14 +264,13 @@ TEST(SaveHandles, RowsListedBeforeAPendingDeletionLandedDeleteNothing) {
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
   test::ScriptedMessages msg;
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed_at, *listed, msg));
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 3, 4, 5}));
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text, records_not_deleted_text(path_text(lib), kNotAsListedText));
-  listed_at = library_state(lib);
   ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
   ASSERT_EQ(listed->size(), 4u);
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed_at, *listed, msg));
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 5}));
 }
 
@@ -282,14 +285,12 @@ TEST(SaveHandles, AListingLandsAPendingSaveFirst) {
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
   std::shared_ptr<const KeyListing> listed;
-  LibraryState listed_at;
-  listed_at = library_state(lib);
   ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
   ASSERT_EQ(listed->size(), 4u);
   EXPECT_EQ(listed->well_name(0), "P2");
   EXPECT_FALSE(save_pending(root / "sys" / kSaveJournalName));
   test::ScriptedMessages msg;
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed_at, *listed, msg));
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
   EXPECT_EQ(msg.shown.size(), 1u);  // the question alone
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 5}));
 }
@@ -306,22 +307,19 @@ TEST(SaveHandles, AListingAfterADeletionLeftInItsJournalShowsTheDeletion) {
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
   std::shared_ptr<const KeyListing> listed;
-  LibraryState listed_at;
-  listed_at = library_state(lib);
   ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
   test::ScriptedMessages msg;
   {
     const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
-    EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed_at, *listed, msg));
+    EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
   }
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text.rfind("记录已删除", 0), 0u) << msg.shown[1].text;
   ASSERT_TRUE(save_pending(journal));
-  listed_at = library_state(lib);
   ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
   ASSERT_EQ(listed->size(), 3u);
   EXPECT_EQ(listed->well_name(1), "P4");
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed_at, *listed, msg));
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{1}));
 }
 

@@ -65,7 +65,7 @@ Bytes phfx_record(const std::string& well, int k) {
 // The efficiency and counterbalance windows' "×" on the record their box shows (read as the
 // window reads it), after another program's deletion of another record (five wells) or of the
 // record shown itself (its twin then stands at its number) was left pending: the ×'s set lands
-// that deletion first, and the library is no longer as the record was read, so nothing more is
+// that deletion first, and the number no longer holds the record shown, so nothing more is
 // deleted, nothing is asked and the refusal says why. The build before asked about the record
 // that now stood at the number (P3, or the twin P2/Y) and deleted it.
 TEST(ShownNumbers, TheRecordBoxDeletesNothingAfterAnotherProgramsPendingDeletion) {

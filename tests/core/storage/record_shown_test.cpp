@@ -1,0 +1,235 @@
+// The record shown: a window's deletion by a number acts only while the record at that number
+// holds what the window showed of it. A library rewritten in place with its length and times
+// kept (a restore with cp -p or rsync -a --inplace, a write within one tick of a file system
+// with whole-second times) looks unchanged by its inode, length and times, yet its numbers name
+// other records; a change that moved no record (a touch) leaves every number good.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <tuple>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../efficiency/effi_test_util.h"
+#include "../statistics/stat_test_util.h"
+#include "../workbench/temp_program_folder.h"
+#include "box_record.h"
+#include "core/balance/phfx_browser.h"
+#include "core/balance/phfx_record.h"
+#include "core/common/messages.h"
+#include "core/level/level_library.h"
+#include "core/records/gt_ym_record.h"
+#include "core/common/test_records.h"
+#include "core/level/dym_record.h"
+#include "core/statistics/effi_stat_state.h"
+#include "core/workbench/test_libraries.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes joined(const std::vector<Bytes>& recs) {
+  Bytes out;
+  for (const Bytes& r : recs) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+// Writes `bytes` over the library in place (same inode, same length) and sets its access and
+// modification times back to what they were.
+void rewrite_keeping_times(const fs::path& lib, const Bytes& bytes) {
+  struct stat before {};
+  ASSERT_EQ(::stat(lib.c_str(), &before), 0);
+  ASSERT_EQ(static_cast<std::uint64_t>(before.st_size), bytes.size());
+  const int fd = ::open(lib.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, lib.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(lib.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+Bytes card(const std::string& well) {
+  SgtRecord r;
+  r.well_name = well;
+  r.test_date = "200401011230";
+  return r.encode();
+}
+Bytes phfx(const std::string& well) {
+  PhfxRecord r;
+  r.well_name = well;
+  r.test_date = "200601011200";
+  return r.encode();
+}
+Bytes level(const std::string& well) {
+  DymRecord d;
+  d.well_name = well;
+  d.test_date = "200701020304";
+  return d.encode();
+}
+
+// One window's deletion: the library W1 W2 W3 shown, rewritten in place to W1 W3 W4 with its
+// times kept, then row (or record) 2 deleted as the window deletes it. True when it deleted.
+struct Window {
+  const char* name;
+  fs::path (*library)(const ProgramFolder&);
+  Bytes (*record)(const std::string&);
+  // Shows the library as the window does and returns its deletion of number 2.
+  std::function<std::function<bool()>(const fs::path&)> show;
+};
+
+const Window kWindows[] = {
+    {"main window grid", [](const ProgramFolder& p) { return p.sys() / library_info(LibraryKind::Card).file_name; },
+     card,
+     [](const fs::path& lib) -> std::function<bool()> {
+       auto keys = std::make_shared<KeptKeys>();
+       std::shared_ptr<const GridListing> rows;
+       EXPECT_EQ(grid_listing(lib, kSgtRecordSize, rows, keys.get()), LibStatus::Ok);
+       const ProgramFolder prog{lib.parent_path().parent_path()};
+       return [keys, prog] {
+         const DeleteResult d = delete_library_record(prog, LibraryKind::Card, *keys, 2);
+         if (d.status != LibStatus::Ok) EXPECT_EQ(d.refusal, kNotAsListedText);
+         return d.status == LibStatus::Ok;
+       };
+     }},
+    {"counterbalance record box", [](const ProgramFolder& p) { return p.sys() / "phfx.dat"; }, phfx,
+     [](const fs::path& lib) -> std::function<bool()> {
+       const BoxRecord shown = test::box_record(lib, kPhfxRecordSize, "2");
+       return [lib, shown] {
+         test::ScriptedMessages msg;
+         msg.answers = {MsgAnswer::Yes};
+         const bool deleted = delete_phfx_record(lib, shown, msg).deleted;
+         if (!deleted) EXPECT_EQ(msg.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+         return deleted;
+       };
+     }},
+    {"counterbalance print selection", [](const ProgramFolder& p) { return p.sys() / "phfx.dat"; }, phfx,
+     [](const fs::path& lib) -> std::function<bool()> {
+       std::shared_ptr<const KeyListing> listed;
+       EXPECT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
+       return [lib, listed] {
+         const std::size_t before = fs::file_size(lib);
+         test::ScriptedMessages msg;
+         msg.answers = {MsgAnswer::Yes};
+         EXPECT_TRUE(delete_phfx_rows(lib, 2, 2, 2, *listed, msg));
+         return fs::file_size(lib) < before;
+       };
+     }},
+    {"level grid", [](const ProgramFolder& p) { return p.sys() / kDymFile; }, level,
+     [](const fs::path& lib) -> std::function<bool()> {
+       std::vector<LevelLibraryRow> rows;
+       const ProgramFolder prog{lib.parent_path().parent_path()};
+       EXPECT_EQ(LevelLibrary(prog).list(rows), LimitedStatus::Ok);
+       return [prog, rows] {
+         LevelLibrary lib(prog);
+         const StoreStatus st = lib.remove(2, rows.at(1));
+         if (st != StoreStatus::Ok) EXPECT_EQ(lib.refusal(), kNotAsListedText);
+         return st == StoreStatus::Ok;
+       };
+     }},
+};
+
+// W1 W2 W3 shown; the library rewritten in place to W1 W3 W4 with its times kept: row 2 (W2)
+// deletes nothing, where a check of the library's state alone deleted W3. A touch moved no
+// record: row 2 (W2) is deleted.
+void deletions_by_the_record_shown() {
+  for (const Window& w : kWindows) {
+    SCOPED_TRACE(w.name);
+    {
+      test::TempProgram tp;
+      const fs::path lib = w.library(tp.prog);
+      test::put_bytes(lib, joined({w.record("W1"), w.record("W2"), w.record("W3")}));
+      const auto remove_row_2 = w.show(lib);
+      const Bytes changed = joined({w.record("W1"), w.record("W3"), w.record("W4")});
+      rewrite_keeping_times(lib, changed);
+      EXPECT_FALSE(remove_row_2());
+      EXPECT_EQ(test::file_bytes(lib), changed);
+    }
+    {
+      test::TempProgram tp;
+      const fs::path lib = w.library(tp.prog);
+      test::put_bytes(lib, joined({w.record("W1"), w.record("W2"), w.record("W3")}));
+      const auto remove_row_2 = w.show(lib);
+      fs::last_write_time(lib, fs::last_write_time(lib) + std::chrono::seconds(5));  // touch
+      EXPECT_TRUE(remove_row_2());
+      EXPECT_EQ(test::file_bytes(lib), joined({w.record("W1"), w.record("W3")}));
+    }
+  }
+}
+
+// The statistics table's twins: two tests of P2 at one date, X and Y (their unit numbers), swapped
+// in place with the library's times kept: the row of P2/X deletes nothing, never P2/Y.
+void statistics_twins() {
+  test::TempProgram tp;
+  const fs::path lib = gt_ym_path(tp.prog);
+  const GtYmRecord p1 = test::stat_rec("P1", "202601011000", "A"), x = test::stat_rec("P2", "202601011000", "X"),
+                   y = test::stat_rec("P2", "202601011000", "Y"), p4 = test::stat_rec("P4", "202601011000", "B");
+  test::put_bytes(lib, test::library_bytes({p1, x, y, p4}));
+  EffiStatState st(lib);
+  ASSERT_EQ(st.load_library("20261210"), StatFileStatus::Ok);
+  ASSERT_EQ(st.grid.rows.cell(2, stat_col::kBlock), "X");
+  const Bytes swapped = test::library_bytes({p1, y, x, p4});
+  rewrite_keeping_times(lib, swapped);
+  int removed = 0;
+  EXPECT_EQ(st.delete_confirmed(2, 2, 2, removed), StatDeleteStatus::Changed);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(test::file_bytes(lib), swapped);
+  // Tabulated again, the row of P2/X deletes P2/X.
+  ASSERT_EQ(st.load_library("20261210"), StatFileStatus::Ok);
+  ASSERT_EQ(st.grid.rows.cell(3, stat_col::kBlock), "X");
+  EXPECT_EQ(st.delete_confirmed(3, 3, 3, removed), StatDeleteStatus::Deleted);
+  EXPECT_EQ(test::file_bytes(lib), test::library_bytes({p1, y, p4}));
+}
+
+TEST(RecordShown, AnInPlaceChangeKeepingTheTimesRefusesATouchDeletes) {
+  deletions_by_the_record_shown();
+  statistics_twins();
+}
+
+// A file system of whole-second (FAT: two-second) times, where a write within one tick keeps
+// the modification time with no help: a vfat image mounted on a loop device, the same cases run
+// in program folders on it. Skipped where this sandbox cannot make or mount one.
+TEST(RecordShown, TheSameOnAFileSystemOfWholeSecondTimes) {
+  std::random_device rd;
+  const fs::path base = fs::temp_directory_path() / ("wb_vfat_" + std::to_string(rd()));
+  fs::create_directories(base / "mnt");
+  const std::string image = (base / "fat.img").string(), mnt = (base / "mnt").string();
+  const auto cleanup = [&] {
+    std::ignore = std::system(("umount '" + mnt + "' 2>/dev/null").c_str());
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  };
+  if (std::system(("truncate -s 32M '" + image + "' && mkfs.vfat '" + image + "' >/dev/null 2>&1").c_str()) != 0) {
+    cleanup();
+    GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+  }
+  if (std::system(("mount -o loop '" + image + "' '" + mnt + "' >/dev/null 2>&1").c_str()) != 0) {
+    cleanup();
+    GTEST_SKIP() << "this sandbox refuses to mount a vfat loop image (no loop device or no vfat in the kernel)";
+  }
+  const char* was = std::getenv("TMPDIR");
+  const std::string kept = was ? was : "";
+  ::setenv("TMPDIR", mnt.c_str(), 1);  // the program folders of the cases go onto the vfat
+  deletions_by_the_record_shown();
+  statistics_twins();
+  if (was) ::setenv("TMPDIR", kept.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  cleanup();
+}
+
+}  // namespace
+}  // namespace wb

@@ -60,10 +60,9 @@ PhfxShown show_phfx_record(const std::filesystem::path& lib, const std::string& 
 // record to show; nothing when the library cannot be counted.
 std::optional<std::size_t> phfx_review_target(const std::filesystem::path& lib, const std::string& Text7, int index);
 // × : asks kDeleteRecordQuestion first, naming the key of the record shown (`shown`,
-// PhfxShown::read), then removes that record while the library is still as it was read and the
-// record still stands at its number byte for byte (delete_shown_record, record_browser.h): a
-// library changed since (the print selection's deletion, another program's) is said and nothing
-// asked; the only record of a library stays whatever the answer (the library's file would go
+// PhfxShown::read), then removes that record while it still stands at its number byte for byte
+// (the record shown, delete_shown_record, record_browser.h): a record moved since (the print
+// selection's deletion, another program's) is said and nothing asked; the only record of a library stays whatever the answer (the library's file would go
 // with it). A library that cannot be read asks nothing; a refused removal is shown with its
 // cause and changes nothing; a deletion not all of which is on the disk yet is said.
 struct [[nodiscard]] PhfxDeleteResult {

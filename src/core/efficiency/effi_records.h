@@ -152,10 +152,10 @@ struct [[nodiscard]] EffiDeleteResult {
 };
 // × : asks kDeleteRecordQuestion (record_browser.h; the application's title), naming the key of
 // the record shown (`shown`, EffiShown::read), when the library holds more than one record and
-// `shown` is one of them; Yes removes it through the library's set while the library is still as
-// it was read and that record, byte for byte, still stands at its number (delete_shown_record:
-// an interrupted save finished first, none past another copy of the program). A library
-// changed since is said and nothing asked (kNotAsListedText); a refusal is reported
+// `shown` is one of them; Yes removes it through the library's set while that record, byte for
+// byte, still stands at its number (the record shown, delete_shown_record: an interrupted save
+// finished first, none past another copy of the program). A number that no longer holds it is
+// said and nothing asked (kNotAsListedText); a refusal is reported
 // (records_not_deleted_text with its cause, messages.h) and the library keeps all its records;
 // a deletion not all of which is on the disk yet is said (its note).
 EffiDeleteResult delete_effi_record(const std::filesystem::path& Effi_File, const BoxRecord& shown,

@@ -646,7 +646,7 @@ void BalanceAnalysis::set_record_number(std::size_t r) {
   Text7->blockSignals(true);
   Text7->setText(QString::number(r));
   Text7->blockSignals(false);
-  // The window shows the record just saved: read again, with the library's state after the save.
+  // The window shows the record just saved: read again after the save.
   std::ignore = read_box_record(RecordStore(u8path(Phfx_File), kPhfxRecordSize), r, shown_record_);
 }
 

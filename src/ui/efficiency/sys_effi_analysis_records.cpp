@@ -66,7 +66,7 @@ EditedSave SysEffiAnalysis::offer_save_edited() {
 }
 
 void SysEffiAnalysis::show_saved_record() {
-  // The boxes show the record just saved: read again, with the library's state after the save.
+  // The boxes show the record just saved: read again after the save.
   std::ignore = read_box_record(RecordStore(st.Effi_File, kGtYmRecordSize),
                                 static_cast<std::size_t>(std::max(0LL, record_number_of(str(Text7->text())))),
                                 st.shown_record);

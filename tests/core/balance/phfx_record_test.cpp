@@ -225,26 +225,26 @@ TEST(PhfxLibrary, RangeDeletes) {
   EXPECT_EQ(fs::file_size(lib), 2155u);
 }
 
-// A save of the library left committed but not completed (a failed rename) lands as the
-// deletion's set opens: the rows were listed before it, so nothing is deleted, the landed save
-// is kept whole and the refusal says why; listed again, the rows delete.
+// A deletion of record 1 left committed but not completed (a failed rename) lands as the
+// deletion's set opens: row 2 was listed before it, and the record at 2 is no longer the one it
+// listed, so nothing is deleted, the landed deletion is kept whole and the refusal says why;
+// listed again, the row deletes.
 TEST(PhfxLibrary, RangeDeleteListedBeforeASaveLandedDeletesNothing) {
   TempDir d;
   const fs::path lib = d.root / "sys" / "phfx.dat";
   library(lib, 6);
   const ListedRows rows = listed_rows(lib, 2, 2);
-  const fs::path saved = d.root / "saved.dat";
-  library(saved, 4);
   std::vector<std::uint8_t> content;
-  ASSERT_TRUE(read_file(saved, content));
+  ASSERT_TRUE(read_file(lib, content));
+  content.erase(content.begin(), content.begin() + kPhfxRecordSize);  // W1 gone: W2 … W6
   test::plant_committed_save(d.root, "sys/phfx.dat", content);
   std::string note, refusal;
   EXPECT_EQ(delete_listed(lib, rows, &note, &refusal), StoreStatus::IoError);
   EXPECT_EQ(refusal, kNotAsListedText);
-  EXPECT_EQ(point_nums(lib), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(point_nums(lib), (std::vector<int>{2, 3, 4, 5, 6}));
   EXPECT_FALSE(save_pending(d.root / "sys" / kSaveJournalName));
   ASSERT_EQ(delete_listed(lib, listed_rows(lib, 2, 2), &note, &refusal), StoreStatus::Ok);
-  EXPECT_EQ(point_nums(lib), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(point_nums(lib), (std::vector<int>{2, 4, 5, 6}));
 }
 
 // Rows whose records no longer stand at their numbers (another save moved them) delete

@@ -1,5 +1,5 @@
 // What a window's record box shows, read as the windows read it (read_box_record): the record
-// the number names, its bytes and the library's state then. A window's × deletes this.
+// the number names and its bytes. A window's × deletes this.
 #pragma once
 
 #include <cstddef>

@@ -102,7 +102,9 @@ const Window kWindows[] = {
        const ProgramFolder prog{lib.parent_path().parent_path()};
        return [keys, prog] {
          const DeleteResult d = delete_library_record(prog, LibraryKind::Card, *keys, 2);
-         if (d.status != LibStatus::Ok) EXPECT_EQ(d.refusal, kNotAsListedText);
+         if (d.status != LibStatus::Ok) {
+           EXPECT_EQ(d.refusal, kNotAsListedText);
+         }
          return d.status == LibStatus::Ok;
        };
      }},
@@ -113,7 +115,9 @@ const Window kWindows[] = {
          test::ScriptedMessages msg;
          msg.answers = {MsgAnswer::Yes};
          const bool deleted = delete_phfx_record(lib, shown, msg).deleted;
-         if (!deleted) EXPECT_EQ(msg.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+         if (!deleted) {
+           EXPECT_EQ(msg.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+         }
          return deleted;
        };
      }},
@@ -137,7 +141,9 @@ const Window kWindows[] = {
        return [prog, rows] {
          LevelLibrary lib(prog);
          const StoreStatus st = lib.remove(2, rows.at(1));
-         if (st != StoreStatus::Ok) EXPECT_EQ(lib.refusal(), kNotAsListedText);
+         if (st != StoreStatus::Ok) {
+           EXPECT_EQ(lib.refusal(), kNotAsListedText);
+         }
          return st == StoreStatus::Ok;
        };
      }},

@@ -602,12 +602,8 @@ TEST(BalanceWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   ASSERT_EQ(w->state.held.Cur_Well, "R2");
   ASSERT_EQ(RecordStore(lib, kPhfxRecordSize).write(4, record(9)), StoreStatus::Ok);
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::remove);
-  // The library changed since R2 was read: said so, nothing asked, and listed as it now is.
-  f.fakes.messages.answers = {MsgAnswer::Yes};
-  w->Cmd_Review_Click(2);
-  EXPECT_EQ(f.fakes.messages.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
-  EXPECT_EQ(w->Comb_WellName->count(), 4);
-  // Read again, R2 is asked about; the read-only library keeps it and says why.
+  // The append moved no record: R2 is still the record shown, asked about; the read-only library
+  // keeps it and says why, and the window lists the library as it now is.
   f.fakes.messages.answers = {MsgAnswer::Yes};
   w->Cmd_Review_Click(2);
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::add);

@@ -191,12 +191,8 @@ TEST(EfficiencyRecordsWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   }
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::remove);
   ASSERT_EQ(e.w->Text7->text(), qs("1"));
-  // The library changed since record 1 was shown: said so, and listed as it now is.
-  e.fakes.messages.answers = {MsgAnswer::Yes};
-  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
-  EXPECT_EQ(e.fakes.messages.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
-  EXPECT_EQ(e.w->Comb_WellName->count(), 2);
-  // Shown again, it is asked about; the read-only library keeps it and says why.
+  // The append moved no record: record 1 is still the one shown, asked about; the read-only
+  // library keeps it and says why, and the window lists the library as it now is.
   e.fakes.messages.answers = {MsgAnswer::Yes};
   QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
   fs::permissions(lib, fs::perms::owner_write, fs::perm_options::add);

@@ -204,13 +204,8 @@ TEST_F(LevelLibraryWindow, ARefusedDeletionListsTheLibraryAsItNowIs) {
   ASSERT_EQ(LevelLibrary(folder).save(other, at), LimitedStatus::Ok);
   const std::filesystem::path lib = LevelLibrary(folder).path();
   std::filesystem::permissions(lib, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-  // The library changed since the grid listed it: said so, and listed as it now is.
-  w->Grid1->set_row(1);
-  fakes.messages.answers = {MsgAnswer::Yes};
-  w->sc_num_Click();
-  EXPECT_EQ(fakes.messages.shown.back().text, records_not_deleted_text(path_text(lib), kNotAsListedText));
-  EXPECT_EQ(w->record_count(), 3);
-  // Listed again, row 1 is asked about; the read-only library keeps it and says why.
+  // The append moved no record: row 1 is still the record it listed, asked about; the read-only
+  // library keeps it and says why, and the grid lists the library as it now is.
   w->Grid1->set_row(1);
   fakes.messages.answers = {MsgAnswer::Yes};
   w->sc_num_Click();

@@ -37,10 +37,10 @@
 namespace wb {
 
 // A record as a window showed it: its number and what it showed there, as a test of the
-// record's bytes at that number (the record shown): a record box's whole bytes, a statistics
-// row's every cell, a list row's listed fields as stored. A number names the record shown only
-// while this test holds; no state of the file stands in for it (a write in place may keep the
-// length and the times, and a change that moves no record leaves every number good).
+// record's bytes at that number (the record shown): a record box's whole bytes, a list row's
+// listed fields. A number names the record shown only while this test holds; no state of the
+// file stands in for it (a write in place may keep the length and the times, and a change that
+// moves no record leaves every number good).
 struct ShownRecord {
   std::size_t number = 0;
   std::function<bool(std::span<const std::uint8_t>)> holds;

@@ -323,7 +323,7 @@ TEST(WriterLock, AStartThatMeetsALandingWaitsForIt) {
     LockProbe starting(tp.prog.root);
     EXPECT_EQ(starting.line(), "waiting");
     EXPECT_EQ(lister.ask("go"), "landed");
-    EXPECT_EQ(starting.line(), "held");
+    ASSERT_EQ(starting.line(), "held");
     EXPECT_EQ(starting.save('C'), "saved");
     EXPECT_EQ(starting.finish(), 0);
     EXPECT_EQ(content(tp.prog.sys() / "A.dat"), "AAAABBBBCCCC");

@@ -16,10 +16,10 @@
 //   wb_lock_probe PROGRAM_FOLDER [UID]
 // With UID it first becomes that user (group too); "nouid" and exit 3 when it cannot. A start
 // that has to wait for another program's save in the folder says "waiting" first.
-//   wb_lock_probe land PROGRAM_FOLDER FILE
-// lists sys/FILE as a window does, taking no lock of its own: a save left unfinished in the
-// folder lands first. It stops once the landing writes FILE (says "landing" and waits for a
-// line), then says "landed" or "not landed <cause>" and ends.
+//   wb_lock_probe land LIBRARY
+// lists the library LIBRARY (a path) as a window does, taking no lock of its own: a save left
+// unfinished in its program folder lands first. It stops once the landing writes the library
+// (says "landing" and waits for a line), then says "landed" or "not landed <cause>" and ends.
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -119,9 +119,9 @@ void say(const std::string& line) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (std::string(argv[1]) == "land") {
-    if (argc < 4) return 2;
-    g_pause_at = argv[3];
-    const std::string refusal = wb::land_pending_save(fs::path(argv[2]) / "sys" / argv[3]);
+    if (argc < 3) return 2;
+    g_pause_at = fs::path(argv[2]).filename().string();
+    const std::string refusal = wb::land_pending_save(argv[2]);
     say(refusal.empty() ? "landed" : "not landed " + refusal);
     return 0;
   }

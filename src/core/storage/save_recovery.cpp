@@ -498,8 +498,11 @@ std::string pending_save_refusal(const SaveJournal& read, const std::string& cau
     return "之前的一次保存" + (read.what.empty() ? std::string() : "（" + read.what + "）") + "已记下，但还未能写入库中（" +
            cause + "）；它写入之前不能保存";
   if (belongs) return cause + "，在此之前不能保存";
-  const std::string later = own_folder ? "；重新启动本程序时它将被移到一旁，所有库保持原样"
-                                       : "；本程序不会处理它：在该程序目录中启动工作台时它将被移到一旁，所有库保持原样";
+  // Another folder's: this program never sets it aside, nor can it tell whose file it is.
+  if (!own_folder)
+    return "保存记录文件 " + path_text(journal) + " 不是本程序能完成的保存记录（" + (read.torn ? "它不完整" : cause) +
+           "），不能保存；请把这个文件移到别处后再保存，所有库保持原样";
+  const std::string later = "；重新启动本程序时它将被移到一旁，所有库保持原样";
   if (read.torn) return "保存记录文件 " + path_text(journal) + " 不完整（它的写入在完成之前中断），不能保存" + later;
   return "保存记录文件 " + path_text(journal) + " 中不是本程序能完成的保存（" + cause + "），不能保存" + later;
 }

@@ -108,8 +108,8 @@ inline constexpr const char* kJournalNotEmptiedText = "保存记录文件不能�
 // (finish_save_locked said `cause` and `belongs`; `journal` as the user knows it): what is the
 // matter, never "an interrupted save" for a journal that is none. `own_folder`: the journal is
 // this program's own folder's (whose lock the program held before the set), which this
-// program's next start sets aside; another folder's is set aside only by a workbench started
-// there.
+// program's next start sets aside; of another folder's the user is told to move that file
+// away (whose it is this program cannot tell, and it makes nothing in that folder).
 std::string pending_save_refusal(const SaveJournal& read, const std::string& cause, bool belongs,
                                  const std::filesystem::path& journal, bool own_folder);
 

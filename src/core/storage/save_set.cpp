@@ -55,7 +55,7 @@ SaveSet::SaveSet(std::optional<fs::path> journal, std::string what)
   // elsewhere.
   if (journal_) {
     // The program holds its own folder's lock for its life: already held, the folder is its own.
-    const bool own_folder = held_sys_folder_of(folder_of(*journal_)).has_value();
+    const bool own_folder = held_folder_of(folder_of(*journal_)).has_value();
     lock_.emplace(folder_of(*journal_), WriterLock::Holder::Save);
     if (!lock_->held()) {
       opened_ = StoreStatus::IoError;
@@ -88,31 +88,13 @@ SaveSet::File* SaveSet::find(const fs::path& path) {
   return nullptr;
 }
 
-namespace {
-
-// Whether the folder the path `folder` gives (links on the way followed) is the open folder `fd`.
-bool is_held_folder(const struct stat& named, int fd) {
-  struct stat held {};
-  return fd >= 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
-}
-
-}  // namespace
-
 std::string SaveSet::held_rel(const fs::path& path) const {
   if (opened_ != StoreStatus::Ok || !journal_) return {};
-  const std::string name = path.filename().string();
-  // The library's folder by what it is (its device and inode), whatever path reaches it: a
-  // link, a link named "sys", a bind mount of the program folder.
-  struct stat named {};
-  if (::stat(folder_of(path).c_str(), &named) == 0) {
-    const std::string rel = is_held_folder(named, folders_.sys_fd)    ? "sys/" + name
-                            : is_held_folder(named, folders_.data_fd) ? "data/" + name
-                                                                      : std::string();
-    return target_refusal(rel).empty() ? rel : std::string();
-  }
-  // No folder there by that name: the program folder moved (its set then refuses at its
-  // commit), or no data folder yet (every library in it missing). By the name's spelling.
-  const std::string rel = path.lexically_relative(program_folder_of(*journal_)).generic_string();
+  // The library's folder by the one rule (held_folder_of): the set's held sys or data folder,
+  // by its name as held or by what it is, whatever path reaches it.
+  const std::optional<HeldFolder> at = held_folder_of(folder_of(path)), own = held_folder_of(folder_of(*journal_));
+  if (!at || !own || at->sys != own->sys) return {};
+  const std::string rel = at->rel + "/" + path.filename().string();
   return target_refusal(rel).empty() ? rel : std::string();
 }
 
@@ -468,14 +450,13 @@ bool has_other_names(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
-// The program folder's mark in its sys folder `sys`: the writer lock's file or the journal file,
-// which the program makes there at start and never removes.
+// The program folder's mark in its sys folder `sys`: the writer lock's file, which every start
+// makes there and never removes, and which no user names a file of his own so. A "save.jnl"
+// alone marks nothing: a stray file of that name in a folder of the user's is no journal.
 bool marks_program_folder(const fs::path& sys) {
   struct stat st {};
-  if (::lstat(sys.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  for (const char* name : {kWriterLockName, kSaveJournalName})
-    if (::lstat((sys / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
-  return false;
+  return ::lstat(sys.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::lstat((sys / kWriterLockName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -487,7 +468,7 @@ std::optional<fs::path> program_journal_of(const fs::path& library) {
   // A program folder this program holds, reached by any path (or by its name as held, whatever
   // became of it: moved, renamed, a link pointed elsewhere: its set then refuses, where a write
   // by name would make a new library or write into another folder).
-  if (std::optional<fs::path> sys = held_sys_folder_of(folder)) return *sys / kSaveJournalName;
+  if (std::optional<HeldFolder> held = held_folder_of(folder)) return held->sys / kSaveJournalName;
   // Any other: the folder itself as it really is (links resolved), never its name. One that
   // bears a program folder's mark is that program folder's sys folder whatever it is called (a
   // bind mount or a network share mounted as "libs", "SYS" on a medium that ignores case): its

@@ -84,16 +84,16 @@ StoreStatus save_through_set(const std::optional<std::filesystem::path>& journal
                              const std::function<StoreStatus()>& body, std::string* refusal = nullptr,
                              std::string* note = nullptr);
 // The journal of the program folder `library` lies in, decided by what its folder is, never by
-// its name: a folder of a program folder this program holds, by its device and inode (or by
-// its name as held when it has been moved since); else the folder as it really is (links
-// resolved): one that bears the program's mark (the writer lock's file or the journal file,
-// which every start makes) is a sys folder whatever it is called (a bind mount at "libs",
-// "SYS" on a medium that ignores case) and its own save.jnl serves it; one that is the very
-// folder its parent's "data" gives, beside a marked sys folder its parent's "sys" gives, is
-// that program folder's data folder. A library of another program folder that another program
-// holds is then refused. A folder merely named "sys" or "data" is none, and so is a data
-// folder reached alone by another name (it bears no mark): std::nullopt (no program folder),
-// a library one chose elsewhere, which its set of no program folder writes alone.
+// its name: a folder of a program folder this program holds (held_folder_of, writer_lock.h);
+// else the folder as it really is (links resolved): one that bears the program's mark (the
+// writer lock's file, which every start makes; a "save.jnl" alone is none) is a sys folder
+// whatever it is called (a bind mount at "libs", "SYS" on a medium that ignores case) and its
+// own save.jnl serves it; one that is the very folder its parent's "data" gives, beside a
+// marked sys folder its parent's "sys" gives, is that program folder's data folder. A library
+// of another program folder that another program holds is then refused. A folder merely named
+// "sys" or "data" is none, and so is a data folder reached alone by another name (it bears no
+// mark): std::nullopt (no program folder), a library one chose elsewhere, which its set of no
+// program folder writes alone.
 std::optional<std::filesystem::path> program_journal_of(const std::filesystem::path& library);
 // Whether `library`'s own journal is `journal` (sys/save.jnl of a program folder), so that a
 // save of several libraries there can take it with the others. A library chosen elsewhere is
@@ -200,7 +200,8 @@ class SaveSet {
   // The library `path` as the set holds it, opened at its first use; null (`st` IoError) when
   // it cannot be opened or is no regular file.
   File* library(const std::filesystem::path& path, StoreStatus& st);
-  // "sys/<f>" or "data/<f>" when `path`'s folder is one the set's lock holds; else empty.
+  // "sys/<f>" or "data/<f>" when `path`'s folder is the set's held sys or data folder
+  // (held_folder_of); else empty.
   std::string held_rel(const std::filesystem::path& path) const;
   // Why a library outside the set's held folders is not written with the others.
   std::string outside_refusal(const File& f) const;

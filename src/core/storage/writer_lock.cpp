@@ -45,8 +45,7 @@ struct HeldLock {
   // a share mounted as "libs") has no program folder this process can find: its lock and
   // journal serve it alone, with no data folder.
   bool with_data = false;
-  bool folder_locked = false;
-  bool root_shared = false;  // a save's lock: the program folder held shared (WriterLock::Holder)
+  bool folder_locked = false;  // the sys folder held exclusively (a workbench's lock)
   bool lost = false;
   std::string lost_cause;
   int holders = 0;
@@ -105,19 +104,6 @@ bool names_folder(const fs::path& name, int fd) {
 // The program folder or its data folder moved by name only: put back, the names give the held
 // folders again and the next save goes through. Closing the program would lose what is typed.
 constexpr const char* kKeepTypedText = "（不要关闭本程序，窗口中输入的数据仍在）";
-// The lock this process holds of the program folder whose sys folder is `sys` (as named): the
-// one taken by that very name, or one whose sys folder that name gives now (another path to
-// it: a link, a bind mount). A name that once gave a held folder and now gives another (the
-// program folder was started through a link since pointed elsewhere) finds the lock it was
-// taken by, whose names then refuse every save, as for a moved folder. Null when none.
-HeldLock* held_lock_of(const fs::path& sys) {
-  for (HeldLock& h : g_held)
-    if (h.sys_path == sys) return &h;
-  for (HeldLock& h : g_held)
-    if (names_folder(sys, h.sys)) return &h;
-  return nullptr;
-}
-
 std::string root_moved_text(const fs::path& root) {
   return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再试一次" + kKeepTypedText;
 }
@@ -162,9 +148,10 @@ int open_lock_file(int dir, int& err) {
   return fd;
 }
 
-int try_flock(int fd) {
+// flock(2) without waiting: 0, or the errno (EWOULDBLOCK: another open file holds it).
+int try_flock(int fd, int op) {
   int rc;
-  do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  do rc = ::flock(fd, op | LOCK_NB);
   while (rc != 0 && errno == EINTR);
   return rc == 0 ? 0 : errno;
 }
@@ -173,40 +160,27 @@ int try_flock(int fd) {
 // (a listing that lands a pending save ends within moments).
 constexpr auto kSavesWaitLimit = std::chrono::seconds(30);
 
-// Holds the program folder `root` exclusively once no save of another program holds it shared:
-// a starting workbench that finds the lock taken so waits for those saves, and none begins
-// until it has tried the lock again. `waiting` is called once, when it has to wait. False when
-// the folder cannot be locked at all (a file system that cannot lock folders) or the limit
-// passed (`timed_out`).
-bool hold_out_saves(int root, const std::function<void()>& waiting, bool& timed_out) {
+// Locks the sys folder `sys` itself for `holder`: a save shared, a workbench exclusively. A
+// workbench that finds it taken but can share it meets saves alone (a workbench never shares
+// it) and waits for them, `waiting` called once, 30 seconds at most (`timed_out`). 0 when
+// locked, EWOULDBLOCK when another workbench holds it (or the wait ran out), any other errno
+// when the file system cannot lock a folder.
+int lock_sys_folder(int sys, WriterLock::Holder holder, const std::function<void()>& waiting, bool& timed_out) {
   timed_out = false;
+  if (holder == WriterLock::Holder::Save) return try_flock(sys, LOCK_SH);
   const auto until = std::chrono::steady_clock::now() + kSavesWaitLimit;
   for (bool said = false;;) {
-    int rc;
-    do rc = ::flock(root, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc == 0) return true;
-    if (errno != EWOULDBLOCK) return false;
+    if (const int e = try_flock(sys, LOCK_EX); e != EWOULDBLOCK) return e;
+    if (try_flock(sys, LOCK_SH) != 0) return EWOULDBLOCK;
+    ::flock(sys, LOCK_UN);
     if (std::chrono::steady_clock::now() >= until) {
       timed_out = true;
-      return false;
+      return EWOULDBLOCK;
     }
     if (!said && waiting) waiting();
     said = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-}
-
-// A save's lock holds the program folder shared for as long as it holds the lock; a workbench
-// starting holds it exclusively only for the moment it tries the lock again, so a save waits
-// briefly. False when it stays taken (a workbench starting meanwhile).
-bool share_folder(int root) {
-  for (int tries = 0; tries < 200; ++tries) {
-    if (::flock(root, LOCK_SH | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return true;  // cannot be locked: nothing to tell
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
 }
 
 void close_all(HeldLock& h) {
@@ -230,22 +204,54 @@ bool check(HeldLock& h, const fs::path& sys, const fs::path& file) {
   return !h.lost;
 }
 
+// The held data folder of `h`, opened through the held program folder when first asked for;
+// -1 when it has none (a sys folder taken by another name) or it cannot be opened.
+int held_data(HeldLock& h) {
+  if (h.with_data && h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return h.with_data ? h.data : -1;
+}
+
+// Which folder `folder` is (writer_lock.h, held_folder_of): the held lock whose sys folder
+// (`sys` set) or data folder it is; no lock when none.
+struct Found {
+  HeldLock* lock = nullptr;
+  bool sys = false;
+};
+Found find_held(const fs::path& folder) {
+  const fs::path named = named_sys(folder);
+  for (HeldLock& h : g_held) {
+    if (named == h.sys_path) return {&h, true};
+    if (h.with_data && named == h.root_path / "data") return {&h, false};
+  }
+  struct stat st {};
+  if (g_held.empty() || ::stat(named.c_str(), &st) != 0) return {};
+  const auto is = [&st](int fd) {
+    struct stat held {};
+    return fd >= 0 && ::fstat(fd, &held) == 0 && held.st_dev == st.st_dev && held.st_ino == st.st_ino;
+  };
+  for (HeldLock& h : g_held) {
+    if (is(h.sys)) return {&h, true};
+    if (is(held_data(h))) return {&h, false};
+  }
+  return {};
+}
+
 }  // namespace
 
 WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::function<void()>& waiting)
     : sys_(named_sys(sys_folder)), file_(sys_ / kWriterLockName) {
   const std::lock_guard<std::mutex> guard(g_mutex);
-  if (HeldLock* held = held_lock_of(sys_)) {
+  if (HeldLock* held = find_held(sys_).lock) {
     HeldLock& h = *held;
     if (!check(h, sys_, file_)) {
       cause_ = h.lost_cause;
       return;
     }
     if (!names_held(h, cause_)) return;
-    // The program's own lock joining a save's: a workbench holds the folder for good.
-    if (holder == Holder::Program && h.root_shared) {
-      ::flock(h.root, LOCK_UN);
-      h.root_shared = false;
+    // The program's own lock joining a save's: a workbench holds the folder exclusively.
+    if (holder == Holder::Program && !h.folder_locked) {
+      h.folder_locked = try_flock(h.sys, LOCK_EX) == 0;
+      if (!h.folder_locked) try_flock(h.sys, LOCK_SH);  // a failed change lets the shared lock go
     }
     ++h.holders;
     id_ = h.id;
@@ -266,64 +272,34 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
     return;
   }
   h.with_data = same_object(h.root, "sys", h.sys);
-  // A save's lock (a set of a folder no workbench of this process holds: a listing landing
-  // another program folder's pending save, a deletion there) holds the program folder shared
-  // while it holds the lock, which a workbench's never does: a workbench starting meanwhile
-  // waits for it (below) rather than take it for another workbench and end.
-  if (holder == Holder::Save) {
-    if (!share_folder(h.root)) {
-      state_ = State::Busy;
-      cause_ = folder_busy_text(h.root_path);
-      close_all(h);
-      return;
-    }
-    h.root_shared = true;
-  }
-  // The lock file, then the folder itself; 0 when both are taken, EWOULDBLOCK when another
-  // process holds either (nothing kept), else -1 with cause_ said.
-  const auto take = [&]() -> int {
-    // The lock file's name may come to give another file between the open and the lock: then
-    // the lock is taken again, on what the name gives now.
-    for (int attempt = 0; attempt < 3 && h.file < 0; ++attempt) {
-      int err = 0;
-      const int fd = open_lock_file(h.sys, err);
-      if (fd < 0) {
-        cause_ = unusable_text(h.sys, file_, err);
-        return -1;
-      }
-      if (const int e = try_flock(fd); e != 0) {
-        ::close(fd);
-        if (e == EWOULDBLOCK) return EWOULDBLOCK;
-        cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
-        return -1;
-      }
-      if (same_object(h.sys, kWriterLockName, fd)) h.file = fd;
-      else ::close(fd);
-    }
-    if (h.file < 0) {
-      cause_ = lost_text(file_);
-      return -1;
-    }
-    // The folder itself, which no one can delete or replace while it is held: a holder whose
-    // lock file was deleted still keeps a second copy out. A file system that cannot lock a
-    // folder leaves the lock file alone to guard it.
-    if (const int e = try_flock(h.sys); e == 0) {
-      h.folder_locked = true;
-    } else if (e == EWOULDBLOCK) {
-      ::close(h.file);
-      h.file = -1;
-      return EWOULDBLOCK;
-    }
-    return 0;
-  };
-  int taken = take();
-  // Taken by another process: a workbench, or a save of another program that ends in moments
-  // (it holds the program folder shared). A workbench starting waits for such saves and tries
-  // once more, the folder held so that no other save begins meanwhile.
+  // The folder first, then the lock file: whoever holds the lock file holds the folder, so a
+  // workbench that has the folder to itself finds the lock file free. A file system that cannot
+  // lock a folder leaves the lock file alone to guard it.
   bool timed_out = false;
-  if (taken == EWOULDBLOCK && holder == Holder::Program && hold_out_saves(h.root, waiting, timed_out)) {
-    taken = take();
-    ::flock(h.root, LOCK_UN);
+  int taken = lock_sys_folder(h.sys, holder, waiting, timed_out);
+  h.folder_locked = taken == 0 && holder == Holder::Program;
+  if (taken != EWOULDBLOCK) taken = 0;
+  // The lock file's name may come to give another file between the open and the lock: then the
+  // lock is taken again, on what the name gives now.
+  for (int attempt = 0; attempt < 3 && taken == 0 && h.file < 0; ++attempt) {
+    int err = 0;
+    const int fd = open_lock_file(h.sys, err);
+    if (fd < 0) {
+      cause_ = unusable_text(h.sys, file_, err);
+      taken = -1;
+    } else if (const int e = try_flock(fd, LOCK_EX); e != 0) {
+      ::close(fd);
+      taken = e == EWOULDBLOCK ? e : -1;
+      if (taken < 0) cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
+    } else if (same_object(h.sys, kWriterLockName, fd)) {
+      h.file = fd;
+    } else {
+      ::close(fd);
+    }
+  }
+  if (taken == 0 && h.file < 0) {
+    cause_ = lost_text(file_);
+    taken = -1;
   }
   if (taken == EWOULDBLOCK && timed_out) {
     cause_ = "另一个程序正在完成该程序目录（" + path_text(h.root_path) + "）中中断的保存，" +
@@ -379,53 +355,27 @@ bool WriterLock::still_held() {
 int WriterLock::held_fd(const std::string& name) const {
   if (state_ != State::Held) return -1;
   const std::lock_guard<std::mutex> guard(g_mutex);
-  for (HeldLock& h : g_held) {
-    if (h.id != id_) continue;
-    if (name == "sys") return h.sys;
-    if (name != "data" || !h.with_data) return -1;
-    if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return h.data;
-  }
+  for (HeldLock& h : g_held)
+    if (h.id == id_) return name == "sys" ? h.sys : name == "data" ? held_data(h) : -1;
   return -1;
 }
 
-std::optional<fs::path> held_sys_folder_of(const fs::path& folder) {
-  const fs::path named = named_sys(folder);
+std::optional<HeldFolder> held_folder_of(const fs::path& folder) {
   const std::lock_guard<std::mutex> guard(g_mutex);
-  for (const HeldLock& h : g_held) {
-    // By name first: a held folder moved or renamed keeps its lock (its saves are then refused).
-    if (named == h.sys_path) return h.sys_path;
-    if (names_folder(named, h.sys)) return h.sys_path;
-    if (!h.with_data) continue;
-    if (named == h.root_path / "data") return h.sys_path;
-    struct stat data {};
-    if (::fstatat(h.root, "data", &data, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(data.st_mode)) {
-      struct stat st {};
-      if (::stat(named.c_str(), &st) == 0 && st.st_dev == data.st_dev && st.st_ino == data.st_ino) return h.sys_path;
-    }
-  }
-  return std::nullopt;
+  const Found f = find_held(folder);
+  if (!f.lock) return std::nullopt;
+  return HeldFolder{f.lock->sys_path, f.sys ? "sys" : "data"};
 }
 
 HeldRead::HeldRead(const fs::path& path) : dir_(AT_FDCWD), name_(path) {
   const std::lock_guard<std::mutex> guard(g_mutex);
   if (g_held.empty() || !path.has_filename()) return;
-  const fs::path folder = named_sys(path.parent_path());
-  for (HeldLock& h : g_held) {
-    int held = -1;
-    if (folder == h.sys_path) {
-      held = h.sys;
-    } else if (folder == h.root_path / "data") {
-      if (h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      held = h.data;
-    }
-    if (held < 0) continue;
-    // A duplicate: the lock's own descriptors close when its last holder lets it go.
-    if (const int fd = ::fcntl(held, F_DUPFD_CLOEXEC, 0); fd >= 0) {
-      dir_ = fd;
-      name_ = path.filename();
-    }
-    return;
+  const Found f = find_held(path.parent_path());
+  const int held = !f.lock ? -1 : f.sys ? f.lock->sys : held_data(*f.lock);
+  // A duplicate: the lock's own descriptors close when its last holder lets it go.
+  if (const int fd = held < 0 ? -1 : ::fcntl(held, F_DUPFD_CLOEXEC, 0); fd >= 0) {
+    dir_ = fd;
+    name_ = path.filename();
   }
 }
 

@@ -7,15 +7,17 @@
 // under way.
 //
 // Hold, don't name. The lock opens the program folder and its sys folder once and keeps them
-// open for as long as it is held; it locks (flock(2)) the sys folder itself and the file
-// sys/workbench.lock in it, which is created when missing and never removed. The kernel lets
-// both go when the holder ends, however it ends, so a lock is never left stale. Within one
-// process the lock is counted: the program's own lock and a save's are one lock.
+// open for as long as it is held; it locks (flock(2)) the sys folder itself, exclusively for a
+// workbench and shared for a save (Holder), and the file sys/workbench.lock in it exclusively,
+// which is created when missing and never removed. Both are the very objects by any path (a
+// link, a bind mount). The kernel lets them go when the holder ends, however it ends, so a
+// lock is never left stale. Within one process the lock is counted: the program's own lock and
+// a save's are one lock.
 //
-// The folder lock cannot be deleted or replaced: a lock file deleted while held lets no second
-// copy in (it makes a new lock file, but finds the folder locked). A sys folder moved away and
-// another put in its place is seen (the name no longer gives the held folder): the lock is lost
-// for the rest of the program's life, and every later save is refused; what the saves write
+// The folder lock cannot be deleted or replaced: a lock file deleted while a workbench holds it
+// lets no second copy in (it makes a new lock file, but finds the folder locked). A sys folder
+// moved away and another put in its place is seen (the name no longer gives the held folder):
+// the lock is lost for the rest of the program's life, and every later save is refused; what the saves write
 // goes through the held folders (held_fd: every open, rename and deletion relative to the
 // folder's descriptor, with a plain name in it), so nothing is ever written into the other
 // folder. Where the file system cannot lock a folder (a network share: NFS takes
@@ -43,22 +45,27 @@ std::string folder_in_use_text(const std::filesystem::path& program_folder);
 // of State::Busy), no final full stop.
 std::string folder_busy_text(const std::filesystem::path& program_folder);
 
-// The sys folder, as its lock names it, of a program folder whose writer lock this process
-// holds and whose sys or data folder is `folder`: named so when the lock was taken (whatever it
-// gives now), or that very folder by its device and inode (reached through a link, a link
-// named "sys" or a bind mount). None when this process holds no such lock. A lock taken on a
-// sys folder by another name (see held_fd) has no data folder.
-std::optional<std::filesystem::path> held_sys_folder_of(const std::filesystem::path& folder);
+// Which folder: the one rule for which held program folder a folder belongs to. `folder` is
+// the sys or data folder of a program folder whose writer lock this process holds when it is
+// so by its name as the lock was taken (whatever that name gives now: the folder moved or
+// renamed, a link pointed elsewhere), or else that very folder by its device and inode,
+// whatever path reaches it (a link, a link named "sys", a bind mount). A lock taken on a sys
+// folder by another name (see held_fd) has no data folder. None when this process holds no
+// such lock. HeldRead, the save set's libraries and program_journal_of (save_set.h) all ask it.
+struct HeldFolder {
+  std::filesystem::path sys;  // the held program folder's sys folder, as its lock names it
+  std::string rel;            // which folder of it: "sys" or "data"
+};
+std::optional<HeldFolder> held_folder_of(const std::filesystem::path& folder);
 
-// Where this process reads a file that the windows name by `path`: a file whose folder is, by
-// its name as held, the sys or data folder of a program folder whose writer lock this process
-// holds is read in that very folder (its held descriptor and the file's plain name: openat),
-// whatever the names give now. So while the program folder is moved or renamed, or was started
-// through a link since pointed elsewhere, every list and record box still reads the libraries
-// the saves act on (which then refuse) rather than none or another folder's, and reads them
-// whole again once the folder is back. Any other path is read by its name (dir() AT_FDCWD).
-// A data folder that is a link is read by its name too. The descriptor is this object's own
-// (a duplicate), valid while it lives.
+// Where this process reads a file that the windows name by `path`: a file whose folder is a
+// held sys or data folder (held_folder_of) is read in that very folder (its held descriptor
+// and the file's plain name: openat), whatever the names give now. So while the program
+// folder is moved or renamed, or was started through a link since pointed elsewhere, every
+// list and record box still reads the libraries the saves act on (which then refuse) rather
+// than none or another folder's, and reads them whole again once the folder is back. Any
+// other path is read by its name (dir() AT_FDCWD), and so is a data folder that is a link.
+// The descriptor is this object's own (a duplicate), valid while it lives.
 class HeldRead {
  public:
   explicit HeldRead(const std::filesystem::path& path);
@@ -82,17 +89,16 @@ class WriterLock {
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
   // Who holds the lock: a program for its life (a workbench at start), or a save set for one
-  // save. A save's lock also holds the program folder shared while it holds the lock, so that a
-  // workbench starting can tell it from another workbench's: a listing of a folder nobody holds
-  // lands a pending save under the lock, and a workbench started in that moment waits for it
-  // (`waiting` is called once when it does) rather than end as if the folder were open. It
-  // waits 30 seconds at most, then says that a save is still being finished.
+  // save. A save holds the sys folder shared where a workbench holds it exclusively, so that a
+  // workbench starting can tell it from another workbench's: a listing of a folder nobody
+  // holds lands a pending save under the lock, and a workbench started in that moment waits
+  // for it (`waiting` is called once when it does) rather than end as if the folder were open.
+  // It waits 30 seconds at most, then says that a save is still being finished.
   enum class Holder { Program, Save };
   // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits, save
-  // for the saves of other programs as above. Within this process it joins the lock taken by
-  // that very name, or else the lock of that very folder reached by another path (a link, a
-  // bind mount): a name that gives another folder than when its lock was taken (a link
-  // pointed elsewhere) is refused as a moved folder.
+  // for the saves of other programs as above. Within this process it joins the lock of that
+  // folder (held_folder_of): a name that gives another folder than when its lock was taken (a
+  // link pointed elsewhere) is refused as a moved folder.
   explicit WriterLock(const std::filesystem::path& sys_folder, Holder holder = Holder::Program,
                       const std::function<void()>& waiting = {});
   ~WriterLock();

@@ -11,6 +11,7 @@
 #include "core/common/messages.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
+#include "core/storage/writer_lock.h"
 #include "core/workbench/dlph_summary.h"
 
 namespace wb {
@@ -63,7 +64,9 @@ TEST(BalanceSave, AllThreeRecordsOrNone) {
   EXPECT_TRUE(s.msg.shown.empty());
   EXPECT_FALSE(save_pending(s.tp.prog.sys() / kSaveJournalName));
 
-  // An interrupted save that cannot be finished refuses the save, and the refusal says so.
+  // An interrupted save that cannot be finished refuses the save, and the refusal says so (in
+  // the program's own folder, whose lock it holds from its start).
+  const WriterLock program(s.tp.prog.sys());
   ASSERT_TRUE(write_file_atomic(s.tp.prog.sys() / kSaveJournalName, {'W', 'B'}));
   r = s.run();
   EXPECT_EQ(r.record, 0u);

@@ -13,6 +13,7 @@
 #include "core/common/gbk.h"
 #include "core/storage/record_browser.h"
 #include "core/storage/save_journal.h"
+#include "core/storage/writer_lock.h"
 #include "core/common/trim.h"
 #include "core/efficiency/effi_records.h"
 #include "effi_test_util.h"
@@ -346,6 +347,7 @@ TEST(EffiRecords, ADeletionIsRefusedPastAnInterruptedSaveThatCannotBeFinished) {
   Lib lib;
   for (const char* w : {"A", "B"}) ASSERT_TRUE(lib.save(sample_effi_boxes(w)).saved);
   const auto before = file_bytes(lib.effi());
+  const WriterLock program(lib.tp.prog.sys());  // the program's own folder, held from its start
   put_bytes(lib.tp.prog.sys() / kSaveJournalName, {'W', 'B', 'S', 'A', 'V', 'E', '2', '\n', 'C'});  // cut short
   lib.msg.answers = {MsgAnswer::Yes};
   const EffiDeleteResult r = delete_effi_record(lib.effi(), test::box_record(lib.effi(), kGtYmRecordSize, "1"), lib.msg);

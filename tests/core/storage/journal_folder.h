@@ -51,6 +51,7 @@ inline void plant_committed_save(const std::filesystem::path& program_folder, co
   for (std::uint8_t b : content) e.new_content.hash = (e.new_content.hash ^ b) * 1099511628211ull;
   j.entries.push_back(e);
   ASSERT_TRUE(write_file_atomic(program_folder / "sys" / kSaveJournalName, encode_journal(j)));
+  std::ofstream(program_folder / "sys" / kWriterLockName, std::ios::app).flush();  // the mark every start makes
 }
 
 class JournalFolderTest : public ::testing::Test {

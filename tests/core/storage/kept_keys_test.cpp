@@ -2,6 +2,7 @@
 // change, following this program's own record writes, and lent keys never changing.
 #include "core/storage/kept_keys.h"
 #include "core/storage/save_journal.h"
+#include "core/storage/writer_lock.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -146,6 +148,7 @@ TEST(KeptKeys, FollowThisProgramsRecordWrites) {
   TempDir dir;
   fs::create_directories(dir.path / "sys");  // a program folder's library: saved in place
   make_journal_file(dir.path / "sys" / kSaveJournalName);
+  std::ofstream(dir.path / "sys" / kWriterLockName).flush();  // the mark every start makes
   const fs::path p = dir.path / "sys" / "lib.dat";
   const std::array<KeyField, 2> fields = {KeyField{4, 8}, KeyField{100, 4}};
   ASSERT_TRUE(write_file_atomic(p, library(128, 20)));
@@ -201,6 +204,7 @@ TEST(KeptKeys, ASaveIntoOneLibraryLeavesAnothersKeysKept) {
   TempDir dir;
   fs::create_directories(dir.path / "sys");
   make_journal_file(dir.path / "sys" / kSaveJournalName);  // a program folder's, as its start leaves it
+  std::ofstream(dir.path / "sys" / kWriterLockName).flush();
   const fs::path a = dir.path / "sys" / "a.dat", b = dir.path / "sys" / "b.dat";
   const std::array<KeyField, 1> fields = {KeyField{0, 8}};
   ASSERT_TRUE(write_file_atomic(a, library(64, 10)));

@@ -21,7 +21,7 @@ class LockProbe {
   explicit LockProbe(const std::filesystem::path& program_folder, std::optional<unsigned> uid = std::nullopt)
       : LockProbe(uid ? std::vector<std::string>{program_folder.string(), std::to_string(*uid)}
                       : std::vector<std::string>{program_folder.string()}) {}
-  // Starts the probe with these arguments (as "land", the program folder and a library's name).
+  // Starts the probe with these arguments (as "land" and a library).
   explicit LockProbe(const std::vector<std::string>& args) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -505,11 +506,80 @@ TEST(SaveHandles, AFolderMerelyNamedSysGetsNoLockNorJournal) {
   fs::remove_all(user);
 }
 
+// A folder of the user's with a file of its own named "save.jnl" beside a library: empty, of
+// other text, or a pending journal copied from a program folder beside a library changed since.
+// A second program (a workbench holding its own folder) appends to that library and deletes
+// from it as its windows do. A "save.jnl" alone marks no program folder: the library is saved
+// alone, and nothing is made in the user's folder nor is the file touched. Where the folder
+// does bear the mark (the lock file copied with it), that journal cannot be finished: the save
+// is refused naming the file to move away, with no word of an interrupted writing nor of a
+// workbench to start there; once it is moved away, the save goes through.
+TEST(SaveHandles, AStrayJournalFileInAUsersFolderRefusesNothingAndIsLeftAlone) {
+  test::TempProgram mine, theirs;
+  put(theirs.prog.sys() / "A.dat", "aaaa");
+  leave_pending_save(theirs.prog.root, "", 'B');
+  const std::string pending = content(theirs.prog.sys() / kSaveJournalName);
+  ASSERT_FALSE(pending.empty());
+  const fs::path source = mine.prog.root.string() + "_record";
+  put(source, "yyyy");
+  struct Case {
+    const char* name;
+    std::string journal;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"an empty save.jnl", "", false},
+      {"a save.jnl of the user's own", "my notes\n", false},
+      {"a pending journal copied alone", pending, false},
+      {"a pending journal copied with the lock file", pending, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path user = mine.prog.root.string() + "_user", lib = user / "A.dat", journal = user / kSaveJournalName;
+    fs::create_directories(user);
+    put(lib, "xxxx");
+    put(journal, c.journal);
+    if (c.marked) put(user / kWriterLockName, "");
+    std::vector<std::string> names = {"A.dat", kSaveJournalName};
+    if (c.marked) names.push_back(kWriterLockName);
+    LockProbe program(mine.prog.root);
+    ASSERT_EQ(program.line(), "held");
+    const std::string appended = program.ask("+" + lib.string() + " " + source.string());
+    if (c.marked) {
+      EXPECT_EQ(appended.rfind("refused ", 0), 0u) << appended;
+      EXPECT_NE(appended.find(path_text(journal)), std::string::npos) << appended;
+      EXPECT_NE(appended.find("移到别处"), std::string::npos) << appended;
+      EXPECT_EQ(appended.find("中断"), std::string::npos) << appended;
+      EXPECT_EQ(appended.find("启动工作台"), std::string::npos) << appended;
+      EXPECT_EQ(content(lib), "xxxx");
+    } else {
+      EXPECT_EQ(appended, "appended");
+      EXPECT_EQ(program.ask("-1 " + lib.string() + " 4"), "deleted");
+      EXPECT_EQ(content(lib), "yyyy");
+    }
+    EXPECT_EQ(content(journal), c.journal);
+    std::vector<std::string> now;
+    for (const auto& e : fs::directory_iterator(user)) now.push_back(e.path().filename().string());
+    std::sort(now.begin(), now.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(now, names);
+    if (c.marked) {
+      fs::rename(journal, mine.prog.root.string() + "_moved.jnl");
+      EXPECT_EQ(program.ask("+" + lib.string() + " " + source.string()), "appended");
+      EXPECT_EQ(content(lib), "xxxxyyyy");
+      fs::remove(mine.prog.root.string() + "_moved.jnl");
+    }
+    program.finish();
+    fs::remove_all(user);
+  }
+  fs::remove(source);
+}
+
 // Which journal a library of a program folder this process does not hold goes through, by what
 // its folder is: a marked folder is a sys folder whatever its name (here a copy of a sys folder
 // named "libs", as a share mounted under its own name shows it); data is the folder its
-// parent's "data" gives beside a marked sys; another folder beside them, or a data folder
-// beside an unmarked sys, belongs to no program folder.
+// parent's "data" gives beside a marked sys; another folder beside them, a data folder beside
+// an unmarked sys, or a folder holding a "save.jnl" alone belongs to no program folder.
 TEST(SaveHandles, AFolderIsAProgramFoldersByItsMarkNotItsName) {
   test::TempProgram theirs;
   const fs::path root = theirs.prog.root;
@@ -519,6 +589,8 @@ TEST(SaveHandles, AFolderIsAProgramFoldersByItsMarkNotItsName) {
   const fs::path user = root.string() + "_user";
   fs::create_directories(user / "sys");
   fs::create_directories(user / "data");
+  fs::create_directories(user / "notes");
+  put(user / "notes" / kSaveJournalName, "");
   struct Case {
     fs::path library;
     std::optional<fs::path> journal;
@@ -529,6 +601,7 @@ TEST(SaveHandles, AFolderIsAProgramFoldersByItsMarkNotItsName) {
       {root / "libs" / "A.dat", root / "libs" / kSaveJournalName},
       {root / "backup" / "A.dat", std::nullopt},
       {user / "data" / "A.dat", std::nullopt},
+      {user / "notes" / "A.dat", std::nullopt},  // a "save.jnl" alone marks nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library.string());

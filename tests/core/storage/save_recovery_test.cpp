@@ -485,9 +485,10 @@ TEST_F(SaveRecoveryTest, AKeptJournalWhoseLibrariesAreNewIsSaidSo) {
 // interrupted save" for one that was not: this run's own save that could not be written into
 // its library yet, a file that is no journal (a FIFO); a later build's journal is said to need
 // that build.
-// A journal a set can neither finish nor call its save's is set aside by a start in its
-// folder: for the program's own folder (whose lock it holds for its life, as main does) its
-// next start; for another program folder's only a workbench started there, never this one.
+// A journal a set can neither finish nor call its save's: of the program's own folder (whose
+// lock it holds for its life, as main does) its next start sets it aside; of another folder,
+// which this program never sets aside and whose file it may be none can tell here, the refusal
+// names the file to move away and claims no interrupted writing.
 TEST_F(SaveRecoveryTest, ARefusalSaysWhichStartSetsAForeignJournalAside) {
   put(a_, "aaaa");
   put(jnl_, "not a journal of ours");
@@ -498,8 +499,11 @@ TEST_F(SaveRecoveryTest, ARefusalSaysWhichStartSetsAForeignJournalAside) {
     SaveSet refused(jnl_, "a save");
     EXPECT_EQ(refused.opened(), StoreStatus::IoError);
     EXPECT_EQ(refused.cause().find("重新启动本程序时它将被移到一旁") != std::string::npos, own) << refused.cause();
-    EXPECT_EQ(refused.cause().find("本程序不会处理它：在该程序目录中启动工作台时它将被移到一旁") != std::string::npos, !own)
+    EXPECT_EQ(refused.cause().find(path_text(jnl_) + " 不是本程序能完成的保存记录（它不完整），不能保存；请把这个文件移到别处") !=
+                  std::string::npos,
+              !own)
         << refused.cause();
+    EXPECT_EQ(refused.cause().find("中断") != std::string::npos, own) << refused.cause();
   }
   EXPECT_EQ(read_text(a_), "aaaa");
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -281,26 +283,51 @@ TEST(WriterLock, ARecordWriteRefusedForALostLockSaysWhy) {
 
 // A listing of a program folder nobody holds lands the save its program left unfinished, under
 // the folder's lock. A workbench started in that moment waits for the landing, says so, and then
-// holds the folder, rather than end as if another workbench had it open.
+// holds the folder, rather than end as if another workbench had it open: so too when the listing
+// reaches the sys folder by another name (a bind mount of it at "libs", which is a sys folder by
+// its mark), whose parent is no folder of that program.
 TEST(WriterLock, AStartThatMeetsALandingWaitsForIt) {
-  test::TempProgram tp;
-  {
-    LockProbe killed(tp.prog.root);
-    ASSERT_EQ(killed.line(), "held");
-    ASSERT_EQ(killed.save('A'), "saved");
-    ASSERT_EQ(killed.ask("pB"), "journaled");
-    killed.kill();  // its save of B is in the journal, not yet in the library
+  for (const bool mounted : {false, true}) {
+    SCOPED_TRACE(mounted ? "listed through a bind mount of sys" : "listed by its name");
+    test::TempProgram tp;
+    {
+      LockProbe killed(tp.prog.root);
+      ASSERT_EQ(killed.line(), "held");
+      ASSERT_EQ(killed.save('A'), "saved");
+      ASSERT_EQ(killed.ask("pB"), "journaled");
+      killed.kill();  // its save of B is in the journal, not yet in the library
+    }
+    ASSERT_EQ(content(tp.prog.sys() / "A.dat"), "AAAA");
+    // Unmounted however the case ends.
+    struct Mount {
+      fs::path at;
+      ~Mount() {
+        if (at.empty()) return;
+        if (std::system(("umount '" + at.string() + "'").c_str()) == 0) fs::remove(at);
+      }
+    } mount;
+    fs::path library = tp.prog.sys() / "A.dat";
+    if (mounted) {
+      const fs::path libs = tp.prog.root.string() + "_libs";
+      fs::create_directories(libs);
+      if (std::system(("mount --bind '" + tp.prog.sys().string() + "' '" + libs.string() + "' 2>/dev/null").c_str()) != 0) {
+        std::printf("[  SKIPPED ] through a bind mount: this system refuses to mount here\n");
+        fs::remove(libs);
+        continue;
+      }
+      mount.at = libs;
+      library = libs / "A.dat";
+    }
+    LockProbe lister({"land", library.string()});
+    ASSERT_EQ(lister.line(), "landing");
+    LockProbe starting(tp.prog.root);
+    EXPECT_EQ(starting.line(), "waiting");
+    EXPECT_EQ(lister.ask("go"), "landed");
+    ASSERT_EQ(starting.line(), "held");
+    EXPECT_EQ(starting.save('C'), "saved");
+    EXPECT_EQ(starting.finish(), 0);
+    EXPECT_EQ(content(tp.prog.sys() / "A.dat"), "AAAABBBBCCCC");
   }
-  ASSERT_EQ(content(tp.prog.sys() / "A.dat"), "AAAA");
-  LockProbe lister({"land", tp.prog.root.string(), "A.dat"});
-  ASSERT_EQ(lister.line(), "landing");
-  LockProbe starting(tp.prog.root);
-  EXPECT_EQ(starting.line(), "waiting");
-  EXPECT_EQ(lister.ask("go"), "landed");
-  EXPECT_EQ(starting.line(), "held");
-  EXPECT_EQ(starting.save('C'), "saved");
-  EXPECT_EQ(starting.finish(), 0);
-  EXPECT_EQ(content(tp.prog.sys() / "A.dat"), "AAAABBBBCCCC");
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <unistd.h>
 
 #include "core/common/messages.h"
@@ -92,6 +96,34 @@ qint64 ms_since_process_start() {
   return std::clamp<qint64>(now_ms - start_ms, 0, 1500);
 }
 
+// A start that finds another program saving in its program folder (a window of another
+// workbench saving into a library of this folder, which may be showing a message) waits for
+// that save before it takes the folder, for a while at most (WriterLock). It says so at once, on
+// its error output (for a start from a terminal) and in a small note on screen that stays until
+// the wait ends: the wait holds the event loop, so the note is painted before it begins.
+std::unique_ptr<QWidget> show_waiting_note(const std::filesystem::path& program_folder) {
+  const std::string text = "另一个程序正在本程序目录（" + wb::path_text(program_folder) +
+                           "）中保存数据，本程序等它保存完毕后再打开……";
+  std::fprintf(stderr, "%s\n", text.c_str());
+  auto note = std::make_unique<QLabel>(QString::fromStdString(text));
+  note->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  note->setWindowTitle(QStringLiteral("抽油机井测试分析工作台"));
+  note->setWordWrap(true);
+  note->setMargin(16);
+  note->setMinimumWidth(360);
+  note->show();
+  // Shown once the window system has put it up (a moment at most), and painted then.
+  QElapsedTimer shown;
+  shown.start();
+  while (note->windowHandle() && !note->windowHandle()->isExposed() && shown.elapsed() < 500) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  note->repaint();
+  QCoreApplication::processEvents();
+  return note;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +154,10 @@ int main(int argc, char** argv) {
   // says so and ends before it reads or writes anything.
   const std::optional<wb::Refusal> folders_not_made = folder.make_folders();
   wb::keep_dialog_state_in(folder.sys());  // the file dialogs' history, not in the user's home
-  const wb::WriterLock writer_lock(folder.sys());
+  std::unique_ptr<QWidget> waiting_note;
+  const wb::WriterLock writer_lock(folder.sys(), wb::WriterLock::Holder::Program,
+                                   [&] { waiting_note = show_waiting_note(exe_folder.root); });
+  waiting_note.reset();
   if (!writer_lock.held()) {
     wb::services().messages->show(writer_lock.start_refusal_text(), "抽油机井测试分析工作台", wb::MsgButtons::Ok,
                                   wb::MsgIcon::Warning);

@@ -2,8 +2,10 @@
 // (tests/core/workbench/library_limit_test.cpp): a save whose record would be the 32 768th of
 // any of its libraries is refused with the library named and the limit, and writes nothing
 // in any library of the save; a library of more records than the limit is refused by the
-// file's name. The libraries at the limit are sparse files of zeroed records (the zero key
-// is no key a save uses), so each case costs no more than reading the file.
+// file's name. Every message but a question is shown once the save's set has ended (a box
+// left open inside a set would hold the program folder). The libraries at the limit are sparse
+// files of zeroed records (the zero key is no key a save uses), so each case costs no more than
+// reading the file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "core/balance/phfx_record.h"
 #include "core/records/dlph_record.h"
 #include "core/storage/record_limit.h"
+#include "core/storage/save_set.h"
 #include "core/design/workbench/design_records.h"
 #include "core/diagnosis/diagnosis_records.h"
 #include "core/efficiency/effi_records.h"
@@ -31,11 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every message shown; questions are answered Yes.
+// Every message shown; questions are answered Yes. `in_set`: the messages other than questions
+// shown while a save set was open.
 struct Messages : MessageService {
-  std::vector<std::string> texts;
+  std::vector<std::string> texts, in_set;
   MsgAnswer show(const std::string& text, const std::string&, MsgButtons b, MsgIcon) override {
     texts.push_back(text);
+    if (b == MsgButtons::Ok && SaveSet::current()) in_set.push_back(text);
     return b == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
   }
 };
@@ -176,6 +181,7 @@ TEST(KeyedLibraryLimits, ASaveWithRoomStoresItsRecord) {
     Messages msg;
     EXPECT_TRUE(c.save(tmp.prog, msg));
     for (const Library& l : c.libraries(tmp.prog)) EXPECT_EQ(fs::file_size(l.path), l.len) << l.path;
+    EXPECT_EQ(msg.in_set, std::vector<std::string>{});
   }
 }
 
@@ -192,6 +198,7 @@ TEST(KeyedLibraryLimits, TheRecordAfterTheLimitIsRefusedAndNothingIsWritten) {
       EXPECT_FALSE(c.save(tmp.prog, msg));
       EXPECT_EQ(sizes(paths_of(libs)), before);
       EXPECT_TRUE(mentions(msg.texts, library_full_text(full.name))) << (msg.texts.empty() ? "" : msg.texts[0]);
+      EXPECT_EQ(msg.in_set, std::vector<std::string>{});
     }
   }
 }
@@ -210,6 +217,7 @@ TEST(KeyedLibraryLimits, AFileBeyondTheLimitIsRefusedByName) {
       EXPECT_EQ(sizes(paths_of(libs)), before);
       EXPECT_TRUE(mentions(msg.texts, over_limit_text(over.path, kMaxLibraryRecords + 1)))
           << (msg.texts.empty() ? "" : msg.texts[0]);
+      EXPECT_EQ(msg.in_set, std::vector<std::string>{});
     }
   }
 }

@@ -6,6 +6,7 @@ namespace wb::test {
 
 MsgAnswer FakeMessages::show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon) {
   shown.push_back({text, title, buttons});
+  if (while_open) while_open(shown.back());
   if (answers.empty()) return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;
   MsgAnswer a = answers.front();
   answers.pop_front();

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct FakeMessages : MessageService {
   };
   std::vector<Shown> shown;
   std::deque<MsgAnswer> answers;  // next answers; Yes/Ok when empty
+  std::function<void(const Shown&)> while_open;  // run as each box is shown, before it is answered
   MsgAnswer show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon) override;
 };
 

@@ -35,6 +35,9 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
   BalanceSaveResult out;
   std::size_t target = 0;
   std::string refusal, note;
+  // What the body has to say is said once the set has ended: the set holds the libraries' program
+  // folder until then. The overwrite question is asked at once.
+  LaterMessages later(msg);
   const StoreStatus saved = save_through_set(
       prog.sys() / kSaveJournalName, "平衡分析记录，井 " + h.Cur_Well + "，测试 " + h.Cur_Test,
       [&] {
@@ -46,27 +49,27 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
             {RecordStore(prog.sys() / kDlPhFileName, kDlPhRecordSize),
              balance_summary_key_match(h.Cur_Well, h.Cur_Test), kDlPhLibraryName}};
         if (const std::optional<std::string> refused = limit_refusal(rooms)) {
-          msg.show(*refused + "\n平衡分析记录、井基础数据和汇总数据都未保存，原有数据保持不变。", "保存", MsgButtons::Ok,
+          later.show(*refused + "\n平衡分析记录、井基础数据和汇总数据都未保存，原有数据保持不变。", "保存", MsgButtons::Ok,
                    MsgIcon::Warning);
           return StoreStatus::IoError;
         }
         // Every library of the three that is not whole records is named in one message.
         if (const std::vector<LibraryFile> damaged = damaged_libraries(rooms); !damaged.empty()) {
-          msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
+          later.show(damaged_libraries_text(damaged), kBadFormatTitle);
           return StoreStatus::IoError;
         }
         // The record of the test as the library holds it now, the writer lock held until the commit.
         std::size_t found = 0;
         const StoreStatus st = find_phfx(lib, h.Cur_Well, h.Cur_Test, out.stored, found);
         if (st == StoreStatus::Damaged) {
-          msg.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
+          later.show(damaged_libraries_text({{lib, kPhfxRecordSize}}), kBadFormatTitle);
           return StoreStatus::IoError;
         }
         if (st != StoreStatus::Ok) {
-          show_failed(msg, path_text(lib) + " 不能读取");
+          show_failed(later, path_text(lib) + " 不能读取");
           return StoreStatus::IoError;
         }
-        if (found && !msg.ask_yes_no(trim_blanks(h.Cur_Well) + "井本次测试的平衡分析已有记录，要覆盖吗？", kWarningTitle))
+        if (found && !later.ask_yes_no(trim_blanks(h.Cur_Well) + "井本次测试的平衡分析已有记录，要覆盖吗？", kWarningTitle))
           return StoreStatus::IoError;
         if (!found) out.stored = PhfxRecord{};
         // Every field of both records is checked before anything is written.
@@ -74,24 +77,25 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
         std::optional<std::string> bad = fill_phfx(out.stored, h, in.boxes, in.mode, in.cyj_model);
         if (!bad) bad = fill_well_base_balance(scratch, wb_src);
         if (bad) {
-          msg.show("“" + *bad + "”的数值超出了记录能保存的范围，请修改后再保存！", "");
+          later.show("“" + *bad + "”的数值超出了记录能保存的范围，请修改后再保存！", "");
           return StoreStatus::IoError;
         }
-        if (Save_WellBase(prog, wb_src, msg).outcome != SaveOutcome::Saved) return StoreStatus::IoError;  // it has said why
+        if (Save_WellBase(prog, wb_src, later).outcome != SaveOutcome::Saved) return StoreStatus::IoError;  // it has said why
         RecordStore store(lib, kPhfxRecordSize);
         target = found;
         if (!target && store.count(target) == StoreStatus::Ok) ++target;
         if (!target || store.write(target, out.stored.encode()) != StoreStatus::Ok) {
-          show_failed(msg, path_text(lib) + " 不能读取或写入");
+          show_failed(later, path_text(lib) + " 不能读取或写入");
           return StoreStatus::IoError;
         }
         if (save_balance_summary(prog, h.Cur_Well, h.Cur_Test, in.boxes, in.advice) != StoreStatus::Ok) {
-          show_failed(msg, path_text(prog.sys() / kDlPhFileName) + " 不能读取或写入");
+          show_failed(later, path_text(prog.sys() / kDlPhFileName) + " 不能读取或写入");
           return StoreStatus::IoError;
         }
         return StoreStatus::Ok;
       },
       &refusal, &note);
+  later.say();
   if (saved != StoreStatus::Ok) {
     // A set that could not be opened, or whose commit failed (a body that failed has said why).
     if (!refusal.empty()) show_failed(msg, refusal);

@@ -205,13 +205,13 @@ void clear_picture(DiagnosisIo& io) {
   io.picture->cls();
 }
 
-void show_store_failure(DiagnosisIo& io, StoreStatus status, const fs::path& path, const char* what,
+void show_store_failure(MessageService& messages, StoreStatus status, const fs::path& path, const char* what,
                         const char* title, const std::string& refusal = {}) {
   if (status == StoreStatus::Damaged) {
-    io.messages.show(damaged_libraries_text({{path, kBgtRecordSize}}), kBadFormatTitle);
+    messages.show(damaged_libraries_text({{path, kBgtRecordSize}}), kBadFormatTitle);
     return;
   }
-  io.messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n记录文件未作改动。", title,
+  messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n记录文件未作改动。", title,
                    MsgButtons::Ok, MsgIcon::Warning);
 }
 
@@ -257,20 +257,23 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
   RecordStore store(st.Bgt_Path, kBgtRecordSize);
   // The count, the look-up and the write in one set: what it counts and finds is the library it
   // writes, after a save left unfinished (another program's, or this one's whose journal could not
-  // be synced) has landed, so an append never goes over a record that save appended.
+  // be synced) has landed, so an append never goes over a record that save appended. What the
+  // body has to say is said once the set has ended (`later`): the set holds the library's
+  // program folder until then.
+  LaterMessages later(io.messages);
   bool said = false;  // the body said why nothing was written
   BgtRecord rec;
   std::size_t n = 0;
   const StoreStatus saved = store.as_save([&] {
     const auto failed = [&](StoreStatus s) {
-      show_store_failure(io, s, st.Bgt_Path, "诊断记录保存失败，不能读取文件：", kAskSaveTitle);
+      show_store_failure(later, s, st.Bgt_Path, "诊断记录保存失败，不能读取文件：", kAskSaveTitle);
       said = true;
       return s;
     };
     std::size_t count = 0;
     if (const StoreStatus s = store.count(count); s != StoreStatus::Ok) return failed(s);
     if (count > kMaxLibraryRecords) {
-      io.messages.show(over_limit_text(st.Bgt_Path, count), kEmptyKeyTitle);
+      later.show(over_limit_text(st.Bgt_Path, count), kEmptyKeyTitle);
       said = true;
       return StoreStatus::IoError;
     }
@@ -283,7 +286,7 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
         s != StoreStatus::Ok)
       return failed(s);
     if (!found && library_full(count)) {
-      io.messages.show(library_full_text("诊断记录文件"), kEmptyKeyTitle);
+      later.show(library_full_text("诊断记录文件"), kEmptyKeyTitle);
       said = true;
       return StoreStatus::IoError;
     }
@@ -298,15 +301,16 @@ bool Save_Bgt(DiagnosisState& st, DiagnosisIo& io) {
       rec.card = st.refreshed_card;
     } else {
       if (!found) rec.card = SgtRecord{};
-      io.messages.show(found ? "本井的功图没有刷新过，记录保留原来保存的功图。" : "本井的功图没有刷新过，记录保存时不带功图。",
-                       kAskSaveTitle);
+      later.show(found ? "本井的功图没有刷新过，记录保留原来保存的功图。" : "本井的功图没有刷新过，记录保存时不带功图。",
+                 kAskSaveTitle);
     }
     n = found ? found : count + 1;
     return store.write(n, rec.encode());
   });
+  later.say();
   if (saved != StoreStatus::Ok) {
     if (!said)
-      show_store_failure(io, saved, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle, store.refusal());
+      show_store_failure(io.messages, saved, st.Bgt_Path, "诊断记录保存失败，不能写入文件：", kAskSaveTitle, store.refusal());
     return false;
   }
   show_save_note(io.messages, store.note());

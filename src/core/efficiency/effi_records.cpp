@@ -66,18 +66,21 @@ std::string save_description(const EffiBoxTexts& t) {
 }
 
 // A save of the boxes through its set (save_through_set on the program folder's journal, or
-// the open set): `body` returns other than Ok when it wrote nothing and has said why. A set
+// the open set): `body` returns other than Ok when it wrote nothing and has said why, through
+// the messages it is given, which are said once the set has ended (LaterMessages). A set
 // that could not be opened, or whose commit failed, is reported with its cause (every library
 // stays as it was); what a commit left to the next save or start is said beside "saved".
 // Whether the save was made.
 bool save_or_report(const ProgramFolder& prog, const EffiBoxTexts& Text1, MessageService& msg,
-                    const std::function<StoreStatus()>& body) {
+                    const std::function<StoreStatus(MessageService&)>& body) {
   bool ran = false;
   std::string refusal, note;
+  LaterMessages later(msg);
   const StoreStatus st = save_through_set(prog.sys() / kSaveJournalName, save_description(Text1), [&] {
     ran = true;
-    return body();
+    return body(later);
   }, &refusal, &note);
+  later.say();
   if (st == StoreStatus::Ok) {
     show_save_note(msg, note);
     return true;
@@ -190,9 +193,9 @@ EffiSaveResult Save_Effi_Data(const fs::path& Effi_File, const ProgramFolder& pr
                               DlPhRecord& DlPh_Rec, MessageService& msg) {
   EffiSaveResult out;
   // The two records go to disk together (or join the caller's set).
-  const bool saved = save_or_report(prog, Text1, msg, [&] {
+  const bool saved = save_or_report(prog, Text1, msg, [&](MessageService& later) {
     // Neither record is written when either library cannot take it.
-    if (refused_by_limit(Effi_File, prog, Text1, false, msg)) return StoreStatus::IoError;
+    if (refused_by_limit(Effi_File, prog, Text1, false, later)) return StoreStatus::IoError;
     RecordStore store(Effi_File, kGtYmRecordSize);
     std::size_t found = 0, count = 0;
     StoreStatus st = store.find(effi_key_match(Text1), found);
@@ -209,14 +212,14 @@ EffiSaveResult Save_Effi_Data(const fs::path& Effi_File, const ProgramFolder& pr
     // Both libraries damaged are named in one message.
     std::vector<LibraryFile> damaged;
     if (st == StoreStatus::Damaged) damaged.push_back({Effi_File, kGtYmRecordSize});
-    else if (!out.saved) report_store_failure("系统效率数据", Effi_File, msg);
+    else if (!out.saved) report_store_failure("系统效率数据", Effi_File, later);
 
     StoreStatus sst = StoreStatus::Ok;
     out.summary_record = update_effi_summary(prog, Text1, DlPh_Rec, sst);
     out.summary_saved = out.summary_record > 0;
     if (sst == StoreStatus::Damaged) damaged.push_back({prog.sys() / kDlPhFileName, kDlPhRecordSize});
-    else if (!out.summary_saved) report_store_failure("功率平衡汇总数据", prog.sys() / kDlPhFileName, msg);
-    if (!damaged.empty()) msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
+    else if (!out.summary_saved) report_store_failure("功率平衡汇总数据", prog.sys() / kDlPhFileName, later);
+    if (!damaged.empty()) later.show(damaged_libraries_text(damaged), kBadFormatTitle);
     return StoreStatus::Ok;  // what was gathered is written (the result says which)
   });
   return saved ? out : EffiSaveResult{};
@@ -228,9 +231,9 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
   // Every part is gathered in one set first: a part refused (a well base value out of range, a
   // damaged library) has said why, and then none of the libraries is written.
   bool whole = false;
-  const bool saved = save_or_report(prog, Text1, msg, [&] {
+  const bool saved = save_or_report(prog, Text1, msg, [&](MessageService& later) {
     // A library at the record limit refuses the test before anything is asked or written.
-    if (refused_by_limit(Effi_File, prog, Text1, well_base != nullptr, msg)) {
+    if (refused_by_limit(Effi_File, prog, Text1, well_base != nullptr, later)) {
       if (well_base) out.well_base.outcome = SaveOutcome::Full;
       return StoreStatus::IoError;
     }
@@ -243,14 +246,14 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
       static_cast<void>(RecordStore(Effi_File, kGtYmRecordSize).find(effi_key_match(Text1), in_effi));
       WellBaseRecord rec;
       static_cast<void>(find_well_base(well_base_path(prog), Text1[kWell], Text1[kTestTime], rec, in_base));
-      if ((in_effi || in_base) && !msg.ask_yes_no(test_overwrite_question(trim_blanks(Text1[kWell])), kWarningTitle)) {
+      if ((in_effi || in_base) && !later.ask_yes_no(test_overwrite_question(trim_blanks(Text1[kWell])), kWarningTitle)) {
         out.declined = true;
         return StoreStatus::IoError;
       }
       // A well base record with values no window writes is stored only when the user says so.
       const std::vector<std::string> doubts = well_base_save_doubts(prog, *well_base);
       if (!doubts.empty() &&
-          !msg.ask_yes_no(well_base_doubts_text(doubts, path_text(well_base_path(prog))) + kStoreAnywayQuestion,
+          !later.ask_yes_no(well_base_doubts_text(doubts, path_text(well_base_path(prog))) + kStoreAnywayQuestion,
                           kWellBaseDoubtsTitle)) {
         out.declined = true;
         return StoreStatus::IoError;
@@ -260,17 +263,17 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
     if (const std::vector<LibraryFile> damaged =
             damaged_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
         !damaged.empty()) {
-      msg.show(damaged_libraries_text(damaged), kBadFormatTitle);
-      msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+      later.show(damaged_libraries_text(damaged), kBadFormatTitle);
+      later.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
       if (well_base)
         out.well_base.outcome = damaged.back().path == well_base_path(prog) ? SaveOutcome::Damaged : SaveOutcome::IoError;
       return StoreStatus::IoError;
     }
-    out.effi = Save_Effi_Data(Effi_File, prog, Text1, DlPh_Rec, msg);
-    if (well_base) out.well_base = Save_Well_Base(prog, *well_base, msg, false);
+    out.effi = Save_Effi_Data(Effi_File, prog, Text1, DlPh_Rec, later);
+    if (well_base) out.well_base = Save_Well_Base(prog, *well_base, later, false);
     whole = out.effi.saved && out.effi.summary_saved && (!well_base || out.well_base.outcome == SaveOutcome::Saved);
     if (!whole) {
-      msg.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+      later.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
       out.effi = {};
       if (well_base && out.well_base.outcome == SaveOutcome::Saved) out.well_base = {SaveOutcome::IoError, 0, false, {}};
       return StoreStatus::IoError;

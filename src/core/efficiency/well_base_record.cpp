@@ -278,18 +278,21 @@ WellBaseSaveResult save_keyed_in_set(RecordStore& store, const std::string& well
 }
 
 // The look-up, the count and the write of one set (the caller's, or one of its own): what is
-// found and counted is the library written, after a save left unfinished has landed.
+// found and counted is the library written, after a save left unfinished has landed. Why it
+// stops is said once the set has ended.
 template <class Fill, class Ask>
 WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well, const std::string& test, Fill fill,
                               Ask ask_overwrite, MessageService& msg) {
   RecordStore store(well_base_path(prog), kWellBaseRecordSize);
   WellBaseSaveResult out;
   bool ran = false;
+  LaterMessages later(msg);
   const StoreStatus st = store.as_save([&] {
     ran = true;
-    out = save_keyed_in_set(store, well, test, fill, ask_overwrite, msg);
+    out = save_keyed_in_set(store, well, test, fill, ask_overwrite, later);
     return out.outcome == SaveOutcome::Saved ? StoreStatus::Ok : StoreStatus::IoError;  // else it said why
   });
+  later.say();
   if (st != StoreStatus::Ok && (!ran || out.outcome == SaveOutcome::Saved)) {
     // The set refused, at its opening or its commit: nothing of it was written.
     msg.show(library_not_written_text("井基础数据", path_text(store.path()) + cause_note(store.refusal())), kSaveTitle,

@@ -302,8 +302,8 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
     taken = -1;
   }
   if (taken == EWOULDBLOCK && timed_out) {
-    cause_ = "另一个程序正在完成该程序目录（" + path_text(h.root_path) + "）中中断的保存，" +
-             std::to_string(std::chrono::seconds(kSavesWaitLimit).count()) + " 秒后仍未完成；请稍后再打开本程序";
+    cause_ = "另一个程序正在该程序目录（" + path_text(h.root_path) + "）中保存，等了 " + std::to_string(kSavesWaitLimit.count()) +
+             " 秒仍未结束（它可能正显示着提示框）；请关闭那个程序的提示框或等它保存完毕，再打开本程序";
     taken = -1;
   } else if (taken == EWOULDBLOCK) {
     state_ = State::Busy;

@@ -93,7 +93,7 @@ class WriterLock {
   // workbench starting can tell it from another workbench's: a listing of a folder nobody
   // holds lands a pending save under the lock, and a workbench started in that moment waits
   // for it (`waiting` is called once when it does) rather than end as if the folder were open.
-  // It waits 30 seconds at most, then says that a save is still being finished.
+  // It waits 30 seconds at most, then says that another program's save still holds the folder.
   enum class Holder { Program, Save };
   // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits, save
   // for the saves of other programs as above. Within this process it joins the lock of that

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -328,6 +329,28 @@ TEST(WriterLock, AStartThatMeetsALandingWaitsForIt) {
     EXPECT_EQ(starting.finish(), 0);
     EXPECT_EQ(content(tp.prog.sys() / "A.dat"), "AAAABBBBCCCC");
   }
+}
+
+// A save of this process in a program folder it does not hold (a window saving into a library
+// of another program folder): a workbench started there meanwhile says at once that it waits,
+// long before its limit, and holds the folder as soon as the save ends.
+TEST(WriterLock, AStartThatMeetsASaveSaysSoAtOnceAndTakesTheFolderAfterIt) {
+  test::TempProgram tp;
+  std::optional<SaveSet> save;
+  save.emplace(tp.prog.sys() / kSaveJournalName, "a save in another program folder");
+  ASSERT_EQ(save->opened(), StoreStatus::Ok);
+  RecordStore lib(tp.prog.sys() / "A.dat", 4);
+  ASSERT_EQ(lib.write(1, Bytes(4, 'A')), StoreStatus::Ok);
+  const auto started = std::chrono::steady_clock::now();
+  LockProbe starting(tp.prog.root);
+  EXPECT_EQ(starting.line(), "waiting");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));  // the wait's limit is 30 s
+  ASSERT_EQ(save->commit(), StoreStatus::Ok);
+  save.reset();
+  EXPECT_EQ(starting.line(), "held");
+  EXPECT_EQ(starting.save('B'), "saved");
+  EXPECT_EQ(starting.finish(), 0);
+  EXPECT_EQ(content(tp.prog.sys() / "A.dat"), "AAAABBBB");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/common/gbk.h"
 #include "core/common/messages.h"
@@ -19,6 +20,8 @@
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
 #include "core/storage/save_set.h"
+#include "core/storage/lock_probe.h"
+#include "core/storage/record_limit.h"
 #include "core/storage/sync_recorder.h"
 #include "core/diagnosis/bgt_record.h"
 #include "core/samples/synthetic_tests.h"
@@ -482,6 +485,65 @@ TEST_F(DiagnosisWindow, DeletingWhileTheFolderIsAwaySaysTheRefusal) {
   EXPECT_EQ(fs::file_size(moved / "sys" / "bgt.dat"), 3u * 1445);
   EXPECT_EQ(w.Comb_WellName->count(), wells);
   fs::rename(moved, root);
+}
+
+// Every box of 保存 is shown once its save set has ended. While a set is open it holds the
+// library's program folder, and here the library lies in a program folder this process does not
+// hold (one the user chose): a workbench started there while a box waits for its click must
+// take the folder at once (wb_lock_probe, a second program), not wait for the click.
+TEST_F(DiagnosisWindow, SaveSpeaksOnlyOnceTheFolderIsLetGo) {
+  const fs::path lib = prog.sys() / "bgt.dat";
+  constexpr std::uintmax_t kRecord = 1445;
+  struct Seen {
+    std::string text;
+    bool in_set;
+    std::string starting;  // what a workbench started then got
+  };
+  std::vector<Seen> seen;
+  fakes.messages.while_open = [&](const test::FakeMessages::Shown& m) {
+    Seen s{m.text, SaveSet::current() != nullptr, {}};
+    test::LockProbe starting(tmp.path());
+    s.starting = starting.line();
+    if (s.starting == "held") starting.finish();
+    else starting.kill();  // it waits for the set: not for the 30 s of its limit here
+    seen.push_back(s);
+  };
+  struct Case {
+    const char* what;
+    const char* well;
+    std::function<void()> library;  // what is done to the library before 保存
+    std::string said;
+  } cases[] = {
+      {"a well whose card was not refreshed", "示范井2", [] {}, "本井的功图没有刷新过，记录保存时不带功图。"},
+      {"a damaged library", "示范井3", [&] { fs::resize_file(lib, 2 * kRecord + 10); },
+       damaged_libraries_text({{lib, kRecord}})},
+      {"a full library", "示范井3", [&] { fs::resize_file(lib, kMaxLibraryRecords * kRecord); },
+       library_full_text("诊断记录文件")},
+      {"a library over the limit", "示范井3", [&] { fs::resize_file(lib, (kMaxLibraryRecords + 1) * kRecord); },
+       over_limit_text(lib, kMaxLibraryRecords + 1)},
+  };
+  WellDiagnosis& w = window();
+  pick_sample(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.library();
+    seen.clear();
+    w.box(3)->setText(QString::fromUtf8(c.well));
+    w.sync_from_widgets();
+    w.Cmd_Save_Click();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].text, c.said);
+    for (const Seen& s : seen) {
+      EXPECT_FALSE(s.in_set) << s.text;
+      EXPECT_EQ(s.starting, "held") << s.text;
+    }
+  }
+  // The first case saved its record, without a card.
+  fs::resize_file(lib, 2 * kRecord);
+  fakes.messages.while_open = nullptr;
+  w.Comb_WellName->setCurrentIndex(w.Comb_WellName->findText(QStringLiteral("示范井2")));
+  w.Comb_WellName_Click();
+  EXPECT_EQ(w.Text7->text(), QStringLiteral("2"));
 }
 
 }  // namespace

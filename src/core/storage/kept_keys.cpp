@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -116,6 +117,15 @@ KeptKeys lend(KeptEntry& e) {
   return keys;
 }
 
+// Whether `id` will show the file's next change. On a file system of whole-second times (FAT,
+// ext4 with 128-byte inodes, some shares: no nanoseconds in either time) a write within the
+// second of the last change keeps every time and the length, so until two seconds have passed
+// since that change (FAT's tick) what was read of the file may already be out of date.
+bool vouches(const FileIdentity& id) {
+  if (id.modified_ns != 0 || id.changed_ns != 0) return true;
+  return id.changed_s + 2 <= static_cast<std::int64_t>(std::time(nullptr));
+}
+
 // kept_record_keys of the file at `path`, or of the open file `fd` (>= 0) kept under that name.
 StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t record_length,
                       std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial, std::size_t max_records) {
@@ -132,7 +142,7 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
       const std::lock_guard<std::mutex> hold(kept.lock);
       for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
         if (!it->reads(path, record_length, fields, max_records)) continue;
-        if (before && it->identity == *before && (lent = lend(*it))) {
+        if (before && it->identity == *before && vouches(*before) && (lent = lend(*it))) {
           std::rotate(kept.entries.begin(), it, it + 1);
           break;
         }
@@ -296,7 +306,7 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
     // the one change since they were true.
     const std::size_t len = it->record_length;
     if (!(before && now && it->identity == *before && before->size == old.records * len && now->size % len == 0 &&
-          now->size / len <= it->max_records)) {
+          now->size / len <= it->max_records && vouches(*now))) {
       it = dropped.erase(kept.entries, it);
       continue;
     }

@@ -206,30 +206,31 @@ TEST(RecordShown, AnInPlaceChangeKeepingTheTimesRefusesATouchDeletes) {
   statistics_twins();
 }
 
-// A file system of whole-second (FAT: two-second) times, where a write within one tick keeps
-// the modification time with no help: a vfat image mounted on a loop device, the same cases run
-// in program folders on it. Skipped where this sandbox cannot make or mount one.
+// A file system of whole-second times, where a write within one tick keeps the modification
+// and change times with no help: an ext4 image with 128-byte inodes (no room for nanoseconds)
+// mounted on a loop device, the same cases run in program folders on it. Skipped where this
+// system cannot make or mount one (no loop device, not root).
 TEST(RecordShown, TheSameOnAFileSystemOfWholeSecondTimes) {
   std::random_device rd;
-  const fs::path base = fs::temp_directory_path() / ("wb_vfat_" + std::to_string(rd()));
+  const fs::path base = fs::temp_directory_path() / ("wb_ext4s_" + std::to_string(rd()));
   fs::create_directories(base / "mnt");
-  const std::string image = (base / "fat.img").string(), mnt = (base / "mnt").string();
+  const std::string image = (base / "ext4s.img").string(), mnt = (base / "mnt").string();
   const auto cleanup = [&] {
     std::ignore = std::system(("umount '" + mnt + "' 2>/dev/null").c_str());
     std::error_code ec;
     fs::remove_all(base, ec);
   };
-  if (std::system(("truncate -s 32M '" + image + "' && mkfs.vfat '" + image + "' >/dev/null 2>&1").c_str()) != 0) {
+  if (std::system(("truncate -s 32M '" + image + "' && mkfs.ext4 -q -I 128 '" + image + "' >/dev/null 2>&1").c_str()) != 0) {
     cleanup();
-    GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+    GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) is not installed";
   }
   if (std::system(("mount -o loop '" + image + "' '" + mnt + "' >/dev/null 2>&1").c_str()) != 0) {
     cleanup();
-    GTEST_SKIP() << "this sandbox refuses to mount a vfat loop image (no loop device or no vfat in the kernel)";
+    GTEST_SKIP() << "this system refuses to mount a loop image (no loop device, or not root)";
   }
   const char* was = std::getenv("TMPDIR");
   const std::string kept = was ? was : "";
-  ::setenv("TMPDIR", mnt.c_str(), 1);  // the program folders of the cases go onto the vfat
+  ::setenv("TMPDIR", mnt.c_str(), 1);  // the program folders of the cases go onto the image
   deletions_by_the_record_shown();
   statistics_twins();
   if (was) ::setenv("TMPDIR", kept.c_str(), 1);

@@ -213,7 +213,7 @@ void show_store_failure(DiagnosisIo& io, StoreStatus status, const fs::path& pat
     io.messages.show(damaged_libraries_text({{path, kBgtRecordSize}}), kBadFormatTitle);
     return;
   }
-  io.messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n记录文件未作改动。", title,
+  io.messages.show(std::string(what) + path_and_cause(path_text(path), refusal) + "\n记录文件未作改动。", title,
                    MsgButtons::Ok, MsgIcon::Warning);
 }
 

@@ -274,7 +274,7 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
         !read_only.empty()) {
       std::string names;
       for (const std::string& n : read_only) names += (names.empty() ? "" : "、") + n;
-      msg.show(read_only_library_text(names) + "。\n" + (well_base ? kNothingSavedWithBaseText : kNothingSavedText),
+      msg.show(read_only_library_text(names) + "\n" + (well_base ? kNothingSavedWithBaseText : kNothingSavedText),
                kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
       if (well_base) out.well_base.outcome = SaveOutcome::IoError;
       return StoreStatus::IoError;

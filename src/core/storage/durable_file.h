@@ -89,10 +89,9 @@ struct ContentPiece {
 // As above, the content being `pieces` one after another, read and written a block at a time
 // (a piece of a file through one buffer of a few hundred KB, never whole in memory). `hash`
 // (when given) is continued over the content (hash_add), on a thread of its own while the
-// content is written and synced (run_parts; after it when the process has one processor): the
-// hash of a library at its limit takes about as long as writing and syncing it.
-// `written` (when given) gets the file's identity once it is synced; `unread` (when given)
-// tells a piece of a file that could not be read (`why` its cause) from `temp` not written.
+// content is written and synced (run_parts; after it when the process has one processor).
+// `written` (when given) gets the file's identity once it is synced; `unread` (when given) is
+// set true when a piece of a file could not be read (`why` its cause), not `temp` written.
 [[nodiscard]] bool write_new_file_from(int dir, const std::filesystem::path& temp, std::span<const ContentPiece> pieces,
                                        bool& exists, std::error_code* why = nullptr, std::uint64_t* hash = nullptr,
                                        std::optional<FileIdentity>* written = nullptr, bool* unread = nullptr);

@@ -361,11 +361,8 @@ bool open_held_library(HeldLibrary& library) {
     library.write_error = errno;
     library.fd = ::openat(at.dir, at.name.c_str(), O_RDONLY | kFlags);
   }
-  if (library.fd >= 0 || errno == ENOENT) {
-    if (library.fd < 0) library.write_error = 0;
-    return true;
-  }
-  return false;
+  if (library.fd < 0 && errno == ENOENT) library.write_error = 0;  // missing: nothing to refuse
+  return library.fd >= 0 || errno == ENOENT;
 }
 
 std::string write_refusal(const HeldLibrary& library, bool in_place, const std::string& name) {

@@ -656,10 +656,9 @@ std::string SaveSet::write_temp(Step& s) {
     for (const auto& [at, size] : f.kept) pieces.push_back({nullptr, f.held.fd, at, size});
   else
     pieces.push_back({f.content.data(), -1, 0, f.content.size()});
-  bool exists = false;
+  bool exists = false, unread = false;  // unread: the library's records kept, not the new file
   std::error_code why;
   std::uint64_t hash = kHashStart;
-  bool unread = false;  // the library's records kept could not be read (not the new file written)
   if (!write_new_file_from(s.temp.dir, s.temp.name, pieces, exists, &why, &hash, &s.temp_identity, &unread))
     return path_text(f.path) + (unread ? " 未能读取" : " 的新内容未能写入它所在的文件夹") + file_error_suffix(why.value());
   s.entry.new_content.hash = hash;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <linux/fs.h>
 
+#include "core/common/messages.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
 #include "core/storage/save_set.h"
@@ -18,6 +19,7 @@
 #include "core/printing/excel_plan.h"
 #include "core/samples/synthetic_tests.h"
 #include "core/storage/sync_recorder.h"
+#include "core/storage/writer_lock.h"
 #include "core/workbench/test_libraries.h"
 #include "ui/workbench/rod_eng_map_display.h"
 #include "ui_fakes.h"
@@ -168,7 +170,7 @@ TEST(LibrariesToolbar, AJointTestRefusedNamesTheLibraryThatRefusedAndWhy) {
     const char* what;
     Put put;
     const char* cause;
-  } cases[] = {{"a link", Put::Link, "是符号链接，不能作为库保存"},
+  } cases[] = {{"a link", Put::Link, "是符号链接，不能作为库保存：请用它指向的文件的副本替换它"},
                {"a folder", Put::Folder, "不是普通文件，不能作为库保存"},
                {"immutable", Put::Immutable, "被设为不可更改"}};
   for (const auto& c : cases) {
@@ -203,6 +205,7 @@ TEST(LibrariesToolbar, AJointTestRefusedNamesTheLibraryThatRefusedAndWhy) {
     const std::string said = fakes.messages.shown[0].text;
     EXPECT_EQ(fakes.messages.shown[0].title, "数据入库");
     EXPECT_NE(said.find(path_text(dnt)), std::string::npos) << said;
+    EXPECT_EQ(said.find(path_text(dnt)), said.rfind(path_text(dnt))) << said;  // named once
     EXPECT_NE(said.find(c.cause), std::string::npos) << said;
     EXPECT_EQ(said.find("Sgt.dat"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(prog.sys() / "Sgt.dat"));
@@ -398,6 +401,59 @@ TEST(LibrariesToolbar, ARowDeletesAfterAStoreOverAStoredTest) {
   EXPECT_EQ(Trim_Blank_Nul(text_at(b, 0, 16)), "W1");
   EXPECT_EQ(Trim_Blank_Nul(text_at(b, 512, 16)), "W2");
   EXPECT_EQ(test::i16_at(b, 512 + 28), 400);
+}
+
+// A program folder whose sys folder the user may not write into (its libraries, lock and journal
+// may be written, no file made there): a joint test's "数据入库", which makes its two libraries,
+// and a deletion, which rewrites the card library through a new file, are refused in one message
+// that names the library once and says what to do; nothing is made or changed.
+TEST(LibrariesToolbar, ASaveIntoAReadOnlySysFolderNamesTheLibraryOnceAndSaysWhatToDo) {
+  const auto count = [](const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+  };
+  for (const bool deletion : {false, true}) {
+    SCOPED_TRACE(deletion ? "a deletion" : "a joint test's 数据入库");
+    test::ScopedFakeServices fakes;
+    test::TempProgramFolder tmp;
+    const ProgramFolder prog = folder_with_joint_test(tmp);
+    if (deletion) card_library(prog, 2);
+    // As at the program's start: the folder has its lock and empty journal files.
+    ASSERT_EQ(recover_interrupted_save(prog.sys() / kSaveJournalName).outcome, InterruptedSave::Outcome::Nothing);
+    test::put_bytes(prog.sys() / kWriterLockName, {});
+    const fs::path lib = prog.sys() / "Sgt.dat";
+    const auto before = bytes_of(lib);
+    RodEngMapDisplay w(prog);
+    if (deletion) {
+      w.Image1_Click(4);
+      ASSERT_EQ(w.Grid1->rows(), 3);
+      w.Grid1->set_row(1);
+      fakes.messages.answers = {MsgAnswer::Yes};
+    } else {
+      open_file(w, "J7.o01");
+      ASSERT_EQ(w.st.read_sgt_dnt_org, kKindJoint);
+    }
+    fakes.messages.shown.clear();
+    {
+      const fs::path sys = fs::canonical(prog.sys());
+      const test::FailWriteOpens read_only(
+          [&](const std::string& path) {
+            return fs::path(path) == sys || (fs::path(path).parent_path() == sys && !fs::exists(path));
+          },
+          EACCES);
+      if (deletion) w.sc_num_Click();
+      else w.Image1_Click(7);
+    }
+    ASSERT_FALSE(fakes.messages.shown.empty());
+    const std::string said = fakes.messages.shown.back().text;
+    EXPECT_EQ(fakes.messages.shown.size(), deletion ? 2u : 1u) << said;  // a deletion asks first
+    EXPECT_EQ(count(said, path_text(lib)), 1u) << said;
+    EXPECT_NE(said.find("所在的文件夹不能写入（没有权限）"), std::string::npos) << said;
+    EXPECT_NE(said.find(kFolderNotWritableAdvice), std::string::npos) << said;
+    EXPECT_EQ(bytes_of(lib), before);
+    EXPECT_FALSE(fs::exists(prog.sys() / "Dnt.dat"));
+  }
 }
 
 TEST(LibrariesToolbar, DeleteActsOnlyOnTheLibraryOnScreen) {

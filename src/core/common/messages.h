@@ -51,6 +51,15 @@ inline std::string read_only_library_text(const std::string& path) { return path
 
 // A cause in brackets after what failed ("（…）"); nothing when there is none.
 inline std::string cause_note(const std::string& cause) { return cause.empty() ? std::string() : "（" + cause + "）"; }
+// A file and why it failed, the file named once: the cause in brackets after it, or the cause
+// alone when it names the file itself (a save set's refusal names the library it is about).
+inline std::string path_and_cause(const std::string& path, const std::string& cause) {
+  return !path.empty() && cause.find(path) != std::string::npos ? cause : path + cause_note(cause);
+}
+
+// What to do about a folder a save cannot write into (no permission, a read-only medium).
+inline constexpr const char* kFolderNotWritableAdvice =
+    "请允许当前用户写入该文件夹（在它的属性或权限中设置），或把整个程序目录复制到可以写入的位置，再从那里启动本程序";
 
 // Why a deletion of records a window listed or showed deleted nothing though the library could be
 // written: a number no longer holds the record shown there (another window's or another
@@ -65,7 +74,7 @@ inline constexpr const char* kNotAsListedText = "库的内容在列出之后已�
 inline std::string records_not_deleted_text(const std::string& path, const std::string& cause = {}) {
   if (cause == kNotAsListedText)
     return "记录未能删除：" + path + cause_note(cause) + "\n没有删除任何记录。请在重新列出的记录中再选定要删除的记录。";
-  return "记录未能删除，不能改写文件：" + path + cause_note(cause) + "\n文件未作改动。";
+  return "记录未能删除，不能改写文件：" + path_and_cause(path, cause) + "\n文件未作改动。";
 }
 
 // A save done whose set's commit could not make all of it sure on the disk (`note`: SaveSet::note,

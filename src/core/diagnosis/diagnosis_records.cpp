@@ -211,7 +211,7 @@ void show_store_failure(MessageService& messages, StoreStatus status, const fs::
     messages.show(damaged_libraries_text({{path, kBgtRecordSize}}), kBadFormatTitle);
     return;
   }
-  messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n记录文件未作改动。", title,
+  messages.show(std::string(what) + path_and_cause(path_text(path), refusal) + "\n记录文件未作改动。", title,
                    MsgButtons::Ok, MsgIcon::Warning);
 }
 

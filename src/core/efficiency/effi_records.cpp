@@ -9,6 +9,7 @@
 #include "core/charts/data_type.h"
 #include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
+#include "core/storage/durable_file.h"
 #include "core/storage/kept_listing.h"
 #include "core/storage/layout_keys.h"
 #include "core/common/messages.h"
@@ -55,9 +56,38 @@ KeyMatch summary_key_match(const EffiBoxTexts& t) {
                         stored_key(t[kTestTime], kSummaryKeys.test().length));
 }
 
-// A library that could not be written for another cause than damage (damaged_libraries_text).
-void report_store_failure(const std::string& what, const fs::path& lib, MessageService& msg) {
-  msg.show(library_not_written_text(what, path_text(lib)), kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+// A library of a save that could not be written for another cause than damage
+// (damaged_libraries_text): what it holds, its file and why (its store's refusal).
+struct NotWritten {
+  std::string what;
+  fs::path lib;
+  std::string why;
+};
+
+// Says the libraries not written, one message for those of one cause, naming them all.
+void report_store_failures(const std::vector<NotWritten>& failed, MessageService& msg) {
+  std::vector<bool> said(failed.size(), false);
+  for (std::size_t i = 0; i < failed.size(); ++i) {
+    if (said[i]) continue;
+    std::string what, paths;
+    for (std::size_t j = i; j < failed.size(); ++j) {
+      if (said[j] || failed[j].why != failed[i].why) continue;
+      said[j] = true;
+      what += (what.empty() ? "" : "、") + failed[j].what;
+      paths += (paths.empty() ? "" : "、") + path_text(failed[j].lib);
+    }
+    msg.show(library_not_written_text(what, path_and_cause(paths, failed[i].why)), kSaveTitle, MsgButtons::Ok,
+             MsgIcon::Warning);
+  }
+}
+
+// The libraries of a save the user marked read-only (no write bit for the owner; a missing one
+// is made): named in one message, which says what to do; nothing is then written.
+std::vector<std::string> read_only_libraries(const std::vector<RoomCheck>& rooms) {
+  std::vector<std::string> out;
+  for (const RoomCheck& r : rooms)
+    if (!owner_write_bit_or_missing(r.store.path())) out.push_back(path_text(r.store.path()));
+  return out;
 }
 
 // What a save of the boxes is called should it have to be set aside.
@@ -151,7 +181,7 @@ void gt_ym_to_boxes(const GtYmRecord& rec, EffiBoxTexts& Text1) {
 }
 
 std::size_t update_effi_summary(const ProgramFolder& prog, const EffiBoxTexts& Text1, DlPhRecord& DlPh_Rec,
-                                StoreStatus& status) {
+                                StoreStatus& status, std::string* refusal) {
   RecordStore store(prog.sys() / kDlPhFileName, kDlPhRecordSize);
   // Only the key bytes of each record are compared; only the record found is read whole.
   std::size_t found = 0, count = 0;
@@ -186,6 +216,7 @@ std::size_t update_effi_summary(const ProgramFolder& prog, const EffiBoxTexts& T
   DlPh_Rec.sys_effi = val(kSysEffi);
   const std::size_t target = found ? found : count + 1;
   status = store.write(target, DlPh_Rec.encode());
+  if (refusal) *refusal = store.refusal();
   return status == StoreStatus::Ok ? target : 0;
 }
 
@@ -209,17 +240,20 @@ EffiSaveResult Save_Effi_Data(const fs::path& Effi_File, const ProgramFolder& pr
         out.appended = found == 0;
       }
     }
-    // Both libraries damaged are named in one message.
+    // Both libraries damaged are named in one message, both not written for one cause in one.
     std::vector<LibraryFile> damaged;
+    std::vector<NotWritten> failed;
     if (st == StoreStatus::Damaged) damaged.push_back({Effi_File, kGtYmRecordSize});
-    else if (!out.saved) report_store_failure("系统效率数据", Effi_File, later);
+    else if (!out.saved) failed.push_back({"系统效率数据", Effi_File, store.refusal()});
 
     StoreStatus sst = StoreStatus::Ok;
-    out.summary_record = update_effi_summary(prog, Text1, DlPh_Rec, sst);
+    std::string summary_refusal;
+    out.summary_record = update_effi_summary(prog, Text1, DlPh_Rec, sst, &summary_refusal);
     out.summary_saved = out.summary_record > 0;
     if (sst == StoreStatus::Damaged) damaged.push_back({prog.sys() / kDlPhFileName, kDlPhRecordSize});
-    else if (!out.summary_saved) report_store_failure("功率平衡汇总数据", prog.sys() / kDlPhFileName, later);
+    else if (!out.summary_saved) failed.push_back({"功率平衡汇总数据", prog.sys() / kDlPhFileName, summary_refusal});
     if (!damaged.empty()) later.show(damaged_libraries_text(damaged), kBadFormatTitle);
+    report_store_failures(failed, later);
     return StoreStatus::Ok;  // what was gathered is written (the result says which)
   });
   return saved ? out : EffiSaveResult{};
@@ -235,6 +269,17 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
     // A library at the record limit refuses the test before anything is asked or written.
     if (refused_by_limit(Effi_File, prog, Text1, well_base != nullptr, later)) {
       if (well_base) out.well_base.outcome = SaveOutcome::Full;
+      return StoreStatus::IoError;
+    }
+    // So do the libraries marked read-only, all named in one message.
+    if (const std::vector<std::string> read_only =
+            read_only_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
+        !read_only.empty()) {
+      std::string names;
+      for (const std::string& n : read_only) names += (names.empty() ? "" : "、") + n;
+      later.show(read_only_library_text(names) + "\n" + (well_base ? kNothingSavedWithBaseText : kNothingSavedText),
+               kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+      if (well_base) out.well_base.outcome = SaveOutcome::IoError;
       return StoreStatus::IoError;
     }
     if (well_base) {

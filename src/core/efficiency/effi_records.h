@@ -64,8 +64,9 @@ struct [[nodiscard]] EffiSaveResult {
 // Stores the boxes as the efficiency record of box 0 + box 23 in `Effi_File` (overwriting
 // the first record of the key, else appending; no question), then updates the summary
 // record of the test in sys/DlPh.dat through the shared buffer (update_effi_summary). A
-// library that is damaged or cannot be written is reported in a message box and left as
-// it was; the summary is still updated. Both records reach the disk together (see SaveSet).
+// library that is damaged or cannot be written is reported in a message box (with its cause;
+// both libraries not written for one cause in one message) and left as it was; the summary is
+// still updated. Both records reach the disk together (see SaveSet).
 // A new key in either library at the record limit, or either file beyond it
 // (core/storage/record_limit.h), is refused first with a message naming it: nothing is written.
 EffiSaveResult Save_Effi_Data(const std::filesystem::path& Effi_File, const ProgramFolder& prog,
@@ -77,8 +78,8 @@ EffiSaveResult Save_Effi_Data(const std::filesystem::path& Effi_File, const Prog
 // was saved. For a joint test the overwrite question (test_overwrite_question
 // of trimmed box 0, title kWarningTitle) comes first and once, when the efficiency
 // library or the well base library holds a record of the key; No writes nothing anywhere.
-// Before it, a library of the three that the record limit refuses is named and nothing is
-// asked or written.
+// Before it, a library of the three that the record limit refuses is named, or those marked
+// read-only all in one message with what to do, and nothing is asked or written.
 struct [[nodiscard]] EffiTestSaveResult {
   bool declined = false;
   EffiSaveResult effi;
@@ -94,9 +95,9 @@ EffiTestSaveResult save_effi_test(const std::filesystem::path& Effi_File, const 
 // [6] (38), [10] (39), [14] (40) and sys_effi (30); its other fields stay. Without one, a
 // record is appended from a cleared buffer (crank fields, advice, the other dn_cs and the
 // reserved bytes zero or blank). Returns the record written, 0 when nothing was written
-// (status says why).
+// (status says why; `refusal`, when given, gets the library's refusal of the write).
 [[nodiscard]] std::size_t update_effi_summary(const ProgramFolder& prog, const EffiBoxTexts& Text1, DlPhRecord& DlPh_Rec,
-                                StoreStatus& status);
+                                StoreStatus& status, std::string* refusal = nullptr);
 
 // Keys of every record in file order (trimmed well, trimmed test time): only the two key
 // fields are read, kept while the library is unchanged (trimmed_key_listing). Never null.

@@ -268,8 +268,8 @@ WellBaseSaveResult save_keyed_in_set(RecordStore& store, const std::string& well
   out.appended = found == 0;
   st = store.write(out.record, rec.encode());
   if (st != StoreStatus::Ok) {
-    msg.show(library_not_written_text("井基础数据", path_text(store.path())), kSaveTitle, MsgButtons::Ok,
-             MsgIcon::Warning);
+    msg.show(library_not_written_text("井基础数据", path_and_cause(path_text(store.path()), store.refusal())), kSaveTitle,
+             MsgButtons::Ok, MsgIcon::Warning);
     out.outcome = st == StoreStatus::Damaged ? SaveOutcome::Damaged : SaveOutcome::IoError;
     out.record = 0;
     out.appended = false;
@@ -295,7 +295,7 @@ WellBaseSaveResult save_keyed(const ProgramFolder& prog, const std::string& well
   later.say();
   if (st != StoreStatus::Ok && (!ran || out.outcome == SaveOutcome::Saved)) {
     // The set refused, at its opening or its commit: nothing of it was written.
-    msg.show(library_not_written_text("井基础数据", path_text(store.path()) + cause_note(store.refusal())), kSaveTitle,
+    msg.show(library_not_written_text("井基础数据", path_and_cause(path_text(store.path()), store.refusal())), kSaveTitle,
              MsgButtons::Ok, MsgIcon::Warning);
     out = {};
     out.outcome = SaveOutcome::IoError;

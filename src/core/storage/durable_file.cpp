@@ -190,7 +190,7 @@ bool for_each_block(std::span<const ContentPiece> pieces, std::vector<std::uint8
 }  // namespace
 
 bool write_new_file_from(int dir, const fs::path& tmp, std::span<const ContentPiece> pieces, bool& exists,
-                         std::error_code* why, std::uint64_t* hash, std::optional<FileIdentity>* written) {
+                         std::error_code* why, std::uint64_t* hash, std::optional<FileIdentity>* written, bool* unread) {
   exists = false;
   const int fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -200,12 +200,14 @@ bool write_new_file_from(int dir, const fs::path& tmp, std::span<const ContentPi
   }
   // The cause of the first step that failed, taken as it fails: errno after a step that
   // succeeded is no cause of anything.
-  int failed_with = 0, hash_failed_with = 0;
+  int failed_with = 0, hash_failed_with = 0;  // the hash's is a read's: it only reads
+  bool read_failed = false, wrote = true;
   const auto write_and_sync = [&] {
     std::vector<std::uint8_t> buffer;
     const bool ok = for_each_block(pieces, buffer, [&](std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
-      return pwrite_all(fd, at, bytes, n);
+      return wrote = pwrite_all(fd, at, bytes, n);
     });
+    read_failed = !ok && wrote;
     if (!ok || ::fsync(fd) != 0) failed_with = errno != 0 ? errno : EIO;
   };
   const auto hash_content = [&] {
@@ -226,7 +228,8 @@ bool write_new_file_from(int dir, const fs::path& tmp, std::span<const ContentPi
       else hash_content();
     }
   });
-  if (failed_with == 0) failed_with = hash_failed_with;
+  if (failed_with == 0) read_failed = (failed_with = hash_failed_with) != 0;
+  if (unread) *unread = read_failed;
   if (failed_with == 0 && written) *written = file_identity(fd);
   if (::close(fd) != 0 && failed_with == 0) failed_with = errno != 0 ? errno : EIO;
   if (failed_with != 0) {

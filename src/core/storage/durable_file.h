@@ -88,12 +88,12 @@ struct ContentPiece {
 // As above, the content being `pieces` one after another, read and written a block at a time
 // (a piece of a file through one buffer of a few hundred KB, never whole in memory). `hash`
 // (when given) is continued over the content (hash_add), on a thread of its own while the
-// content is written and synced (run_parts; after it when the process has one processor): the
-// hash of a library at its limit takes about as long as writing and syncing it.
-// `written` (when given) gets the file's identity once it is synced.
+// content is written and synced (run_parts; after it when the process has one processor).
+// `written` (when given) gets the file's identity once it is synced; `unread` (when given) is
+// set true when a piece of a file could not be read (`why` its cause), not `temp` written.
 [[nodiscard]] bool write_new_file_from(int dir, const std::filesystem::path& temp, std::span<const ContentPiece> pieces,
                                        bool& exists, std::error_code* why = nullptr, std::uint64_t* hash = nullptr,
-                                       std::optional<FileIdentity>* written = nullptr);
+                                       std::optional<FileIdentity>* written = nullptr, bool* unread = nullptr);
 // Renames `temp` over `name`, both in `dir` (a synced new file: write_new_file), then syncs
 // the folder. False when the rename fails: `name` is as it was, `temp` is removed, `why` the
 // cause. Renamed, the file is in place and the answer is true, whatever the folder's sync says

@@ -16,6 +16,7 @@
 
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
+#include "core/common/messages.h"
 #include "core/storage/file_read.h"
 #include "core/common/paths.h"
 #include "core/storage/save_journal.h"
@@ -360,11 +361,8 @@ bool open_held_library(HeldLibrary& library) {
     library.write_error = errno;
     library.fd = ::openat(at.dir, at.name.c_str(), O_RDONLY | kFlags);
   }
-  if (library.fd >= 0 || errno == ENOENT) {
-    if (library.fd < 0) library.write_error = 0;
-    return true;
-  }
-  return false;
+  if (library.fd < 0 && errno == ENOENT) library.write_error = 0;  // missing: nothing to refuse
+  return library.fd >= 0 || errno == ENOENT;
 }
 
 std::string write_refusal(const HeldLibrary& library, bool in_place, const std::string& name) {
@@ -373,12 +371,10 @@ std::string write_refusal(const HeldLibrary& library, bool in_place, const std::
   if (library.fd >= 0 && ::ioctl(library.fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;  // a file system without such flags
   if (flags & FS_IMMUTABLE_FL) return file + "被设为不可更改，不能写入";
   if (flags & FS_APPEND_FL) return file + "被设为只能追加，不能改写";
-  if (in_place) {
-    if (library.fd < 0) return file + "不能写入" + file_error_suffix(ENOENT);
-    if (library.write_error != 0) return file + "不能写入" + file_error_suffix(library.write_error);
-  } else if (::faccessat(library.place.dir, ".", W_OK | X_OK, 0) != 0) {
-    return file + "所在的文件夹不能写入" + file_error_suffix(errno);
-  }
+  if (in_place && (library.fd < 0 || library.write_error != 0))
+    return file + "不能写入" + file_error_suffix(library.fd < 0 ? ENOENT : library.write_error);
+  if (!in_place && ::faccessat(library.place.dir, ".", W_OK | X_OK, 0) != 0)
+    return file + "所在的文件夹不能写入" + file_error_suffix(errno) + "：" + kFolderNotWritableAdvice;
   return {};
 }
 

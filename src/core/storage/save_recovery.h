@@ -89,7 +89,7 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
 
 // Why a library cannot be written now, empty when it can: for one written in place (`in_place`),
 // that it was not opened for writing; for one replaced by a rename or deleted, that its folder
-// is not writable; for both, a file set immutable or append-only. Judged through the library's
+// is not writable (and what to do); for both, a file set immutable or append-only. Judged through the library's
 // descriptor (`library.fd`, -1 for a missing one); `name` the file as the user is told it. A
 // save checks each of its libraries so before its moment, a recovery before it writes anything.
 std::string write_refusal(const HeldLibrary& library, bool in_place, const std::string& name);

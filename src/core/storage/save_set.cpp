@@ -123,7 +123,7 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
       const int err = errno;
       st = StoreStatus::IoError;
       // The library is opened without following a link: one put in its place is no library.
-      unopened_ = err == ELOOP    ? path_text(f.path) + " 是符号链接，不能作为库保存"
+      unopened_ = err == ELOOP    ? path_text(f.path) + " 是符号链接，不能作为库保存：请用它指向的文件的副本替换它"
                   : err == EISDIR ? path_text(f.path) + " 不是普通文件，不能作为库保存"
                                   : path_text(f.path) + " 不能打开" + file_error_suffix(err);
       return nullptr;
@@ -622,11 +622,11 @@ std::string SaveSet::write_temp(Step& s) {
     for (const auto& [at, size] : f.kept) pieces.push_back({nullptr, f.held.fd, at, size});
   else
     pieces.push_back({f.content.data(), -1, 0, f.content.size()});
-  bool exists = false;
+  bool exists = false, unread = false;  // unread: the library's records kept, not the new file
   std::error_code why;
   std::uint64_t hash = kHashStart;
-  if (!write_new_file_from(s.temp.dir, s.temp.name, pieces, exists, &why, &hash, &s.temp_identity))
-    return path_text(folder_of(f.path) / s.temp.name) + " 未能写入" + file_error_suffix(why.value());
+  if (!write_new_file_from(s.temp.dir, s.temp.name, pieces, exists, &why, &hash, &s.temp_identity, &unread))
+    return path_text(f.path) + (unread ? " 未能读取" : " 的新内容未能写入它所在的文件夹") + file_error_suffix(why.value());
   s.entry.new_content.hash = hash;
   s.temp_written = true;
   return {};
@@ -725,8 +725,8 @@ StoreStatus SaveSet::apply(std::vector<Step>& steps) {
   bool belongs = false, applied = false;
   // Nothing is applied yet, so each library must be exactly as the set gathered it: one
   // longer, or other in the ranges it writes or in its times, holds someone else's change made
-  // at the moment, which the apply (judging, as a recovery must, only what a power cut cannot
-  // change) would overwrite.
+  // up to now, which the apply (judging, as a recovery must, only what a power cut cannot
+  // change) would overwrite; one made after this check is overwritten all the same.
   for (const Step& s : steps)
     if (why.empty()) why = not_as_gathered(s);
   if (!why.empty() || finish_save_locked(folders_, read, why, &belongs, &applied, nullptr, &held) != StoreStatus::Ok) {

@@ -25,10 +25,10 @@
 //      taken by its identity as the set wrote it, not read again), and the journal is emptied.
 //      Should the apply find a library no longer the one the set opened (its name now gives
 //      another file) or not as the set gathered it (longer, other bytes where it writes, other
-//      times: another writer's change at the moment), nothing has been written: the journal is
-//      emptied and the save said not made. A later step that fails leaves the journal as it
-//      is: the save is still reported saved (note() says what is left), and the next set or
-//      start applies it.
+//      times: another writer's change up to this last check; one after it is lost, as no lock
+//      stops a writer that ignores it), nothing has been written: the journal is emptied and
+//      the save said not made. A later step that fails leaves the journal as it is: the save is
+//      still reported saved (note() says what is left), and the next set or start applies it.
 //   One handle per library: a library is opened once, at its first use in the set, from the
 //   folder the lock holds (never through a link), and that descriptor serves its count, its
 //   keys, its reads, its identity and its commit, the apply included. A library belongs to the

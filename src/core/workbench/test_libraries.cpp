@@ -385,14 +385,14 @@ UserMessage library_failure_message(LibOperation op, LibStatus status, const fs:
   // A file that cannot be read at all says why; a read that failed on the way has the refusal
   // its reader gave, if any.
   const auto unread = [&] {
-    return "不能读取文件：" + p + cause_note(refusal.empty() ? ReadableFile(path).refusal_cause() : refusal);
+    return "不能读取文件：" + path_and_cause(p, refusal.empty() ? ReadableFile(path).refusal_cause() : refusal);
   };
   switch (op) {
     case LibOperation::List: return {unread(), kBadFormatTitle};
     case LibOperation::Save:
       // No library: a save of several refused as a whole, its cause naming what refused.
       if (path.empty()) return {"数据入库失败：" + refusal + "\n主库未作改动。", "数据入库"};
-      return {"数据入库失败，不能写入文件：" + p + cause_note(refusal) + "\n主库未作改动。", "数据入库"};
+      return {"数据入库失败，不能写入文件：" + path_and_cause(p, refusal) + "\n主库未作改动。", "数据入库"};
     case LibOperation::Export: return {"数据出库失败，不能写入文件：" + p, "数据出库"};
     case LibOperation::Delete: return {records_not_deleted_text(p, refusal), kDeleteFailedTitle};
     case LibOperation::Read: return {unread(), kBadFormatTitle};

@@ -40,7 +40,7 @@ constexpr const char* kNoLevelMarkTitle = "没有选定";
 
 // A save or an update of the level library that wrote nothing, with the cause the library gave.
 void show_not_saved(const LevelLibrary& lib) {
-  services().messages->show("保存失败：无法写入" + path_text(lib.path()) + cause_note(lib.refusal()), kSaveTitle,
+  services().messages->show("保存失败，不能写入文件：" + path_and_cause(path_text(lib.path()), lib.refusal()), kSaveTitle,
                             MsgButtons::Ok, MsgIcon::Warning);
 }
 

@@ -58,14 +58,14 @@ TEST_F(SaveFailureTextTest, TheCauseFollowsTheText) {
     Library library;
     Fault fault;
     int err;
-    std::string start, end;  // the cause's first and last words (a temporary name lies between)
+    std::string start, end;  // the cause's first and last words
   } cases[] = {
       {"journal on a read-only file system", Library::InPlace, Fault::JournalOpen, EROFS,
        "保存记录文件 " + path_text(jnl_) + " 未能写入", "（只读文件系统）"},
       {"journal on a full disk", Library::InPlace, Fault::JournalOpen, ENOSPC,
        "保存记录文件 " + path_text(jnl_) + " 未能写入", "（磁盘空间不足）"},
-      {"temporary file on a full disk", Library::Whole, Fault::TempOpen, ENOSPC,
-       path_text(root_ / "sys" / kSetTempPrefix), " 未能写入（磁盘空间不足）"},
+      {"temporary file on a full disk", Library::Whole, Fault::TempOpen, ENOSPC,  // said of the library
+       path_text(a_), " 的新内容未能写入它所在的文件夹（磁盘空间不足）"},
       {"folder sync fails", Library::Whole, Fault::SysSync, 0, "文件夹 " + path_text(root_ / "sys"),
        " 未能写到磁盘上（磁盘读写出错）"},
       {"library outside on a read-only file system", Library::Outside, Fault::OutsideOpen, EROFS,

@@ -208,6 +208,27 @@ int opened(int dirfd, const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+// A folder or file asked whether it may be written (faccessat with W_OK) answers as an open for
+// writing of it would (FailWriteOpens) when that is an answer such a question can get (no
+// permission, a read-only file system): a read-only folder, for a test program run as root.
+int access_at(int dirfd, const char* path, int mode, int flags) {
+  if ((mode & W_OK) && wb::test::write_opens_watched()) {
+    if (const int err = wb::test::write_open_error(resolve(dirfd, path)); err == EACCES || err == EPERM || err == EROFS) {
+      errno = err;
+      return -1;
+    }
+  }
+  return static_cast<int>(flags ? ::syscall(SYS_faccessat2, dirfd, path, mode, flags) : ::syscall(SYS_faccessat, dirfd, path, mode));
+}
+
+ssize_t read_at(int fd, void* buf, size_t n, off_t at) {
+  if (const int err = wb::test::read_error(fd)) {
+    errno = err;
+    return -1;
+  }
+  return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buf, n, at));
+}
+
 mode_t mode_arg(int flags, va_list ap) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(ap, unsigned)) : 0;
 }
@@ -344,6 +365,9 @@ int linked(int olddir, const char* oldpath, int newdir, const char* newpath, int
 extern "C" {
 
 ssize_t write(int fd, const void* buf, size_t n) { return written(fd, SYS_write, buf, n, 0, false); }
+int faccessat(int dirfd, const char* path, int mode, int flags) __THROW { return access_at(dirfd, path, mode, flags); }
+ssize_t pread(int fd, void* buf, size_t n, off_t at) { return read_at(fd, buf, n, at); }
+ssize_t pread64(int fd, void* buf, size_t n, off64_t at) { return read_at(fd, buf, n, at); }
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) { return written(fd, SYS_pwrite64, buf, n, at, true); }
 ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t at) { return written(fd, SYS_pwrite64, buf, n, at, true); }
 ssize_t writev(int fd, const struct iovec* iov, int n) {

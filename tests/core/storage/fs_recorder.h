@@ -1,6 +1,8 @@
 // The file-system calls of the core test program pass through here: data writes (write,
 // pwrite, pwrite64, writev, pwritev), length changes (ftruncate, truncate, an open with
 // O_TRUNC, fallocate and posix_fallocate past the end), syncs (fsync, fdatasync, a write on a descriptor opened O_DSYNC or O_SYNC) and
+// positioned reads (pread, pread64: only to fail them, FailReads), faccessat (W_OK, to fail it)
+// and
 // name operations (open and openat creating a file, rename, renameat, renameat2, unlink,
 // unlinkat, remove, rmdir, mkdir, mkdirat, link, linkat; an O_TMPFILE file is made nameless). Defining them in
 // the test program takes the place of the C library's for the statically linked core and for
@@ -11,7 +13,8 @@
 // folder is shown to it, after the kernel made it; every other call passes through untouched.
 // It may also make a sync of a watched file a no-op that reports success (a test's control: a
 // save that misses one sync). Every sync is also shown to ObserveSyncs, and made to fail by
-// FailSyncs, and an open for writing by FailWriteOpens (sync_recorder.h).
+// FailSyncs, an open for writing by FailWriteOpens and a positioned read by FailReads
+// (sync_recorder.h).
 #pragma once
 
 #include <sys/types.h>
@@ -59,5 +62,7 @@ int sync_error(int fd);
 void observe_sync(int fd, bool data_only);
 bool write_opens_watched();
 int write_open_error(const std::string& path);
+// The error a positioned read of `fd` is to fail with (FailReads), 0 for none.
+int read_error(int fd);
 
 }  // namespace wb::test

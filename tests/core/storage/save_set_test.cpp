@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/paths.h"
 #include "core/storage/key_match.h"
 #include "core/storage/kept_keys.h"
 #include "core/storage/record_store.h"
@@ -710,6 +711,39 @@ TEST_F(SaveSetTest, ADeletionReadsAndWritesTheRecordsKept) {
   // A library that is not whole records is not deleted from.
   SaveSet set(jnl_, "test");
   EXPECT_EQ(set.drop(a_, 5, {true}), StoreStatus::Damaged);
+}
+
+// A deletion's commit copies the records kept from the library into a temporary file: a read of
+// the library that fails there is said as the library not read, and a write of the temporary
+// file that fails as the library's folder not written, each with its cause and never by the
+// temporary file's name, which the user never heard of. Nothing is changed.
+TEST_F(SaveSetTest, ADeletionSaysWhetherTheLibraryCouldNotBeReadOrItsFolderWritten) {
+  struct Case {
+    const char* name;
+    bool read_fails;  // else the temporary file's open fails
+    const char* said;
+    const char* cause;
+  } cases[] = {{"the library's read fails", true, " 未能读取", "磁盘读写出错"},
+               {"the temporary file cannot be written", false, " 的新内容未能写入它所在的文件夹", "磁盘空间不足"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_file_atomic(a_, text("aaaabbbbcccc")));
+    const std::string library = fs::canonical(a_).string();
+    SaveSet set(jnl_, "test");
+    ASSERT_EQ(set.opened(), StoreStatus::Ok);
+    ASSERT_EQ(RecordStore(a_, 4).remove(2), StoreStatus::Ok);
+    std::optional<test::FailReads> reads;
+    std::optional<test::FailWriteOpens> opens;
+    if (c.read_fails) reads.emplace([&](int fd) { return test::fd_path(fd) == library; }, EIO);
+    else opens.emplace([](const std::string& path) { return path.find("/.wbsave-") != std::string::npos; }, ENOSPC);
+    EXPECT_EQ(set.commit(), StoreStatus::IoError);
+    reads.reset();
+    opens.reset();
+    EXPECT_EQ(set.cause(), path_text(a_) + c.said + "（" + c.cause + "）");
+    EXPECT_EQ(read(a_), "aaaabbbbcccc");
+    EXPECT_FALSE(save_pending(jnl_));
+    EXPECT_EQ(files(root_ / "sys"), (std::vector<std::string>{"A.dat", kWriterLockName}));  // no new file left
+  }
 }
 
 // The set's apply takes the temporary file it wrote by its identity rather than reading it

@@ -13,6 +13,8 @@ std::function<bool(int)>* g_fails = nullptr;
 int g_sync_error = EIO;
 std::function<bool(const std::string&)>* g_open_fails = nullptr;
 int g_open_error = 0;
+std::function<bool(int)>* g_read_fails = nullptr;
+int g_read_error = EIO;
 
 }  // namespace
 
@@ -25,6 +27,8 @@ int sync_error(int fd) { return g_fails && (*g_fails)(fd) ? g_sync_error : 0; }
 bool write_opens_watched() { return g_open_fails != nullptr; }
 
 int write_open_error(const std::string& path) { return g_open_fails && (*g_open_fails)(path) ? g_open_error : 0; }
+
+int read_error(int fd) { return g_read_fails && (*g_read_fails)(fd) ? g_read_error : 0; }
 
 void observe_sync(int fd, bool data_only) {
   if (g_observer) (*g_observer)(fd, data_only);
@@ -55,6 +59,16 @@ FailWriteOpens::FailWriteOpens(std::function<bool(const std::string&)> fails, in
 FailWriteOpens::~FailWriteOpens() {
   delete g_open_fails;
   g_open_fails = nullptr;
+}
+
+FailReads::FailReads(std::function<bool(int fd)> fails, int err) {
+  g_read_fails = new std::function<bool(int)>(std::move(fails));
+  g_read_error = err;
+}
+
+FailReads::~FailReads() {
+  delete g_read_fails;
+  g_read_fails = nullptr;
 }
 
 std::string fd_path(int fd) {

@@ -2,7 +2,7 @@
 // defines them in the test program, in place of the C library's, for the statically linked
 // core): a test that sets an observer here sees each one made (the descriptor, and whether
 // only the data were synced), after the kernel made it. Syncs and opens for writing may also
-// be made to fail on purpose.
+// be made to fail on purpose, and so may positioned reads.
 #pragma once
 
 #include <cerrno>
@@ -35,13 +35,25 @@ class FailSyncs {
 
 // While one lives, an open for writing (O_WRONLY, O_RDWR or O_CREAT) of a path (absolute, its
 // folder's links followed) for which `fails` holds is not made and fails with `err`: a
-// read-only file system (EROFS) or a full disk (ENOSPC) met where a file is opened.
+// read-only file system (EROFS) or a full disk (ENOSPC) met where a file is opened. A question
+// whether such a path may be written (faccessat with W_OK) gets the same answer when it is
+// EACCES, EPERM or EROFS: a folder without write permission, for a test run as root.
 class FailWriteOpens {
  public:
   FailWriteOpens(std::function<bool(const std::string& path)> fails, int err);
   ~FailWriteOpens();
   FailWriteOpens(const FailWriteOpens&) = delete;
   FailWriteOpens& operator=(const FailWriteOpens&) = delete;
+};
+
+// While one lives, a positioned read (pread) of a descriptor for which `fails` holds is not made
+// and fails with `err`: a disk that reports an I/O error (EIO) where a file is read.
+class FailReads {
+ public:
+  explicit FailReads(std::function<bool(int fd)> fails, int err = EIO);
+  ~FailReads();
+  FailReads(const FailReads&) = delete;
+  FailReads& operator=(const FailReads&) = delete;
 };
 
 // The path an open descriptor names ("?" when it cannot be told).

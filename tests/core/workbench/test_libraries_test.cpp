@@ -187,7 +187,7 @@ TEST(TestLibraries, ALibraryALinkOrAFolderTookThePlaceOfIsRefusedWithItsCause) {
     const char* what;
     bool link;
     const char* cause;
-  } cases[] = {{"a link", true, " 是符号链接，不能作为库保存"}, {"a folder", false, " 不是普通文件，不能作为库保存"}};
+  } cases[] = {{"a link", true, " 是符号链接，不能作为库保存：请用它指向的文件的副本替换它"}, {"a folder", false, " 不是普通文件，不能作为库保存"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempProgram tmp;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/common/messages.h"
+#include "core/common/paths.h"
 #include "core/common/trim.h"
 #include "core/records/gt_ym_record.h"
 #include "efficiency_window_fixture.h"
@@ -75,6 +77,44 @@ TEST(EfficiencySaveQuestion, AskedOnceBeforeAnythingIsWritten) {
         EXPECT_EQ(trim_blanks(recs[0].vals[2]), "25");  // box 5
       }
     }
+  }
+}
+
+// "保存" into libraries the user marked read-only: one message names each of them once, says
+// why and what to do, and that nothing was saved; nothing is asked and no library changes.
+TEST(EfficiencySaveQuestion, ReadOnlyLibrariesAreNamedInOneMessageWithWhatToDo) {
+  const std::vector<std::vector<const char*>> cases = {{"gt_ym.dat"}, {"gt_ym.dat", "wellbase.dat"}};
+  for (const auto& read_only : cases) {
+    SCOPED_TRACE(std::to_string(read_only.size()) + " read-only");
+    EffiWindow e;
+    ASSERT_TRUE(e.activate());
+    e.type_worked_example();
+    QTest::mouseClick(e.w->Cmd_Calc, Qt::LeftButton);
+    QTest::mouseClick(e.w->Cmd_Save, Qt::LeftButton);
+    const fs::path sys = e.tmp.path() / "sys";
+    const fs::path libs[] = {sys / "gt_ym.dat", sys / "DlPh.dat", sys / "wellbase.dat"};
+    std::vector<std::string> before;
+    for (const auto& p : libs) before.push_back(bytes_of(p));
+    for (const char* name : read_only) fs::permissions(sys / name, fs::perms::owner_write, fs::perm_options::remove);
+
+    e.type(5, "25");
+    QTest::mouseClick(e.w->Cmd_Calc, Qt::LeftButton);
+    e.fakes.messages.shown.clear();
+    QTest::mouseClick(e.w->Cmd_Save, Qt::LeftButton);
+    for (const char* name : read_only) fs::permissions(sys / name, fs::perms::owner_write, fs::perm_options::add);
+
+    ASSERT_EQ(e.fakes.messages.shown.size(), 1u);
+    const std::string said = e.fakes.messages.shown[0].text;
+    for (const char* name : read_only) {
+      const std::string path = path_text(sys / name);
+      EXPECT_NE(said.find(path), std::string::npos) << said;
+      EXPECT_EQ(said.find(path), said.rfind(path)) << said;
+    }
+    EXPECT_NE(said.find(std::string("是只读文件：") + kReadOnlyAdvice), std::string::npos) << said;
+    EXPECT_NE(said.find("都未保存"), std::string::npos) << said;
+    for (std::size_t i = 0; i < std::size(libs); ++i)
+      EXPECT_TRUE(bytes_of(libs[i]) == before[i]) << libs[i].filename() << " changed";
+    EXPECT_TRUE(e.w->st.Edit_Flag);
   }
 }
 

@@ -267,7 +267,7 @@ TEST_F(LevelLibraryWindow, ASaveTheJournalCouldNotSyncSaysSo) {
   }
   ASSERT_EQ(fakes.messages.shown.size(), 2u);
   EXPECT_EQ(fakes.messages.shown[0].text, note);
-  EXPECT_EQ(fakes.messages.shown[1].text.rfind("保存失败：无法写入" + path_text(LevelLibrary(folder).path()), 0), 0u)
+  EXPECT_EQ(fakes.messages.shown[1].text.rfind("保存失败，不能写入文件：" + path_text(LevelLibrary(folder).path()), 0), 0u)
       << fakes.messages.shown[1].text;
   w->load_grid_dat();
   EXPECT_NEAR(record(1).marks[static_cast<int>(LevelMarker::SoundMark)], 900.0f, 0.01f);

@@ -93,7 +93,7 @@ void show_failure(MessageService& messages, StoreStatus s, const fs::path& path,
   if (s == StoreStatus::Damaged)
     messages.show(damaged_libraries_text({{path, kRodDesignRecordSize}}), kBadFormatTitle);
   else
-    messages.show(std::string(what) + path_text(path) + cause_note(refusal) + "\n设计记录文件未作改动。",
+    messages.show(std::string(what) + path_and_cause(path_text(path), refusal) + "\n设计记录文件未作改动。",
                   kDesignSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 

@@ -5,7 +5,8 @@
 //
 // The split is one part (no thread at all) when the work is small or when this process may
 // use one processor only (pinned, a container of one core): threads then cost more than they
-// give.
+// give. Work that waits on a disk, not on a processor (a deletion's hash beside its file's sync,
+// durable_file.cpp), makes its WorkSplit itself.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "core/statistics/effi_stat_state.h"
 
+#include <mutex>
 #include <tuple>
 
 #include "core/common/file_errors.h"
@@ -20,7 +21,33 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
   return a.lexically_normal() == b.lexically_normal();
 }
 
+// The records of the last parse let go (the kept place drops it when its file changes, or
+// keeps none of a file it could not read), emptied with their memory kept for the next parse.
+// A parse at the record limit takes some 14 MB, let go at the next first open, just before
+// the new parse: freed there, it lay under the memory the closed window had freed at the
+// heap's top, the two together went back to the system (glibc trims a free top past its
+// threshold), and the next parse and the window's table faulted them in again page by page.
+struct SpareRecords {
+  std::mutex m;
+  StatRecords records;
+};
+SpareRecords& spare() {
+  static auto* s = new SpareRecords;  // never destroyed: a parse may be let go at exit
+  return *s;
+}
+
 }  // namespace
+
+EffiStatState::Parsed::Parsed() {
+  const std::lock_guard lock(spare().m);
+  records = std::move(spare().records);
+}
+
+EffiStatState::Parsed::~Parsed() {
+  records.clear();
+  const std::lock_guard lock(spare().m);
+  spare().records = std::move(records);
+}
 
 EffiStatState::EffiStatState(std::filesystem::path library) : cur_file(library), library_(std::move(library)) {}
 

@@ -83,11 +83,14 @@ class EffiStatState {
 
  private:
   // The records of `file` as read_stat_records gives them, kept in the kept place beside the
-  // file's keys (kept_beside, core/storage/kept_keys.h) while the file is unchanged.
+  // file's keys (kept_beside, core/storage/kept_keys.h) while the file is unchanged. A parse
+  // starts in the memory of the last one let go (effi_stat_state.cpp).
   struct Parsed {
     StatFileStatus status = StatFileStatus::Empty;
     StatRecords records;
     std::vector<GtYmFinding> findings;
+    Parsed();
+    ~Parsed();
   };
   const Parsed& parsed(const std::filesystem::path& file);
   StatFileStatus tabulate(const std::filesystem::path& file, const std::string& today, bool refuse_damaged);

@@ -204,7 +204,7 @@ void parse_stat_record(const std::uint8_t* rec, std::size_t number, ParseTexts& 
 
 void StatRecords::clear() {
   recs_.clear();
-  blocks_.clear();
+  for (std::vector<char>& b : blocks_) b.clear();
 }
 
 std::string_view StatRecords::cell(std::size_t i, int c) const {
@@ -215,9 +215,8 @@ std::string_view StatRecords::cell(std::size_t i, int c) const {
 }
 
 void StatRecords::prepare(std::size_t records, std::size_t blocks) {
-  recs_.clear();
+  clear();
   recs_.resize(records);
-  blocks_.clear();
   blocks_.resize(std::max<std::size_t>(blocks, 1));
 }
 

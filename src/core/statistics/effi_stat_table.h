@@ -103,6 +103,7 @@ class StatRecords {
  public:
   std::size_t size() const { return recs_.size(); }
   bool empty() const { return recs_.empty(); }
+  // No records; the memory stays for the next fill (prepare), a parse at the limit's 14 MB.
   void clear();
   // Record i (0-based) is number i + 1. A record refused by the library check
   // (gt_ym_checks.h) is not usable: it keeps its number but is left out of every table, list

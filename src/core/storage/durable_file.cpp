@@ -218,14 +218,14 @@ bool write_new_file_from(int dir, const fs::path& tmp, std::span<const ContentPi
         }))
       hash_failed_with = errno != 0 ? errno : EIO;
   };
-  // The hash, when asked for, is taken on a thread of its own while the content is written and
-  // synced (the hash of a library at its limit takes as long as its writing), or after it when
-  // the process has one processor.
-  const std::size_t items = hash ? 2 : 1;
-  run_parts(split_work(items, 2, 2), [&](unsigned, std::size_t first, std::size_t count) {
+  // The hash beside the writing and the sync, even on one processor: the sync waits on the disk.
+  std::uint64_t bytes = 0;
+  for (const ContentPiece& p : pieces) bytes += p.size;
+  const unsigned parts = hash && bytes > kWriteBlockBytes ? 2 : 1;
+  run_parts(WorkSplit{.items = 2, .parts = parts, .share = 1}, [&](unsigned, std::size_t first, std::size_t count) {
     for (std::size_t i = first; i < first + count; ++i) {
       if (i == 0) write_and_sync();
-      else hash_content();
+      else if (hash) hash_content();
     }
   });
   if (failed_with == 0) read_failed = (failed_with = hash_failed_with) != 0;

@@ -88,7 +88,8 @@ struct ContentPiece {
 // As above, the content being `pieces` one after another, read and written a block at a time
 // (a piece of a file through one buffer of a few hundred KB, never whole in memory). `hash`
 // (when given) is continued over the content (hash_add), on a thread of its own while the
-// content is written and synced (run_parts; after it when the process has one processor).
+// content of more than one block is written and synced, however many processors the process may
+// use (the hash of a library at its limit takes about as long as writing and syncing it).
 // `written` (when given) gets the file's identity once it is synced; `unread` (when given) is
 // set true when a piece of a file could not be read (`why` its cause), not `temp` written.
 [[nodiscard]] bool write_new_file_from(int dir, const std::filesystem::path& temp, std::span<const ContentPiece> pieces,

@@ -248,6 +248,21 @@ TEST(EffiStatTable, ReadInBlocksAsParsedWhole) {
   fill_stat_grid(g, read);
   ASSERT_EQ(g.row_count(), kRecords - 1 + 2);
   EXPECT_EQ(g.rows.back(), stat_average_row(g.rows, 1, kRecords - 1));
+
+  // Records keep their memory for the next fill (a parse starts in the last one's): a smaller
+  // file and then this one again, read into them, give what a fresh read gives.
+  const auto two = library_bytes({stat_rec("W1", "1", "A", {}), stat_rec("W2", "2", "B", {})});
+  ASSERT_EQ(parse_stat_records(two, read), StatFileStatus::Ok);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read.well(1), "W2");
+  EXPECT_EQ(read.cell(1, stat_col::kBlock), "B");
+  ASSERT_EQ(read_stat_records(lib, read, &read_findings), StatFileStatus::Ok);
+  ASSERT_EQ(read.size(), std::size_t{kRecords});
+  EXPECT_EQ(read_findings.size(), whole_findings.size());
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    ASSERT_EQ(read.usable(i), whole.usable(i)) << i;
+    for (int c = 0; c <= kStatColCount; ++c) ASSERT_EQ(read.cell(i, c), whole.cell(i, c)) << i << "," << c;
+  }
 }
 
 // The average row reads each cell as num_val does, in single precision: a plain decimal

@@ -92,6 +92,28 @@ TEST_F(DurableWriteTest, ANewFileIsWrittenFromPiecesAndHashedAsWritten) {
   EXPECT_TRUE(why);
   EXPECT_FALSE(fs::exists(dir_ / "past.dat"));
   ::close(from);
+
+  // Content of several blocks is hashed on a thread beside the writing: the same hash, and a
+  // piece past its file's end fails the write all the same.
+  Bytes big(3 * (std::size_t{256} << 10) + 17);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+  ASSERT_TRUE(write_file_atomic(lib_, big));
+  const int large = ::open(lib_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(large, 0);
+  const std::vector<ContentPiece> blocks = {{ab.data(), -1, 0, ab.size()}, {nullptr, large, 1, big.size() - 1}};
+  Bytes whole(ab);
+  whole.insert(whole.end(), big.begin() + 1, big.end());
+  hash = kHashStart;
+  ASSERT_TRUE(write_new_file_from(AT_FDCWD, dir_ / "big.dat", blocks, exists, &why, &hash));
+  ASSERT_TRUE(read_file(dir_ / "big.dat", content));
+  EXPECT_EQ(content, whole);
+  EXPECT_EQ(hash, hash_add(kHashStart, whole.data(), whole.size()));
+  const std::vector<ContentPiece> past_big = {{nullptr, large, 0, big.size() + 1}};
+  hash = kHashStart;
+  EXPECT_FALSE(write_new_file_from(AT_FDCWD, dir_ / "past_big.dat", past_big, exists, &why, &hash));
+  EXPECT_TRUE(why);
+  EXPECT_FALSE(fs::exists(dir_ / "past_big.dat"));
+  ::close(large);
 }
 
 TEST_F(DurableWriteTest, TemporaryFilesOfAnInterruptedSaveGoAtTheNextWrite) {

@@ -82,12 +82,12 @@ void report_store_failures(const std::vector<NotWritten>& failed, MessageService
 }
 
 // The libraries of a save the user marked read-only (no write bit for the owner; a missing one
-// is made): named in one message, which says what to do; nothing is then written.
-std::vector<std::string> read_only_libraries(const std::vector<RoomCheck>& rooms) {
-  std::vector<std::string> out;
+// is made), named for one message that says what to do (nothing is then written); empty when none.
+std::string read_only_libraries(const std::vector<RoomCheck>& rooms) {
+  std::string names;
   for (const RoomCheck& r : rooms)
-    if (!owner_write_bit_or_missing(r.store.path())) out.push_back(path_text(r.store.path()));
-  return out;
+    if (!owner_write_bit_or_missing(r.store.path())) names += (names.empty() ? "" : "、") + path_text(r.store.path());
+  return names;
 }
 
 // What a save of the boxes is called should it have to be set aside.
@@ -272,12 +272,9 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
       return StoreStatus::IoError;
     }
     // So do the libraries marked read-only, all named in one message.
-    if (const std::vector<std::string> read_only =
-            read_only_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
-        !read_only.empty()) {
-      std::string names;
-      for (const std::string& n : read_only) names += (names.empty() ? "" : "、") + n;
-      later.show(read_only_library_text(names) + "\n" + (well_base ? kNothingSavedWithBaseText : kNothingSavedText),
+    const std::vector<RoomCheck> rooms = effi_rooms(Effi_File, prog, Text1, well_base != nullptr);
+    if (const std::string read_only = read_only_libraries(rooms); !read_only.empty()) {
+      later.show(read_only_library_text(read_only) + "\n" + (well_base ? kNothingSavedWithBaseText : kNothingSavedText),
                kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
       if (well_base) out.well_base.outcome = SaveOutcome::IoError;
       return StoreStatus::IoError;
@@ -305,9 +302,7 @@ EffiTestSaveResult save_effi_test(const fs::path& Effi_File, const ProgramFolder
       }
     }
     // Every library of the save that is damaged is named in one message; none is written.
-    if (const std::vector<LibraryFile> damaged =
-            damaged_libraries(effi_rooms(Effi_File, prog, Text1, well_base != nullptr));
-        !damaged.empty()) {
+    if (const std::vector<LibraryFile> damaged = damaged_libraries(rooms); !damaged.empty()) {
       later.show(damaged_libraries_text(damaged), kBadFormatTitle);
       later.show(well_base ? kNothingSavedWithBaseText : kNothingSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
       if (well_base)

@@ -241,8 +241,8 @@ Found find_held(const fs::path& folder) {
 WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::function<void()>& waiting)
     : sys_(named_sys(sys_folder)), file_(sys_ / kWriterLockName) {
   const std::lock_guard<std::mutex> guard(g_mutex);
-  if (HeldLock* held = find_held(sys_).lock) {
-    HeldLock& h = *held;
+  if (const Found held = find_held(sys_); held.lock && held.sys) {
+    HeldLock& h = *held.lock;
     if (!check(h, sys_, file_)) {
       cause_ = h.lost_cause;
       return;

@@ -105,9 +105,20 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   f.path = absolute_normal_path(path);
   unopened_.clear();
   // A library of the set's own program folder is opened in the folder the lock holds; any
-  // other by its name, for reading: the set writes it only when it lies in no program folder.
+  // other by its name, for reading: the set writes it only when it lies in no program folder,
+  // and then alone, its folder held before the set looks at it (as a program folder's set
+  // holds its sys folder), whatever marks the folder bears.
   f.held.rel = held_rel(f.path);
   if (f.held.rel.empty()) f.own_journal = program_journal_of(f.path);
+  if (f.held.rel.empty() && !f.own_journal && held_folder_.empty()) {
+    if (!hold_.emplace(folder_of(f.path)).held()) {
+      st = StoreStatus::IoError;
+      unopened_ = hold_->cause();
+      hold_.reset();
+      return nullptr;
+    }
+    held_folder_ = folder_of(f.path);
+  }
   std::error_code ec;
   if (!f.held.rel.empty()) {
     f.held.place = folders_.at(f.held.rel);
@@ -411,6 +422,7 @@ std::string unsynced_note(const std::string& done, const fs::path& folder, int e
 }  // namespace
 
 StoreStatus SaveSet::commit_one_whole(const File& f) {
+  if (folder_of(f.path) != held_folder_) return fail(outside_refusal(f));
   if (!owner_write_bit_or_missing(f.path)) return fail(read_only_library_text(path_text(f.path)));
   // Once the file is removed or renamed into place the change is made: a sync of its folder
   // that fails then is said beside "saved", never as a failure.
@@ -451,12 +463,17 @@ bool has_other_names(int fd) {
 }
 
 // The program folder's mark in its sys folder `sys`: the writer lock's file, which every start
-// makes there and never removes, and which no user names a file of his own so. A "save.jnl"
-// alone marks nothing: a stray file of that name in a folder of the user's is no journal.
+// makes there, or a save of it pending, a journal that reads back whole and sound (so that it
+// lands before any other save there, whatever became of the lock file). A "save.jnl" that is
+// empty or not a journal marks nothing: a stray file of that name in a folder of the user's.
 bool marks_program_folder(const fs::path& sys) {
   struct stat st {};
-  return ::lstat(sys.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         ::lstat((sys / kWriterLockName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::lstat(sys.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::lstat((sys / kWriterLockName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  const ReadableFile journal(sys / kSaveJournalName);
+  std::vector<std::uint8_t> bytes;
+  return journal && journal.size() > 0 && journal.size() <= kMaxJournalBytes && journal.read_all(bytes) &&
+         read_save_journal(bytes, sys.parent_path()).sound;
 }
 
 }  // namespace

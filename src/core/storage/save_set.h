@@ -232,6 +232,10 @@ class SaveSet {
   std::string what_;
   std::vector<File> files_;
   std::optional<WriterLock> lock_;
+  // The hold of the folder of the first library in no program folder, which the set may write
+  // alone, from that library's first use to the set's end; the folder as named.
+  std::optional<FolderHold> hold_;
+  std::filesystem::path held_folder_;
   StoreStatus opened_ = StoreStatus::Ok;
   std::string cause_;
   std::string note_;

@@ -45,7 +45,7 @@ struct HeldLock {
   // a share mounted as "libs") has no program folder this process can find: its lock and
   // journal serve it alone, with no data folder.
   bool with_data = false;
-  bool folder_locked = false;  // the sys folder held exclusively (a workbench's lock)
+  bool folder_locked = false;  // the sys folder held (else the lock file alone guards it)
   bool lost = false;
   std::string lost_cause;
   int holders = 0;
@@ -156,23 +156,52 @@ int try_flock(int fd, int op) {
   return rc == 0 ? 0 : errno;
 }
 
-// A workbench that starts waits this long at most for the saves of other programs in its folder
-// (a listing that lands a pending save ends within moments).
-constexpr auto kSavesWaitLimit = std::chrono::seconds(30);
+// How long a workbench that starts, and a save, wait at most for another program's save in the
+// folder (a listing that lands a pending save ends within moments; a save showing a question
+// holds it until answered). A save waits on the window's thread, so for less.
+constexpr auto kStartWaitLimit = std::chrono::seconds(30);
+constexpr auto kSaveWaitLimit = std::chrono::seconds(10);
 
-// Locks the sys folder `sys` itself for `holder`: a save shared, a workbench exclusively. A
-// workbench that finds it taken but can share it meets saves alone (a workbench never shares
-// it) and waits for them, `waiting` called once, 30 seconds at most (`timed_out`). 0 when
-// locked, EWOULDBLOCK when another workbench holds it (or the wait ran out), any other errno
-// when the file system cannot lock a folder.
-int lock_sys_folder(int sys, WriterLock::Holder holder, const std::function<void()>& waiting, bool& timed_out) {
+// Whether a workbench holds the folder `dir` (a sys folder) whose program folder is open at
+// `root` (-1: unknown): a workbench alone locks its program folder and the lock file in its sys
+// folder, each exclusively, so a shared lock of either is refused while one runs. Either tells:
+// the program folder when the lock file was deleted, the lock file when the sys folder is
+// reached by another name (a bind mount). Probes share, so they never meet each other; nothing
+// is made.
+bool workbench_holds(int dir, int root) {
+  if (root >= 0 && try_flock(root, LOCK_SH) == EWOULDBLOCK) return true;
+  if (root >= 0) ::flock(root, LOCK_UN);
+  const int fd = ::openat(dir, kWriterLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = try_flock(fd, LOCK_SH) == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+// Takes `op` of `fd` where a probe's shared lock (held for microseconds) may stand in the way:
+// EWOULDBLOCK only when it is still refused after some 20 ms.
+int flock_past_probes(int fd, int op) {
+  int e = EWOULDBLOCK;
+  for (int i = 0; i < 20 && (e = try_flock(fd, op)) == EWOULDBLOCK; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return e;
+}
+
+// Locks the folder `dir` exclusively: the hold of its libraries, which a workbench takes for its
+// life and every save for its whole set, whoever saves and whether or not the folder bears a
+// program folder's mark. The folder itself cannot be deleted or replaced while it is held (its
+// name moved is seen: still_held), so no file deleted in it lets a second writer in. When
+// another process holds it, a save meets a workbench (workbench_holds, through `root`) at once;
+// a workbench starting (`program`: it holds its program folder already, so none other runs) or
+// a save waits for another program's save, `waiting` called once, for a while at most
+// (`timed_out`). 0 when locked, EWOULDBLOCK when held by another, any other errno when the
+// file system cannot lock a folder (some network shares).
+int hold_folder(int dir, int root, bool program, const std::function<void()>& waiting, bool& timed_out) {
   timed_out = false;
-  if (holder == WriterLock::Holder::Save) return try_flock(sys, LOCK_SH);
-  const auto until = std::chrono::steady_clock::now() + kSavesWaitLimit;
+  const auto until = std::chrono::steady_clock::now() + (program ? kStartWaitLimit : kSaveWaitLimit);
   for (bool said = false;;) {
-    if (const int e = try_flock(sys, LOCK_EX); e != EWOULDBLOCK) return e;
-    if (try_flock(sys, LOCK_SH) != 0) return EWOULDBLOCK;
-    ::flock(sys, LOCK_UN);
+    if (const int e = try_flock(dir, LOCK_EX); e != EWOULDBLOCK) return e;
+    if (!program && workbench_holds(dir, root)) return EWOULDBLOCK;
     if (std::chrono::steady_clock::now() >= until) {
       timed_out = true;
       return EWOULDBLOCK;
@@ -181,6 +210,12 @@ int lock_sys_folder(int sys, WriterLock::Holder holder, const std::function<void
     said = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// Why a folder is not held after a wait for another program's save in it: `where` names it.
+std::string saving_elsewhere_text(const std::string& where, bool program) {
+  return "另一个程序正在" + where + "中保存，等了 " + std::to_string((program ? kStartWaitLimit : kSaveWaitLimit).count()) +
+         " 秒仍未结束（它可能正显示着提示框）；请关闭那个程序的提示框或等它保存完毕，" + (program ? "再打开本程序" : "再试一次");
 }
 
 void close_all(HeldLock& h) {
@@ -207,7 +242,13 @@ bool check(HeldLock& h, const fs::path& sys, const fs::path& file) {
 // The held data folder of `h`, opened through the held program folder when first asked for;
 // -1 when it has none (a sys folder taken by another name) or it cannot be opened.
 int held_data(HeldLock& h) {
-  if (h.with_data && h.data < 0) h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // One made after the lock was taken is held from its first use; none while another save holds it.
+  if (h.with_data && h.data < 0 &&
+      (h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0 && h.folder_locked &&
+      try_flock(h.data, LOCK_EX) != 0) {
+    ::close(h.data);
+    h.data = -1;
+  }
   return h.with_data ? h.data : -1;
 }
 
@@ -248,11 +289,6 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
       return;
     }
     if (!names_held(h, cause_)) return;
-    // The program's own lock joining a save's: a workbench holds the folder exclusively.
-    if (holder == Holder::Program && !h.folder_locked) {
-      h.folder_locked = try_flock(h.sys, LOCK_EX) == 0;
-      if (!h.folder_locked) try_flock(h.sys, LOCK_SH);  // a failed change lets the shared lock go
-    }
     ++h.holders;
     id_ = h.id;
     counted_ = true;
@@ -272,22 +308,28 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
     return;
   }
   h.with_data = same_object(h.root, "sys", h.sys);
-  // The folder first, then the lock file: whoever holds the lock file holds the folder, so a
-  // workbench that has the folder to itself finds the lock file free. A file system that cannot
-  // lock a folder leaves the lock file alone to guard it.
+  // A workbench marks its program folder first (workbench_holds): another workbench is met at
+  // once. Then the hold, the sys folder and the data folder beside it (a save reaching data
+  // alone by another name, a bind mount, meets it too), then the lock file: a workbench's
+  // second mark, and the only guard where the file system cannot lock a folder.
+  const bool program = holder == Holder::Program;
   bool timed_out = false;
-  int taken = lock_sys_folder(h.sys, holder, waiting, timed_out);
-  h.folder_locked = taken == 0 && holder == Holder::Program;
+  int taken = program ? flock_past_probes(h.root, LOCK_EX) : 0;
+  if (taken != EWOULDBLOCK) taken = hold_folder(h.sys, program ? -1 : h.root, program, waiting, timed_out);
+  h.folder_locked = taken == 0;
+  if (taken == 0 && h.with_data &&
+      (h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0)
+    taken = hold_folder(h.data, program ? -1 : h.root, program, waiting, timed_out);
   if (taken != EWOULDBLOCK) taken = 0;
   // The lock file's name may come to give another file between the open and the lock: then the
   // lock is taken again, on what the name gives now.
-  for (int attempt = 0; attempt < 3 && taken == 0 && h.file < 0; ++attempt) {
+  for (int attempt = 0; attempt < 3 && taken == 0 && h.file < 0 && (program || !h.folder_locked); ++attempt) {
     int err = 0;
     const int fd = open_lock_file(h.sys, err);
     if (fd < 0) {
       cause_ = unusable_text(h.sys, file_, err);
       taken = -1;
-    } else if (const int e = try_flock(fd, LOCK_EX); e != 0) {
+    } else if (const int e = flock_past_probes(fd, LOCK_EX); e != 0) {
       ::close(fd);
       taken = e == EWOULDBLOCK ? e : -1;
       if (taken < 0) cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
@@ -297,13 +339,12 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
       ::close(fd);
     }
   }
-  if (taken == 0 && h.file < 0) {
+  if (taken == 0 && h.file < 0 && (program || !h.folder_locked)) {
     cause_ = lost_text(file_);
     taken = -1;
   }
   if (taken == EWOULDBLOCK && timed_out) {
-    cause_ = "另一个程序正在该程序目录（" + path_text(h.root_path) + "）中保存，等了 " + std::to_string(kSavesWaitLimit.count()) +
-             " 秒仍未结束（它可能正显示着提示框）；请关闭那个程序的提示框或等它保存完毕，再打开本程序";
+    cause_ = saving_elsewhere_text("该程序目录（" + path_text(h.root_path) + "）", program);
     taken = -1;
   } else if (taken == EWOULDBLOCK) {
     state_ = State::Busy;
@@ -365,6 +406,23 @@ std::optional<HeldFolder> held_folder_of(const fs::path& folder) {
   const Found f = find_held(folder);
   if (!f.lock) return std::nullopt;
   return HeldFolder{f.lock->sys_path, f.sys ? "sys" : "data"};
+}
+
+FolderHold::FolderHold(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  fd_ = ec ? -1 : ::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int root = fd_ < 0 ? -1 : ::open(real.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool timed_out = false;
+  const int e = fd_ < 0 ? (ec ? ec.value() : errno) : hold_folder(fd_, root, false, {}, timed_out);
+  if (root >= 0) ::close(root);
+  if (fd_ < 0) cause_ = path_text(folder) + " 不能打开" + file_error_suffix(e);
+  else if (timed_out) cause_ = saving_elsewhere_text(" " + path_text(folder) + " ", false);
+  else if (e == EWOULDBLOCK) cause_ = folder_busy_text(real.parent_path());
+}
+
+FolderHold::~FolderHold() {
+  if (fd_ >= 0) ::close(fd_);  // lets the hold go
 }
 
 HeldRead::HeldRead(const fs::path& path) : dir_(AT_FDCWD), name_(path) {

@@ -6,27 +6,30 @@
 // finishes, undoes or deletes the journal or temporary files of a save another process has
 // under way.
 //
-// Hold, don't name. The lock opens the program folder and its sys folder once and keeps them
-// open for as long as it is held; it locks (flock(2)) the sys folder itself, exclusively for a
-// workbench and shared for a save (Holder), and the file sys/workbench.lock in it exclusively,
-// which is created when missing and never removed. Both are the very objects by any path (a
-// link, a bind mount). The kernel lets them go when the holder ends, however it ends, so a
-// lock is never left stale. Within one process the lock is counted: the program's own lock and
-// a save's are one lock.
+// Hold, don't name. The lock opens the program folder, its sys folder and its data folder once
+// and keeps them open for as long as it is held; it locks (flock(2)) the sys and data folders
+// themselves exclusively, a workbench for its life and a save for its set: the hold of their
+// libraries (a set of no program folder holds its library's folder the same way: FolderHold).
+// A workbench also locks its program folder and the file sys/workbench.lock (created when
+// missing, never removed), each exclusively: the marks by which a save or a start that finds
+// a folder held tells a workbench (refused at once) from another program's save (waited for).
+// The folders are the very objects by any path (a link, a bind mount). The kernel lets them
+// go when the holder ends, however it ends, so a lock is never left stale. Within one process
+// the lock is counted: the program's own lock and a save's are one lock.
 //
-// The folder lock cannot be deleted or replaced: a lock file deleted while a workbench holds it
-// lets no second copy in (it makes a new lock file, but finds the folder locked). A sys folder
-// moved away and another put in its place is seen (the name no longer gives the held folder):
-// the lock is lost for the rest of the program's life, and every later save is refused; what the saves write
-// goes through the held folders (held_fd: every open, rename and deletion relative to the
-// folder's descriptor, with a plain name in it), so nothing is ever written into the other
-// folder. Where the file system cannot lock a folder (a network share: NFS takes
-// locks on files open for writing only), the lock file alone guards the folder, as it is
-// checked by name: deleting it there is seen at the next save, which is refused.
+// A folder lock cannot be deleted or replaced: a lock file deleted while a workbench holds the
+// folder, or between two saves, lets no second writer in. A sys folder moved away and another
+// put in its place is seen (the name no longer gives the held folder): the lock is lost for the
+// rest of the program's life, and every later save is refused; what the saves write goes
+// through the held folders (held_fd: every open, rename and deletion relative to the folder's
+// descriptor, with a plain name in it), so nothing is ever written into the other folder. Where
+// the file system cannot lock a folder (a network share: NFS takes locks on files open for
+// writing only), the lock file alone guards the folder, taken by every holder and checked by
+// name: deleting it there is seen at the next save, which is refused.
 //
 // A lock file that is a symbolic link (dangling or not), a folder or anything but a regular
-// file is never opened through and the lock is not taken (Failed); a regular file the user may
-// only read is locked through a read-only descriptor.
+// file is never opened through and a workbench's lock is not taken (Failed); a regular file the
+// user may only read is locked through a read-only descriptor.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +84,27 @@ class HeldRead {
   std::filesystem::path name_;
 };
 
+// The hold of a folder that is no program folder's by its mark (a library the user chose
+// elsewhere, or a sys folder whose lock file was deleted): the folder itself, as a workbench and
+// every save hold theirs, locked exclusively by a save set of no program folder from its first
+// library to its end. A workbench holding it (another program folder's, found by that folder or
+// its lock file) refuses at once; another program's save is waited for, a while at most. Where
+// the file system cannot lock a folder (some network shares) it is taken with no lock.
+class FolderHold {
+ public:
+  explicit FolderHold(const std::filesystem::path& folder);
+  ~FolderHold();
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+  bool held() const { return cause_.empty(); }
+  // Why not, for the save's refusal, no final full stop.
+  const std::string& cause() const { return cause_; }
+
+ private:
+  int fd_ = -1;
+  std::string cause_;
+};
+
 class WriterLock {
  public:
   enum class State {
@@ -89,11 +113,12 @@ class WriterLock {
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
   // Who holds the lock: a program for its life (a workbench at start), or a save set for one
-  // save. A save holds the sys folder shared where a workbench holds it exclusively, so that a
-  // workbench starting can tell it from another workbench's: a listing of a folder nobody
-  // holds lands a pending save under the lock, and a workbench started in that moment waits
-  // for it (`waiting` is called once when it does) rather than end as if the folder were open.
-  // It waits 30 seconds at most, then says that another program's save still holds the folder.
+  // save. Both hold the folders; a workbench also takes its marks (above), so that a workbench
+  // starting can tell a save from another workbench: a listing of a folder nobody holds lands a
+  // pending save under the lock, and a workbench started in that moment waits for it
+  // (`waiting` is called once when it does) rather than end as if the folder were open. It
+  // waits 30 seconds at most (a save 10), then says that another program's save still holds
+  // the folder.
   enum class Holder { Program, Save };
   // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits, save
   // for the saves of other programs as above. Within this process it joins the lock of that

@@ -53,6 +53,11 @@ class LockProbe {
   }
   // Asks for a save of the record "XXXX" (X = `letter`) and gives the answer.
   std::string save(char letter) { return ask(std::string(1, letter)); }
+  // Sends one line and does not wait for an answer (read it later with line()).
+  bool send(const std::string& text) {
+    const std::string sent = text + "\n";
+    return to_ >= 0 && ::write(to_, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size());
+  }
   // Sends one line and gives the answer ("pX": a save that stops at its moment, answered
   // "journaled"; the next line sent lets it go on).
   std::string ask(const std::string& text) {

@@ -1017,6 +1017,14 @@ std::vector<SaveCase> cases() {
        true},
       {"diagnosis deletion (×)", {}, [](const ProgramFolder& p) { return delete_diagnosis(p, 2); }},
       {"level marker moved", {}, [](const ProgramFolder& p) { return move_level_marker(p, 2); }},
+      // The lock file deleted (nothing marks sys, nothing pending): a deletion of one library
+      // holds the folder and rewrites it alone; the efficiency save, which names the program
+      // folder's journal itself, holds the folder and goes through the journal.
+      {"card deletion, the lock file deleted (no journal)",
+       [](const ProgramFolder& p) { remove_file(p.sys() / kWriterLockName); },
+       [](const ProgramFolder& p) { return delete_card(p, 2); }},
+      {"efficiency, new key, the lock file deleted", [](const ProgramFolder& p) { remove_file(p.sys() / kWriterLockName); },
+       [](const ProgramFolder& p) { return save_efficiency(p, 9, 916); }},
   };
 }
 
@@ -1182,7 +1190,8 @@ TEST_F(PowerCutTest, EverySaveWhoseJournalSyncFailsSaysSo) {
   const std::vector<SaveCase> all = cases();
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::string name = all[i].name;
-    if (all[i].refused || name.starts_with("an empty library removed when listed") || name.ends_with("first save of a folder"))
+    if (all[i].refused || name.starts_with("an empty library removed when listed") || name.ends_with("first save of a folder") ||
+        name.ends_with("(no journal)"))
       continue;
     SCOPED_TRACE(name);
     const fs::path journal = dir_ / ("case" + std::to_string(i)) / "sys" / kSaveJournalName;

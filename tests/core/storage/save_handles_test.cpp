@@ -509,10 +509,11 @@ TEST(SaveHandles, AFolderMerelyNamedSysGetsNoLockNorJournal) {
 // A folder of the user's with a file of its own named "save.jnl" beside a library: empty, of
 // other text, or a pending journal copied from a program folder beside a library changed since.
 // A second program (a workbench holding its own folder) appends to that library and deletes
-// from it as its windows do. A "save.jnl" alone marks no program folder: the library is saved
-// alone, and nothing is made in the user's folder nor is the file touched. Where the folder
-// does bear the mark (the lock file copied with it), that journal cannot be finished: the save
-// is refused naming the file to move away, with no word of an interrupted writing nor of a
+// from it as its windows do. A "save.jnl" that is empty or no journal marks no program folder:
+// the library is saved alone, and nothing is made in the user's folder nor is the file touched.
+// A sound pending journal marks the folder as the lock file does (a save of it must land before
+// any other, whatever became of the lock file): this one cannot be finished, so the save is
+// refused naming the file to move away, with no word of an interrupted writing nor of a
 // workbench to start there; once it is moved away, the save goes through.
 TEST(SaveHandles, AStrayJournalFileInAUsersFolderRefusesNothingAndIsLeftAlone) {
   test::TempProgram mine, theirs;
@@ -530,7 +531,7 @@ TEST(SaveHandles, AStrayJournalFileInAUsersFolderRefusesNothingAndIsLeftAlone) {
   const Case cases[] = {
       {"an empty save.jnl", "", false},
       {"a save.jnl of the user's own", "my notes\n", false},
-      {"a pending journal copied alone", pending, false},
+      {"a pending journal copied alone", pending, true},
       {"a pending journal copied with the lock file", pending, true},
   };
   for (const Case& c : cases) {
@@ -539,9 +540,10 @@ TEST(SaveHandles, AStrayJournalFileInAUsersFolderRefusesNothingAndIsLeftAlone) {
     fs::create_directories(user);
     put(lib, "xxxx");
     put(journal, c.journal);
-    if (c.marked) put(user / kWriterLockName, "");
+    const bool lock_file = std::string(c.name).ends_with("lock file");
+    if (lock_file) put(user / kWriterLockName, "");
     std::vector<std::string> names = {"A.dat", kSaveJournalName};
-    if (c.marked) names.push_back(kWriterLockName);
+    if (lock_file) names.push_back(kWriterLockName);
     LockProbe program(mine.prog.root);
     ASSERT_EQ(program.line(), "held");
     const std::string appended = program.ask("+" + lib.string() + " " + source.string());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../efficiency/effi_test_util.h"
@@ -92,13 +94,14 @@ TEST(WriterLock, ALockThatCannotBeTrustedLetsNoSecondWriterIn) {
   };
   const std::string link = "{L} 是符号链接", busy = "该程序目录已由另一个工作台打开", moved = "{S} 在本程序运行中被移走或替换";
   const std::vector<LockCase> cases = {
+      // No workbench starts on a lock file it cannot trust; a save, which holds the folder
+      // itself whatever lies at that name, goes through, one at a time.
       {"link to a file outside", link_to("keep.txt"), {}, false,
-       {"failed " + link, "refused " + link}, {"failed " + link, "refused " + link}, {{"sys/A.dat", "aaaa"}}},
+       {"failed " + link, "saved"}, {"failed " + link, "saved"}, {{"sys/A.dat", "aaaaZZZZZZZZ"}}},
       {"dangling link", link_to("made.txt"), {}, false,
-       {"failed " + link, "refused " + link}, {"failed " + link, "refused " + link}, {{"sys/A.dat", "aaaa"}}},
+       {"failed " + link, "saved"}, {"failed " + link, "saved"}, {{"sys/A.dat", "aaaaZZZZZZZZ"}}},
       {"folder", [](const fs::path& prog, const fs::path&) { fs::create_directory(prog / "sys" / kWriterLockName); }, {},
-       false, {"failed {L} 是文件夹", "refused {L} 是文件夹"}, {"failed {L} 是文件夹", "refused {L} 是文件夹"},
-       {{"sys/A.dat", "aaaa"}}},
+       false, {"failed {L} 是文件夹", "saved"}, {"failed {L} 是文件夹", "saved"}, {{"sys/A.dat", "aaaaZZZZZZZZ"}}},
       {"read-only, as an ordinary user",
        [](const fs::path& prog, const fs::path&) {
          put(prog / "sys" / kWriterLockName, "");
@@ -108,8 +111,10 @@ TEST(WriterLock, ALockThatCannotBeTrustedLetsNoSecondWriterIn) {
       // The folder itself is locked: a deleted lock file lets no second writer in.
       {"deleted while held", {}, [](const fs::path& prog, const fs::path&) { fs::remove(prog / "sys" / kWriterLockName); },
        false, {"held", "saved", "saved"}, {"busy " + busy, "refused " + busy}, {{"sys/A.dat", "aaaaAAAACCCC"}}},
-      {"sys swapped while held", {}, swap_sys, false, {"held", "saved", "refused " + moved}, {"held", "saved"},
-       {{"sys/A.dat", "aaaaAAAABBBB"}, {"sys.old/A.dat", "aaaaAAAA"}}},
+      // The first still holds its program folder and its data folder: no second workbench starts
+      // there, nor does a save into the new sys folder go through.
+      {"sys swapped while held", {}, swap_sys, false, {"held", "saved", "refused " + moved}, {"busy " + busy, "refused " + busy},
+       {{"sys/A.dat", "aaaaAAAA"}, {"sys.old/A.dat", "aaaaAAAA"}}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const LockCase& c = cases[i];
@@ -208,8 +213,8 @@ TEST(WriterLock, ASaveRefusedForAnotherProgramSaysWhatHappenedToThisSave) {
 
 // Two programs, the first stopped at its save's moment (its journal on the disk, the library not
 // yet written) while the folder is tampered with. A lock file deleted lets no second writer in
-// (the folder itself is locked). A sys folder swapped gets the second program a folder of its
-// own; the first finishes its acknowledged save in the folder it holds, never in the new one,
+// (the folder itself is locked). A sys folder swapped lets no second program in either (the
+// first still holds the program folder and data); the first finishes its acknowledged save in the folder it holds, never in the new one,
 // and its next save is refused.
 TEST(WriterLock, ASaveStoppedAtItsMomentKeepsOneWriterWhenTheFolderIsTamperedWith) {
   for (const bool swap : {false, true}) {
@@ -227,20 +232,17 @@ TEST(WriterLock, ASaveStoppedAtItsMomentKeepsOneWriterWhenTheFolderIsTamperedWit
     } else {
       fs::remove(sys / kWriterLockName);
     }
+    // The first still holds its program folder and its data folder: the second starts no
+    // workbench there, and its save is refused, into the new sys folder too.
     LockProbe second(tp.prog.root);
     const std::string got = second.line();
-    if (swap) {
-      EXPECT_EQ(got, "held");
-      EXPECT_EQ(second.save('B'), "saved");
-    } else {
-      EXPECT_EQ(got.rfind("busy ", 0), 0u) << got;
-      const std::string tried = second.line();
-      EXPECT_EQ(tried.rfind("refused ", 0), 0u) << tried;
-    }
+    EXPECT_EQ(got.rfind("busy ", 0), 0u) << got;
+    const std::string tried = second.line();
+    EXPECT_EQ(tried.rfind("refused ", 0), 0u) << tried;
     EXPECT_EQ(first.ask("go"), "saved");
     if (swap) {
       EXPECT_EQ(content(old / "A.dat"), "aaaaAAAA");
-      EXPECT_EQ(content(sys / "A.dat"), "aaaaBBBB");
+      EXPECT_EQ(content(sys / "A.dat"), "aaaa");
       const std::string next = first.save('C');
       EXPECT_NE(next.find("被移走或替换"), std::string::npos) << next;
       EXPECT_EQ(content(old / "A.dat"), "aaaaAAAA");
@@ -351,6 +353,107 @@ TEST(WriterLock, AStartThatMeetsASaveSaysSoAtOnceAndTakesTheFolderAfterIt) {
   EXPECT_EQ(starting.save('B'), "saved");
   EXPECT_EQ(starting.finish(), 0);
   EXPECT_EQ(content(tp.prog.sys() / "A.dat"), "AAAABBBB");
+}
+
+// The hold of a folder's libraries is the folder itself: no deleted lock file switches it off.
+// A workbench on P saves while another program folder's workbench appends to P's library and
+// P's lock file is deleted again and again: every record said saved is in the library, and the
+// other program's saves are refused at once.
+TEST(WriterLock, ADeletedLockFileLetsNoOtherProgramsSaveIn) {
+  test::TempProgram p, q;
+  put(p.prog.sys() / "A.dat", "aaaa");
+  const fs::path lock_file = p.prog.sys() / kWriterLockName, library = p.prog.sys() / "A.dat",
+                 source = q.prog.root.string() + "_record";
+  put(source, "qqqq");
+  LockProbe mine(p.prog.root), theirs(q.prog.root);
+  ASSERT_EQ(mine.line(), "held");
+  ASSERT_EQ(theirs.line(), "held");
+  std::atomic<bool> done{false};
+  std::thread deleter([&] {
+    while (!done) {
+      std::error_code ec;
+      fs::remove(lock_file, ec);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::string said_mine, said_theirs;
+  std::thread other([&] {
+    for (int i = 0; i < 40; ++i) said_theirs += theirs.ask("+" + library.string() + " " + source.string()) + "\n";
+  });
+  std::string expected = "aaaa";
+  for (int i = 0; i < 40; ++i) {
+    const char letter = static_cast<char>('A' + i % 26);
+    said_mine += mine.save(letter) + "\n";
+    expected += std::string(4, letter);
+  }
+  other.join();
+  done = true;
+  deleter.join();
+  EXPECT_EQ(said_mine, [] {
+    std::string all;
+    for (int i = 0; i < 40; ++i) all += "saved\n";
+    return all;
+  }());
+  // Refused as meeting a workbench (or, caught between the moment and the apply of one of P's
+  // saves, as a library of another program folder's journal).
+  std::size_t refused = 0;
+  for (std::size_t at = 0; (at = said_theirs.find("refused ", at)) != std::string::npos; ++at) ++refused;
+  EXPECT_EQ(refused, 40u) << said_theirs;
+  EXPECT_NE(said_theirs.find(folder_busy_text(p.prog.root)), std::string::npos) << said_theirs;
+  EXPECT_EQ(content(library), expected);
+  mine.finish();
+  theirs.finish();
+  fs::remove(source);
+}
+
+// Two saves where no workbench runs, the lock file deleted while the first stands at its
+// moment: the second waits for the first (a pending journal marks the folder, and the folder
+// itself is held) and both land, in order. After a save cut at its moment and the lock file
+// deleted, another program folder's deletion lands the pending save before its own.
+TEST(WriterLock, ADeletedLockFileLetsNoSecondSaveInNorLeavesAPendingSaveBehind) {
+  test::TempProgram p, q1, q2;
+  put(p.prog.sys() / "A.dat", "aaaa");
+  const fs::path lock_file = p.prog.sys() / kWriterLockName, library = p.prog.sys() / "A.dat";
+  const fs::path s1 = q1.prog.root.string() + "_one", s2 = q2.prog.root.string() + "_two";
+  put(s1, "1111");
+  put(s2, "2222");
+  {
+    LockProbe started(p.prog.root);  // the folder marked, and its journal made, as by a start
+    ASSERT_EQ(started.line(), "held");
+  }
+  {
+    LockProbe first(q1.prog.root), second(q2.prog.root);
+    ASSERT_EQ(first.line(), "held");
+    ASSERT_EQ(second.line(), "held");
+    ASSERT_EQ(first.ask("p+" + library.string() + " " + s1.string()), "journaled");
+    fs::remove(lock_file);
+    ASSERT_TRUE(second.send("+" + library.string() + " " + s2.string()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(content(library), "aaaa");  // the second waits: nothing of it, and the first not applied yet
+    EXPECT_EQ(first.ask("go"), "appended");
+    EXPECT_EQ(second.line(), "appended");
+    EXPECT_EQ(content(library), "aaaa11112222");
+  }
+  {
+    LockProbe cut(p.prog.root);
+    ASSERT_EQ(cut.line(), "held");
+    ASSERT_EQ(cut.ask("p+" + library.string() + " " + s1.string()), "journaled");
+    cut.kill();
+  }
+  fs::remove(lock_file);
+  LockProbe other(q1.prog.root);
+  ASSERT_EQ(other.line(), "held");
+  EXPECT_EQ(other.ask("-1 " + library.string() + " 4"), "deleted");
+  EXPECT_EQ(content(library), "111122221111");
+  EXPECT_EQ(content(p.prog.sys() / kSaveJournalName), "");
+  other.finish();
+  LockProbe restarted(p.prog.root);
+  ASSERT_EQ(restarted.line(), "held");
+  restarted.finish();
+  EXPECT_EQ(content(library), "111122221111");
+  for (const std::string& name : names_in(p.prog.sys())) EXPECT_EQ(name.find("unfinished"), std::string::npos) << name;
+  fs::remove(s1);
+  fs::remove(s2);
 }
 
 }  // namespace

@@ -162,46 +162,37 @@ int try_flock(int fd, int op) {
 constexpr auto kStartWaitLimit = std::chrono::seconds(30);
 constexpr auto kSaveWaitLimit = std::chrono::seconds(10);
 
-// Whether a workbench holds the folder `dir` (a sys folder) whose program folder is open at
-// `root` (-1: unknown): a workbench alone locks its program folder and the lock file in its sys
-// folder, each exclusively, so a shared lock of either is refused while one runs. Either tells:
-// the program folder when the lock file was deleted, the lock file when the sys folder is
-// reached by another name (a bind mount). Probes share, so they never meet each other; nothing
-// is made.
-bool workbench_holds(int dir, int root) {
-  if (root >= 0 && try_flock(root, LOCK_SH) == EWOULDBLOCK) return true;
-  if (root >= 0) ::flock(root, LOCK_UN);
-  const int fd = ::openat(dir, kWriterLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  const bool held = try_flock(fd, LOCK_SH) == EWOULDBLOCK;
-  ::close(fd);
-  return held;
-}
-
-// Takes `op` of `fd` where a probe's shared lock (held for microseconds) may stand in the way:
-// EWOULDBLOCK only when it is still refused after some 20 ms.
-int flock_past_probes(int fd, int op) {
-  int e = EWOULDBLOCK;
-  for (int i = 0; i < 20 && (e = try_flock(fd, op)) == EWOULDBLOCK; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return e;
+// A workbench marks each folder it holds with a shared record lock of its open folder (an open
+// file description's, F_OFD_SETLK), which no save takes: a save or a start that finds the folder
+// held asks the kernel whether such a lock stands (F_OFD_GETLK), so it tells a workbench from a
+// save by the folder itself, by whatever path it reached it, whatever files lie in it.
+bool workbench_holds(int dir) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_len = 1;
+  return ::fcntl(dir, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 // Locks the folder `dir` exclusively: the hold of its libraries, which a workbench takes for its
-// life and every save for its whole set, whoever saves and whether or not the folder bears a
-// program folder's mark. The folder itself cannot be deleted or replaced while it is held (its
-// name moved is seen: still_held), so no file deleted in it lets a second writer in. When
-// another process holds it, a save meets a workbench (workbench_holds, through `root`) at once;
-// a workbench starting (`program`: it holds its program folder already, so none other runs) or
-// a save waits for another program's save, `waiting` called once, for a while at most
-// (`timed_out`). 0 when locked, EWOULDBLOCK when held by another, any other errno when the
-// file system cannot lock a folder (some network shares).
-int hold_folder(int dir, int root, bool program, const std::function<void()>& waiting, bool& timed_out) {
+// life (`program`, marked as above) and every save for its whole set, whoever saves and whether
+// or not the folder bears a program folder's mark. The folder itself cannot be deleted or
+// replaced while it is held (its name moved is seen: still_held), so no file deleted in it lets
+// a second writer in. When another process holds it, a workbench there is met at once; another
+// program's save is waited for, `waiting` called once, for a while at most (`timed_out`). 0 when
+// locked, EWOULDBLOCK when held by another, any other errno when the file system cannot lock a
+// folder (some network shares).
+int hold_folder(int dir, bool program, const std::function<void()>& waiting, bool& timed_out) {
   timed_out = false;
   const auto until = std::chrono::steady_clock::now() + (program ? kStartWaitLimit : kSaveWaitLimit);
   for (bool said = false;;) {
-    if (const int e = try_flock(dir, LOCK_EX); e != EWOULDBLOCK) return e;
-    if (!program && workbench_holds(dir, root)) return EWOULDBLOCK;
+    if (const int e = try_flock(dir, LOCK_EX); e != EWOULDBLOCK) {
+      struct flock mark {};
+      mark.l_type = F_RDLCK;
+      mark.l_len = 1;
+      if (e == 0 && program) ::fcntl(dir, F_OFD_SETLK, &mark);
+      return e;
+    }
+    if (workbench_holds(dir)) return EWOULDBLOCK;
     if (std::chrono::steady_clock::now() >= until) {
       timed_out = true;
       return EWOULDBLOCK;
@@ -308,18 +299,16 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
     return;
   }
   h.with_data = same_object(h.root, "sys", h.sys);
-  // A workbench marks its program folder first (workbench_holds): another workbench is met at
-  // once. Then the hold, the sys folder and the data folder beside it (a save reaching data
-  // alone by another name, a bind mount, meets it too), then the lock file: a workbench's
-  // second mark, and the only guard where the file system cannot lock a folder.
+  // The hold, the sys folder and the data folder beside it (a save reaching data alone by
+  // another name, a bind mount, meets it too); then a workbench's lock file, the only guard
+  // where the file system cannot lock a folder.
   const bool program = holder == Holder::Program;
   bool timed_out = false;
-  int taken = program ? flock_past_probes(h.root, LOCK_EX) : 0;
-  if (taken != EWOULDBLOCK) taken = hold_folder(h.sys, program ? -1 : h.root, program, waiting, timed_out);
+  int taken = hold_folder(h.sys, program, waiting, timed_out);
   h.folder_locked = taken == 0;
   if (taken == 0 && h.with_data &&
       (h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0)
-    taken = hold_folder(h.data, program ? -1 : h.root, program, waiting, timed_out);
+    taken = hold_folder(h.data, program, waiting, timed_out);
   if (taken != EWOULDBLOCK) taken = 0;
   // The lock file's name may come to give another file between the open and the lock: then the
   // lock is taken again, on what the name gives now.
@@ -329,7 +318,7 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
     if (fd < 0) {
       cause_ = unusable_text(h.sys, file_, err);
       taken = -1;
-    } else if (const int e = flock_past_probes(fd, LOCK_EX); e != 0) {
+    } else if (const int e = try_flock(fd, LOCK_EX); e != 0) {
       ::close(fd);
       taken = e == EWOULDBLOCK ? e : -1;
       if (taken < 0) cause_ = lock_text(file_) + " 不能加锁" + file_error_suffix(e);
@@ -412,13 +401,11 @@ FolderHold::FolderHold(const fs::path& folder) {
   std::error_code ec;
   const fs::path real = fs::canonical(folder, ec);
   fd_ = ec ? -1 : ::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int root = fd_ < 0 ? -1 : ::open(real.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   bool timed_out = false;
-  const int e = fd_ < 0 ? (ec ? ec.value() : errno) : hold_folder(fd_, root, false, {}, timed_out);
-  if (root >= 0) ::close(root);
+  const int e = fd_ < 0 ? (ec ? ec.value() : errno) : hold_folder(fd_, false, {}, timed_out);
   if (fd_ < 0) cause_ = path_text(folder) + " 不能打开" + file_error_suffix(e);
   else if (timed_out) cause_ = saving_elsewhere_text(" " + path_text(folder) + " ", false);
-  else if (e == EWOULDBLOCK) cause_ = folder_busy_text(real.parent_path());
+  else if (e == EWOULDBLOCK) cause_ = folder_busy_text(real.filename() == "sys" || real.filename() == "data" ? real.parent_path() : real);
 }
 
 FolderHold::~FolderHold() {

@@ -10,10 +10,11 @@
 // and keeps them open for as long as it is held; it locks (flock(2)) the sys and data folders
 // themselves exclusively, a workbench for its life and a save for its set: the hold of their
 // libraries (a set of no program folder holds its library's folder the same way: FolderHold).
-// A workbench also locks its program folder and the file sys/workbench.lock (created when
-// missing, never removed), each exclusively: the marks by which a save or a start that finds
-// a folder held tells a workbench (refused at once) from another program's save (waited for).
-// The folders are the very objects by any path (a link, a bind mount). The kernel lets them
+// A workbench also marks each folder it holds with a shared record lock of the folder itself
+// (F_OFD_SETLK), by which a save or a start that finds a folder held tells a workbench (refused
+// at once) from another program's save (waited for), and locks the file sys/workbench.lock
+// (created when missing, never removed). The folders are the very objects by any path (a
+// link, a bind mount). The kernel lets them
 // go when the holder ends, however it ends, so a lock is never left stale. Within one process
 // the lock is counted: the program's own lock and a save's are one lock.
 //
@@ -87,8 +88,8 @@ class HeldRead {
 // The hold of a folder that is no program folder's by its mark (a library the user chose
 // elsewhere, or a sys folder whose lock file was deleted): the folder itself, as a workbench and
 // every save hold theirs, locked exclusively by a save set of no program folder from its first
-// library to its end. A workbench holding it (another program folder's, found by that folder or
-// its lock file) refuses at once; another program's save is waited for, a while at most. Where
+// library to its end. A workbench holding it (another program folder's sys or data) refuses at
+// once; another program's save is waited for, a while at most. Where
 // the file system cannot lock a folder (some network shares) it is taken with no lock.
 class FolderHold {
  public:
@@ -113,7 +114,7 @@ class WriterLock {
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
   // Who holds the lock: a program for its life (a workbench at start), or a save set for one
-  // save. Both hold the folders; a workbench also takes its marks (above), so that a workbench
+  // save. Both hold the folders; a workbench also marks them (above), so that a workbench
   // starting can tell a save from another workbench: a listing of a folder nobody holds lands a
   // pending save under the lock, and a workbench started in that moment waits for it
   // (`waiting` is called once when it does) rather than end as if the folder were open. It

@@ -456,5 +456,40 @@ TEST(WriterLock, ADeletedLockFileLetsNoSecondSaveInNorLeavesAPendingSaveBehind) 
   fs::remove(s2);
 }
 
+// A program's data folder reached alone by another name (a bind mount: nothing in it marks a
+// program folder) is held by its workbench as its sys folder is: another program folder's save
+// into it is refused at once, and the workbench's own saves there go on.
+TEST(WriterLock, ADataFolderReachedAloneByAnotherNameIsHeldToo) {
+  test::TempProgram p, q;
+  put(p.prog.data() / "A.dat", "aaaa");
+  const fs::path mounted = p.prog.root.string() + "_d", source = q.prog.root.string() + "_record";
+  fs::create_directories(mounted);
+  struct Mount {
+    fs::path at;
+    ~Mount() {
+      if (!at.empty() && std::system(("umount '" + at.string() + "'").c_str()) == 0) fs::remove(at);
+    }
+  } mount;
+  LockProbe mine(p.prog.root);
+  ASSERT_EQ(mine.line(), "held");
+  if (std::system(("mount --bind '" + p.prog.data().string() + "' '" + mounted.string() + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "this system refuses to mount here";
+  }
+  mount.at = mounted;
+  put(source, "qqqq");
+  LockProbe theirs(q.prog.root);
+  ASSERT_EQ(theirs.line(), "held");
+  const auto started = std::chrono::steady_clock::now();
+  const std::string said = theirs.ask("+" + (mounted / "A.dat").string() + " " + source.string());
+  EXPECT_EQ(said.rfind("refused ", 0), 0u) << said;
+  EXPECT_NE(said.find("已由另一个工作台打开"), std::string::npos) << said;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // met, not waited for
+  EXPECT_EQ(mine.ask("+" + (p.prog.data() / "A.dat").string() + " " + source.string()), "appended");
+  EXPECT_EQ(content(p.prog.data() / "A.dat"), "aaaaqqqq");
+  theirs.finish();
+  mine.finish();
+  fs::remove(source);
+}
+
 }  // namespace
 }  // namespace wb

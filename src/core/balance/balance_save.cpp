@@ -20,6 +20,15 @@ void show_failed(MessageService& msg, const std::string& cause) {
   msg.show(std::string(kBalanceSaveFailedText) + "\n" + cause + "。", "");
 }
 
+// A library of the save that took no record: named with why its store refused (RecordStore::refusal),
+// or as one that cannot be read or written when it gave no reason.
+std::string not_written_text(const std::filesystem::path& lib, const std::string& refusal) {
+  return refusal.empty() ? path_text(lib) + " 不能读取或写入" : path_and_cause(path_text(lib), refusal);
+}
+
+// Follows a refusal that left all three libraries as they were.
+constexpr const char* kNoneSavedText = "\n平衡分析记录、井基础数据和汇总数据都未保存，原有数据保持不变。";
+
 }  // namespace
 
 BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesystem::path& lib,
@@ -49,13 +58,18 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
             {RecordStore(prog.sys() / kDlPhFileName, kDlPhRecordSize),
              balance_summary_key_match(h.Cur_Well, h.Cur_Test), kDlPhLibraryName}};
         if (const std::optional<std::string> refused = limit_refusal(rooms)) {
-          later.show(*refused + "\n平衡分析记录、井基础数据和汇总数据都未保存，原有数据保持不变。", "保存", MsgButtons::Ok,
-                   MsgIcon::Warning);
+          later.show(*refused + kNoneSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
           return StoreStatus::IoError;
         }
         // Every library of the three that is not whole records is named in one message.
         if (const std::vector<LibraryFile> damaged = damaged_libraries(rooms); !damaged.empty()) {
           later.show(damaged_libraries_text(damaged), kBadFormatTitle);
+          return StoreStatus::IoError;
+        }
+        // So are those marked read-only, before anything is asked: all named in one message that
+        // says what to do.
+        if (const std::string read_only = read_only_libraries(rooms); !read_only.empty()) {
+          later.show(read_only_library_text(read_only) + kNoneSavedText, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
           return StoreStatus::IoError;
         }
         // The record of the test as the library holds it now, the writer lock held until the commit.
@@ -85,11 +99,12 @@ BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesy
         target = found;
         if (!target && store.count(target) == StoreStatus::Ok) ++target;
         if (!target || store.write(target, out.stored.encode()) != StoreStatus::Ok) {
-          show_failed(later, path_text(lib) + " 不能读取或写入");
+          show_failed(later, not_written_text(lib, store.refusal()));
           return StoreStatus::IoError;
         }
-        if (save_balance_summary(prog, h.Cur_Well, h.Cur_Test, in.boxes, in.advice) != StoreStatus::Ok) {
-          show_failed(later, path_text(prog.sys() / kDlPhFileName) + " 不能读取或写入");
+        std::string summary_refusal;
+        if (save_balance_summary(prog, h.Cur_Well, h.Cur_Test, in.boxes, in.advice, &summary_refusal) != StoreStatus::Ok) {
+          show_failed(later, not_written_text(prog.sys() / kDlPhFileName, summary_refusal));
           return StoreStatus::IoError;
         }
         return StoreStatus::Ok;

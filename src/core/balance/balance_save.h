@@ -37,11 +37,12 @@ struct [[nodiscard]] BalanceSaveResult {
 
 // In this order, inside one save set on the program's journal: a library of the three that
 // the record limit refuses is named (nothing asked); those of the three that are not whole
-// records are named in one message (damaged_libraries_text); the library `lib` is searched
-// for the first record of the test (one that cannot be read: named);
-// a record found is overwritten only after the question "<井>井本次测试的平衡分析已有记录，
-// 要覆盖吗？" (title kWarningTitle) is answered Yes, and keeps its reserved bytes; a box
-// whose value does not fit its field is named; then the three records are written and
+// records are named in one message (damaged_libraries_text), and so are those marked read-only
+// (read_only_libraries, with what to do); the library `lib` is searched for the first record
+// of the test (one that cannot be read: named); a record found is overwritten only after the
+// question "<井>井本次测试的平衡分析已有记录，要覆盖吗？" (title kWarningTitle) is answered Yes,
+// and keeps its reserved bytes; a box whose value does not fit its field is named; then the
+// three records are written (a library that takes none named with its store's refusal) and
 // committed. Every refusal or failure has been shown in `msg` when record is 0 (a No writes
 // nothing and shows nothing more).
 BalanceSaveResult save_balance_test(const ProgramFolder& prog, const std::filesystem::path& lib,

@@ -273,7 +273,7 @@ KeyMatch balance_summary_key_match(const std::string& well, const std::string& t
 }
 
 StoreStatus save_balance_summary(const ProgramFolder& prog, const std::string& well, const std::string& test,
-                                 const ParameterBoxes& t, const std::string& advice) {
+                                 const ParameterBoxes& t, const std::string& advice, std::string* refusal) {
   RecordStore store(prog.sys() / kDlPhFileName, kDlPhRecordSize);
   std::size_t found = 0;
   StoreStatus st = store.find(balance_summary_key_match(well, test), found);
@@ -295,7 +295,9 @@ StoreStatus save_balance_summary(const ProgramFolder& prog, const std::string& w
   rec.crank_block_wt = static_cast<float>(num_val(t[kCrankBlockWt]));
   rec.crank_block_pos = static_cast<float>(num_val(t[kCrankBlockPos]));
   rec.balance_advice = advice;
-  return store.write(target, rec.encode());
+  st = store.write(target, rec.encode());
+  if (refusal) *refusal = store.refusal();
+  return st;
 }
 
 }  // namespace wb

@@ -134,8 +134,9 @@ StoreStatus delete_phfx_range(const std::filesystem::path& lib, const std::vecto
 
 // The summary record of the key in sys/DlPh.dat takes the crank counterweights of the boxes
 // and the advice, or is appended with the key and zero results. Built in a local buffer.
+// `refusal` (when given) gets why the library was not written (RecordStore::refusal).
 StoreStatus save_balance_summary(const ProgramFolder& prog, const std::string& well, const std::string& test,
-                                 const ParameterBoxes& text2, const std::string& advice);
+                                 const ParameterBoxes& text2, const std::string& advice, std::string* refusal = nullptr);
 // Whether a summary record holds the key, compared as save_balance_summary does.
 KeyMatch balance_summary_key_match(const std::string& well, const std::string& test);
 

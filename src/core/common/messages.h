@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/file_errors.h"
 #include "core/common/number_text.h"
 #include "core/common/services.h"
 
@@ -60,6 +61,11 @@ inline std::string path_and_cause(const std::string& path, const std::string& ca
 // What to do about a folder a save cannot write into (no permission, a read-only medium).
 inline constexpr const char* kFolderNotWritableAdvice =
     "请允许当前用户写入该文件夹（在它的属性或权限中设置），或把整个程序目录复制到可以写入的位置，再从那里启动本程序";
+// The file `file` ("“…”") could not be made in its folder (errno `err` of the folder's refusal),
+// with what to do.
+inline std::string folder_not_writable_text(const std::string& file, int err) {
+  return file + "所在的文件夹不能写入" + file_error_suffix(err) + "：" + kFolderNotWritableAdvice;
+}
 
 // Why a deletion of records a window listed or showed deleted nothing though the library could be
 // written: a number no longer holds the record shown there (another window's or another

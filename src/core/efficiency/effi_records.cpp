@@ -9,7 +9,6 @@
 #include "core/charts/data_type.h"
 #include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
-#include "core/storage/durable_file.h"
 #include "core/storage/kept_listing.h"
 #include "core/storage/layout_keys.h"
 #include "core/common/messages.h"
@@ -79,15 +78,6 @@ void report_store_failures(const std::vector<NotWritten>& failed, MessageService
     msg.show(library_not_written_text(what, path_and_cause(paths, failed[i].why)), kSaveTitle, MsgButtons::Ok,
              MsgIcon::Warning);
   }
-}
-
-// The libraries of a save the user marked read-only (no write bit for the owner; a missing one
-// is made), named for one message that says what to do (nothing is then written); empty when none.
-std::string read_only_libraries(const std::vector<RoomCheck>& rooms) {
-  std::string names;
-  for (const RoomCheck& r : rooms)
-    if (!owner_write_bit_or_missing(r.store.path())) names += (names.empty() ? "" : "、") + path_text(r.store.path());
-  return names;
 }
 
 // What a save of the boxes is called should it have to be set aside.

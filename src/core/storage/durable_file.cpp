@@ -290,6 +290,7 @@ bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
   while (done < n) {
     const ssize_t got = ::pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
+    if (got == 0) errno = EIO;  // the file ended first
     if (got <= 0) return false;
     done += static_cast<std::size_t>(got);
   }

@@ -118,9 +118,9 @@ std::filesystem::path folder_of(const std::filesystem::path& path);
 std::string random_hex16();
 
 // Reads (writes) exactly n bytes at `offset` of `fd`, going on after a short or interrupted
-// call; false on an error, or for a read when the file ends before them. The one pair by
-// which the program reads or writes all of a range at an offset: `ReadableFile::read_at`,
-// the batched reads, key listings and finds, the journal, recovery.
+// call; false on an error (errno says which), or for a read when the file ends before them
+// (errno EIO). The one pair by which the program reads or writes all of a range at an offset:
+// `ReadableFile::read_at`, the batched reads, key listings and finds, the journal, recovery.
 [[nodiscard]] bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n);
 [[nodiscard]] bool pwrite_all(int fd, std::uint64_t offset, const std::uint8_t* in, std::size_t n);
 

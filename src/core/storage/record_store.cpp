@@ -75,14 +75,6 @@ StoreStatus RecordStore::drop(const std::vector<bool>& gone, bool keep_file) {
   return SaveSet::current()->drop(path_, len_, gone);
 }
 
-StoreStatus RecordStore::drop_number(std::size_t r, bool keep_file) {
-  std::size_t n = 0;
-  if (const StoreStatus st = count(n); st != StoreStatus::Ok) return st;
-  std::vector<bool> gone(n, false);
-  if (r >= 1 && r <= n) gone[r - 1] = true;
-  return drop(gone, keep_file);
-}
-
 StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatus()>& body) {
   // The library's journal is looked for (its folders' names looked at) only when there is no
   // open set to join.
@@ -91,7 +83,7 @@ StoreStatus RecordStore::in_set(std::string what, const std::function<StoreStatu
   const StoreStatus st = save_through_set(journal, std::move(what), [&] {
     const StoreStatus out = body();
     // A library the set could not open (a link put in its place, say) is said by the set.
-    if (out == StoreStatus::IoError && body_refusal_.empty()) body_refusal_ = SaveSet::current()->unopened();
+    if (out == StoreStatus::IoError && body_refusal_.empty()) body_refusal_ = SaveSet::current()->unread();
     return out;
   }, &refusal_, &note_);
   // The set said nothing: the body's own reason, if it gave one.
@@ -199,16 +191,13 @@ StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std:
   return st;
 }
 
-StoreStatus RecordStore::remove(std::size_t r) {
+StoreStatus RecordStore::remove(std::size_t r, bool keep_file) {
   return deleted(in_set(records_deletion_what(path_), [&] {
-    return drop_number(r, false);
-  }));
-}
-
-StoreStatus RecordStore::remove_keeping_file(std::size_t r) {
-  return deleted(in_set(records_deletion_what(path_), [&] {
-    // Rewritten through the set like any deletion, an emptied library as a file of length 0.
-    return drop_number(r, true);
+    std::size_t n = 0;
+    if (const StoreStatus st = count(n); st != StoreStatus::Ok) return st;
+    std::vector<bool> gone(n, false);
+    if (r >= 1 && r <= n) gone[r - 1] = true;  // a number outside 1..count drops nothing
+    return drop(gone, keep_file);
   }));
 }
 

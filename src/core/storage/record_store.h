@@ -3,7 +3,7 @@
 // the caller's match function, usually after Trim_Blank_Nul.
 //
 // Every write runs inside a save set (save_set.h), entered by save_through_set on the library's
-// own journal (program_journal_of): write(), save_replace(), remove(), remove_keeping_file(),
+// own journal (program_journal_of): write(), save_replace(), remove(), remove_shown(),
 // remove_if_empty() and as_save() join the open SaveSet, or outside one open a set of their
 // own (the writer lock held, a save left unfinished applied first), the first record of a
 // library that does not exist yet included; refusal() then says why the set wrote nothing.
@@ -80,10 +80,8 @@ class RecordStore {
   // Removes record r; the records after it move down by one. `r` is the set's own (counted in
   // the set it joins); a row a window showed goes through remove_shown. An r outside 1..count
   // rewrites the library unchanged. When the last record goes, the file is removed (at the
-  // commit of the set it runs in).
-  StoreStatus remove(std::size_t r);
-  // As remove(), but an emptied library stays as a file of length 0.
-  StoreStatus remove_keeping_file(std::size_t r);
+  // commit of the set it runs in), or with `keep_file` stays as a file of length 0.
+  StoreStatus remove(std::size_t r, bool keep_file = false);
   // Removes exactly the records `shown` (in any order, each once): inside the set each number
   // must name a record that still holds what it showed (ShownRecord). When one does not (another
   // window, another program or a save left unfinished moved it since), nothing is deleted:
@@ -93,10 +91,9 @@ class RecordStore {
   // Deletes the library when it is a file of length 0 (a missing one, or one with records,
   // stays): a deletion as any other, through the set.
   StoreStatus remove_if_empty();
-  // After a write, remove(), remove_keeping_file() or remove_if_empty() that did its change: what the
-  // caller says beside "done" when not all of it is sure to be on the disk (its set's commit
-  // left the rest to the next set or start, or a folder's sync failed); empty when it is on
-  // the disk.
+  // After a write or a deletion that did its change: what the caller says beside "done" when
+  // not all of it is sure to be on the disk (its set's commit left the rest to the next set or
+  // start, or a folder's sync failed); empty when it is on the disk.
   const std::string& note() const { return note_; }
 
   // Runs `body`, the counts, look-ups and writes of one save of this library, in one set
@@ -118,9 +115,6 @@ class RecordStore {
   // record, from the first: SaveSet::drop, which reads none of them), when it may be written:
   // the last record going, the library's deletion, or with `keep_file` a file of length 0.
   StoreStatus drop(const std::vector<bool>& gone, bool keep_file);
-  // The same of record r (from 1); a number outside 1..count drops nothing (the library is
-  // rewritten unchanged).
-  StoreStatus drop_number(std::size_t r, bool keep_file);
   // Runs `body` through save_through_set on the library's own journal; refusal_ and note_ set
   // (refusal_ the body's own reason when the set gave none).
   StoreStatus in_set(std::string what, const std::function<StoreStatus()>& body);

@@ -374,7 +374,7 @@ std::string write_refusal(const HeldLibrary& library, bool in_place, const std::
   if (in_place && (library.fd < 0 || library.write_error != 0))
     return file + "不能写入" + file_error_suffix(library.fd < 0 ? ENOENT : library.write_error);
   if (!in_place && ::faccessat(library.place.dir, ".", W_OK | X_OK, 0) != 0)
-    return file + "所在的文件夹不能写入" + file_error_suffix(errno) + "：" + kFolderNotWritableAdvice;
+    return folder_not_writable_text(file, errno);
   return {};
 }
 

@@ -42,6 +42,9 @@ void drop_records(std::vector<std::uint8_t>& content, std::size_t record_length,
   content.resize(kept * record_length);
 }
 
+// Why `library` was not read: its read failed with `err` (the file ended first: EIO).
+std::string unread_text(const fs::path& library, int err) { return path_text(library) + " 未能读取" + file_error_suffix(err); }
+
 }  // namespace
 
 SaveSet::SaveSet(std::optional<fs::path> journal, std::string what)
@@ -100,10 +103,10 @@ std::string SaveSet::held_rel(const fs::path& path) const {
 
 SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   st = StoreStatus::Ok;
+  unread_.clear();
   if (File* f = find(path)) return f;
   File f;
   f.path = absolute_normal_path(path);
-  unopened_.clear();
   // A library of the set's own program folder is opened in the folder the lock holds; any
   // other by its name, for reading: the set writes it only when it lies in no program folder,
   // and then alone, its folder held before the set looks at it (as a program folder's set
@@ -127,22 +130,22 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
     if (f.held.place.dir < 0 &&
         fs::symlink_status(folders_.shown_root / "data", ec).type() != fs::file_type::not_found) {
       st = StoreStatus::IoError;
-      unopened_ = path_text(f.path) + " 所在的 data 不是文件夹（或是符号链接），不能保存";
+      unread_ = path_text(f.path) + " 所在的 data 不是文件夹（或是符号链接），不能保存";
       return nullptr;
     }
     if (f.held.place.dir >= 0 && !open_held_library(f.held)) {
       const int err = errno;
       st = StoreStatus::IoError;
       // The library is opened without following a link: one put in its place is no library.
-      unopened_ = err == ELOOP    ? path_text(f.path) + " 是符号链接，不能作为库保存：请用它指向的文件的副本替换它"
-                  : err == EISDIR ? path_text(f.path) + " 不是普通文件，不能作为库保存"
-                                  : path_text(f.path) + " 不能打开" + file_error_suffix(err);
+      unread_ = err == ELOOP    ? path_text(f.path) + " 是符号链接，不能作为库保存：请用它指向的文件的副本替换它"
+                : err == EISDIR ? path_text(f.path) + " 不是普通文件，不能作为库保存"
+                                : path_text(f.path) + " 不能打开" + file_error_suffix(err);
       return nullptr;
     }
   } else {
     f.held.fd = ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (f.held.fd < 0 && errno != ENOENT) {
-      unopened_ = path_text(f.path) + " 不能打开" + file_error_suffix(errno);
+      unread_ = path_text(f.path) + " 不能打开" + file_error_suffix(errno);
       st = StoreStatus::IoError;
       return nullptr;
     }
@@ -152,7 +155,7 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
     if (!f.identity) {
       ::close(f.held.fd);
       st = StoreStatus::IoError;
-      unopened_ = path_text(f.path) + " 不是普通文件，不能作为库保存";
+      unread_ = path_text(f.path) + " 不是普通文件，不能作为库保存";
       return nullptr;
     }
     f.base_length = f.length = f.identity->size;
@@ -195,7 +198,7 @@ StoreStatus SaveSet::read(const fs::path& path, std::uint64_t offset, std::vecto
       if (offset + done < from + size) {
         const std::uint64_t skip = offset + done - from;
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size - skip, out.size() - done));
-        if (!pread_all(f->held.fd, at + skip, out.data() + done, n)) return StoreStatus::IoError;
+        if (!pread_all(f->held.fd, at + skip, out.data() + done, n)) return read_failed(*f);
         done += n;
       }
       from += size;
@@ -209,7 +212,7 @@ StoreStatus SaveSet::read(const fs::path& path, std::uint64_t offset, std::vecto
   const std::uint64_t end = offset + out.size();
   if (offset < f->base_length &&
       !pread_all(f->held.fd, offset, out.data(), static_cast<std::size_t>(std::min(end, f->base_length) - offset)))
-    return StoreStatus::IoError;
+    return read_failed(*f);
   for (const auto& [at, bytes] : f->patches) {
     const std::uint64_t lo = std::max(at, offset), hi = std::min(at + bytes.size(), end);
     if (lo < hi)
@@ -264,7 +267,8 @@ StoreStatus SaveSet::content(const fs::path& path, std::vector<std::uint8_t>& ou
   out.clear();
   StoreStatus st;
   const File* f = library(path, st);
-  return f ? content_of(*f, out) : st;
+  if (!f) return st;
+  return content_of(*f, out) == StoreStatus::Ok ? StoreStatus::Ok : read_failed(*f);
 }
 
 StoreStatus SaveSet::keys(const fs::path& path, std::size_t record_length, std::span<const KeyField> fields,
@@ -282,7 +286,7 @@ StoreStatus SaveSet::keys(const fs::path& path, std::size_t record_length, std::
     if (f->changed && f->whole) {
       // A deletion's ranges are read for it (a find after a deletion in one set: seldom).
       std::vector<std::uint8_t> read;
-      if (f->in_ranges && (st = content_of(*f, read)) != StoreStatus::Ok) return st;
+      if (f->in_ranges && content_of(*f, read) != StoreStatus::Ok) return read_failed(*f);
       const std::vector<std::uint8_t>& content = f->in_ranges ? read : f->content;
       if (content.size() % record_length != 0) return StoreStatus::Damaged;
       keys->exists = !f->removed;
@@ -330,7 +334,7 @@ StoreStatus SaveSet::drop(const fs::path& path, std::size_t record_length, const
   if (f->changed || f->held.fd < 0) {
     // Changed within the set already (or missing): its content at hand, the records dropped there.
     std::vector<std::uint8_t> content;
-    if ((st = content_of(*f, content)) != StoreStatus::Ok) return st;
+    if (content_of(*f, content) != StoreStatus::Ok) return read_failed(*f);
     if (content.size() % record_length != 0) return StoreStatus::Damaged;
     drop_records(content, record_length, gone);
     return gather(path, std::move(content));
@@ -367,7 +371,7 @@ StoreStatus SaveSet::patch(const fs::path& path, std::uint64_t offset, const std
     f->changed = true;
     f->whole = f->held.fd < 0;  // a new file is written whole
   }
-  if ((st = read_ranges(*f)) != StoreStatus::Ok) return st;
+  if (read_ranges(*f) != StoreStatus::Ok) return read_failed(*f);
   if (f->whole) {
     if (offset > f->content.size()) return StoreStatus::IoError;
     f->removed = false;
@@ -407,6 +411,11 @@ std::string SaveSet::moved_refusal(const File& f) const {
   return replaced_during_save_text(f.path);
 }
 
+StoreStatus SaveSet::read_failed(const File& f) {
+  unread_ = unread_text(f.path, errno);
+  return StoreStatus::IoError;
+}
+
 StoreStatus SaveSet::fail(std::string cause) {
   cause_ = std::move(cause);
   return StoreStatus::IoError;
@@ -436,7 +445,7 @@ StoreStatus SaveSet::commit_one_whole(const File& f) {
     return StoreStatus::Ok;
   }
   std::vector<std::uint8_t> content;
-  if (content_of(f, content) != StoreStatus::Ok) return fail(path_text(f.path) + " 未能读取");
+  if (content_of(f, content) != StoreStatus::Ok) return fail(unread_text(f.path, errno));
   if (!write_file_atomic(f.path, content, why)) return fail(path_text(f.path) + " 未能写入" + file_error_suffix(why.value()));
   if (why) note_ = unsynced_note(path_text(f.path) + " 已写入", folder_of(f.path), why.value());
   return StoreStatus::Ok;
@@ -586,7 +595,7 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
     s.before = file_identity(f.held.fd);
     if (patches_cover(f.base_length, f.patches) || has_other_names(f.held.fd)) {
       std::vector<std::uint8_t> content;
-      if (content_of(f, content) != StoreStatus::Ok) return path_text(f.path) + " 未能读取";
+      if (content_of(f, content) != StoreStatus::Ok) return unread_text(f.path, errno);
       f.whole = true;
       f.content = std::move(content);
       f.patches.clear();
@@ -606,7 +615,7 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
     // The library as it is now, by which the recovery knows it is still the one to delete.
     e.remove = true;
     e.found_content = {f.base_length, kHashStart};
-    if (!hash_file_range(f.held.fd, 0, f.base_length, e.found_content.hash)) return path_text(f.path) + " 未能读取";
+    if (!hash_file_range(f.held.fd, 0, f.base_length, e.found_content.hash)) return unread_text(f.path, errno);
   } else if (f.whole) {
     e.new_content = {length_of(f), 0};  // its hash taken as its temporary file is written
     s.temp = folders_.at(e.temp);
@@ -618,7 +627,7 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
     for (const auto& [at, bytes] : f.patches) e.patches.push_back({at, {}, bytes.size(), 0, bytes});
     // Read from the open file, as the set opened it (not_as_gathered, below).
     if (!journal_identity(f.held.fd, e, e.identity) || !overwritten_bytes(f.held.fd, f.base_length, f.patches, s.old_bytes))
-      return path_text(f.path) + " 未能读取";
+      return unread_text(f.path, errno);
   }
   // Someone else's change since the set opened it would be overwritten: refused, nothing written.
   if (std::string why = not_as_gathered(s); !why.empty()) return why;

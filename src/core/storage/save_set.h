@@ -166,9 +166,10 @@ class SaveSet {
   // After a commit that reached its moment but could not apply all of it (the journal stays
   // and the next set or start applies it): what the user is told beside "saved". Else empty.
   const std::string& note() const { return note_; }
-  // Why the last library the set could not open was not opened (a link or a folder in its
-  // place, no permission, …), for the user; empty when every library opened.
-  const std::string& unopened() const { return unopened_; }
+  // Why the last library the set could not open or read was not (a link or a folder in its
+  // place, no permission, a read that failed: "… 未能读取（磁盘读写出错）"), for the user; empty
+  // when the last use of a library went well.
+  const std::string& unread() const { return unread_; }
   // Gathers `bytes` to be written at `offset` of `path`, at most at its (gathered) end.
   // A file that does not exist yet is gathered whole. IoError when `path` is no regular
   // file or the offset lies past the end.
@@ -227,6 +228,8 @@ class SaveSet {
   // overwrite are not as they were (someone else's change); empty while it is.
   std::string not_as_gathered(const Step& s) const;
   StoreStatus commit_one_whole(const File& f);
+  // IoError, unread() saying that `f`'s read failed (its cause in errno).
+  StoreStatus read_failed(const File& f);
   StoreStatus fail(std::string cause);
   std::optional<std::filesystem::path> journal_;  // none: a set of no program folder
   std::string what_;
@@ -239,7 +242,7 @@ class SaveSet {
   StoreStatus opened_ = StoreStatus::Ok;
   std::string cause_;
   std::string note_;
-  std::string unopened_;
+  std::string unread_;
   bool registered_ = false;
   HeldFolders folders_;  // the held folders, when the set opened
 };

@@ -48,7 +48,7 @@ JointStoreResult store_joint_test_records(const ProgramFolder& prog, TestState& 
     for (const auto& [path, length, date] : rooms) {
       if (path == dlph && !summary) continue;
       if (const LibStatus room = room_for_key(path, length, well, date); room != LibStatus::Ok)
-        return refused(path, room, room == LibStatus::IoError ? SaveSet::current()->unopened() : std::string());
+        return refused(path, room, room == LibStatus::IoError ? SaveSet::current()->unread() : std::string());
     }
     if (const SaveResult r = sgt_save_new(st, sgt); r.status != LibStatus::Ok) return refused(sgt, r.status, r.refusal);
     if (const SaveResult r = Pow_save_new(st, dnt); r.status != LibStatus::Ok) return refused(dnt, r.status, r.refusal);

@@ -78,7 +78,7 @@ class RodDesign : public QWidget {
   void LoadFromDiagnosis();             // the diagnosed well's data into the boxes (diagnosis_hand_over())
   std::vector<std::string> com2_find();  // the design dates of the well in JName_Comb
   void LoadDesignRecord();              // the design of the well and date in the boxes
-  void SaveDesignRecord();              // the boxes into the design record file
+  DesignOutcome SaveDesignRecord();     // the boxes into the design record file
   // ---- curves, inflow-performance view, printing and text tables (rod_design_outputs.cpp) ----
   void Cmd_Redraw_IPR_Click();
   void pic_show_Click();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <tuple>
 
+#include "core/design/engine/survey_file.h"
 #include "ui/design/rod_design.h"
 #include "ui/diagnosis/diagnosis_hand_over.h"
 
@@ -12,9 +13,13 @@ namespace wb::design {
 void RodDesign::SaveCom_Click() {
   // The survey is written only when edited, so a table the load step or a well choice left
   // short never replaces the stored survey.
-  // The design is saved whether or not the survey could be: each says itself what failed.
-  std::ignore = core.save_survey_if_changed();
-  SaveDesignRecord();
+  // The design is saved whether or not the survey could be; a survey file that could not be
+  // written is said after it, with what became of the design record.
+  std::string survey_unsaved;
+  std::ignore = core.save_survey_if_changed(&survey_unsaved);
+  const bool design_saved = SaveDesignRecord() == DesignOutcome::done;
+  if (!survey_unsaved.empty())
+    eng.messages().show(survey_not_saved_text(survey_unsaved, design_saved), "", MsgButtons::Ok);
   const QString well = JName_Comb->currentText();
   JNname_Add();
   JName_Comb->setEditText(well);
@@ -85,6 +90,6 @@ std::vector<std::string> RodDesign::com2_find() { return records.list_dates(); }
 // The store tells the user why a design was not loaded or saved; the boxes then stay as they
 // are and the date's survey and design go on from them.
 void RodDesign::LoadDesignRecord() { std::ignore = records.load(); }
-void RodDesign::SaveDesignRecord() { std::ignore = records.save(); }
+DesignOutcome RodDesign::SaveDesignRecord() { return records.save(); }
 
 }  // namespace wb::design

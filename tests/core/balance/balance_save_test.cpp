@@ -41,15 +41,15 @@ struct Save {
 
 TEST(BalanceSave, AllThreeRecordsOrNone) {
   Save s;
-  // A balance library marked read-only: nothing is written anywhere, and the library is named.
+  // A balance library marked read-only: nothing is written anywhere, and the library is named
+  // with what to do.
   ASSERT_TRUE(write_file_atomic(s.lib, {}));
   fs::permissions(s.lib, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   BalanceSaveResult r = s.run();
   EXPECT_EQ(r.record, 0u);
   ASSERT_EQ(s.msg.shown.size(), 1u);
-  EXPECT_EQ(s.msg.shown[0].text.rfind(std::string(kBalanceSaveFailedText) + "\n", 0), 0u);
-  EXPECT_NE(s.msg.shown[0].text.find("phfx.dat"), std::string::npos) << s.msg.shown[0].text;
+  EXPECT_EQ(s.msg.shown[0].text.rfind(read_only_library_text(path_text(s.lib)), 0), 0u) << s.msg.shown[0].text;
   EXPECT_FALSE(fs::exists(s.base));
   EXPECT_FALSE(fs::exists(s.sum));
 

@@ -20,7 +20,7 @@ struct RecordingSteps : design::DesignSteps {
   }
   void Get_JXdat() override { calls.push_back("Get_JXdat"); }
   void CalcTrajectory() override { calls.push_back("CalcTrajectory"); }
-  design::DesignOutcome save_jx() override {
+  design::DesignOutcome save_jx(std::string*) override {
     calls.push_back("save_jx");
     return save_result;
   }

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/common/gbk.h"
+#include "core/common/messages.h"
 #include "core/common/trim.h"
 #include "core/design/engine/survey_file.h"
 #include "design_fixture.h"
+#include "../storage/sync_recorder.h"
 
 namespace wb::design::test {
 namespace {
@@ -260,16 +263,37 @@ TEST_F(SurveyFileTest, UnsafeOrEmptyWellNamesTouchNothingOutsideData) {
   EXPECT_EQ(msgs.texts[0], "请在井号栏中输入井号!");
 }
 
-TEST_F(SurveyFileTest, AFileThatCannotBeReplacedIsReported) {
-  fs::create_directories(jx() / "inside");  // a folder where the survey file would go
-  eng.st.JName_Comb = "W1";
-  survey({{"500", "0", "0"}, {"1000", "0", "0"}});
-  eng.st.jx_changed = 1;
-  EXPECT_FALSE(went_through(eng.save_jx()));
-  EXPECT_EQ(eng.st.jx_changed, 1);
-  ASSERT_EQ(msgs.texts.size(), 1u);
-  EXPECT_EQ(msgs.texts[0], "井斜数据文件写入失败，数据未保存！");
-  EXPECT_TRUE(fs::is_directory(jx() / "inside"));
+// A survey file that cannot be written is said by its name with why: a folder that takes its
+// name, or a data folder the program cannot make a file in, then with what to do. Nothing is
+// written and the table stays edited.
+TEST_F(SurveyFileTest, AFileThatCannotBeWrittenIsSaidByNameWithItsCause) {
+  const std::string data = fs::canonical(tmp.prog.data()).string();
+  for (const bool folder_at_name : {true, false}) {
+    SCOPED_TRACE(folder_at_name ? "a folder at the survey's name" : "a data folder that cannot be written");
+    msgs.texts.clear();
+    if (folder_at_name) fs::create_directories(jx() / "inside");
+    // Root may write into any folder: the data folder's refusal is made here.
+    std::optional<wb::test::FailWriteOpens> refused;
+    if (!folder_at_name) refused.emplace([&](const std::string& path) { return path.rfind(data + "/", 0) == 0; }, EACCES);
+    eng.st.JName_Comb = "W1";
+    survey({{"500", "0", "0"}, {"1000", "0", "0"}});
+    eng.st.jx_changed = 1;
+    EXPECT_FALSE(went_through(eng.save_jx()));
+    refused.reset();
+    EXPECT_EQ(eng.st.jx_changed, 1);
+    ASSERT_EQ(msgs.texts.size(), 1u);
+    const std::string& said = msgs.texts[0];
+    EXPECT_EQ(said.rfind("井斜数据未保存：“" + path_text(jx()) + "”", 0), 0u) << said;
+    if (folder_at_name) {
+      EXPECT_NE(said.find("”未能写入（"), std::string::npos) << said;
+      EXPECT_TRUE(fs::is_directory(jx() / "inside"));
+      fs::remove_all(jx());
+    } else {
+      EXPECT_NE(said.find(std::string("”所在的文件夹不能写入（没有权限）：") + kFolderNotWritableAdvice), std::string::npos)
+          << said;
+      EXPECT_FALSE(fs::exists(jx()));
+    }
+  }
 }
 
 // A survey file that is there but cannot be read is told, not taken for a well without a

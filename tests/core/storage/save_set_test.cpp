@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/common/messages.h"
 #include "core/common/paths.h"
 #include "core/storage/key_match.h"
 #include "core/storage/kept_keys.h"
+#include "core/storage/record_browser.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "core/storage/save_recovery.h"
@@ -743,6 +745,46 @@ TEST_F(SaveSetTest, ADeletionSaysWhetherTheLibraryCouldNotBeReadOrItsFolderWritt
     EXPECT_EQ(read(a_), "aaaabbbbcccc");
     EXPECT_FALSE(save_pending(jnl_));
     EXPECT_EQ(files(root_ / "sys"), (std::vector<std::string>{"A.dat", kWriterLockName}));  // no new file left
+  }
+}
+
+// The same of a deletion's first reads, inside its set before anything is gathered: the × of a
+// record box looks at the record shown, and the deletion checks it again once the question is
+// answered. A read that fails at either is said with its cause, in the words of a read that
+// fails in the commit, and nothing is deleted.
+TEST_F(SaveSetTest, ADeletionsFirstReadsThatFailSayTheirCause) {
+  struct Messages : MessageService {
+    std::function<void()> on_question;
+    std::vector<std::string> said;
+    MsgAnswer show(const std::string& text, const std::string&, MsgButtons buttons, MsgIcon) override {
+      if (buttons == MsgButtons::Ok) {
+        said.push_back(text);
+        return MsgAnswer::Ok;
+      }
+      on_question();
+      return MsgAnswer::Yes;
+    }
+  };
+  for (const bool at_the_look : {true, false}) {
+    SCOPED_TRACE(at_the_look ? "the look at the record shown" : "the deletion's check after the question");
+    ASSERT_TRUE(write_file_atomic(a_, text("aaaabbbbcccc")));
+    const std::string library = fs::canonical(a_).string();
+    RecordStore store(a_, 4);
+    BoxRecord shown;
+    ASSERT_EQ(read_box_record(store, 2, shown), StoreStatus::Ok);
+    bool failing = at_the_look;
+    const test::FailReads reads([&](int fd) { return failing && test::fd_path(fd) == library; }, EIO);
+    Messages msg;
+    msg.on_question = [&] { failing = true; };
+    const ShownDeletion d = delete_shown_record(store, shown, DeleteRule{}, KeyField{0, 2}, KeyField{2, 2}, msg);
+    failing = false;
+    EXPECT_FALSE(d.deleted);
+    const std::string cause = path_text(a_) + " 未能读取（磁盘读写出错）";
+    EXPECT_EQ(store.refusal(), cause);
+    ASSERT_EQ(msg.said.size(), 1u);
+    EXPECT_EQ(msg.said[0], records_not_deleted_text(path_text(a_), cause));
+    EXPECT_EQ(read(a_), "aaaabbbbcccc");
+    EXPECT_FALSE(save_pending(jnl_));
   }
 }
 

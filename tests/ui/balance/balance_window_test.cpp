@@ -427,6 +427,44 @@ TEST(BalanceWindow, AFailedSaveIsReportedAndKeepsTheButton) {
   EXPECT_FALSE(fs::exists(f.prog.sys() / "wellbase.dat"));
 }
 
+// "保存" again into libraries the user marked read-only: one message names each of them once,
+// says why and what to do and that none of the three was saved, before the overwrite question
+// is asked; no library changes and the button stays for another try.
+TEST(BalanceWindow, ReadOnlyLibrariesAreNamedWithWhatToDoBeforeAnythingIsAsked) {
+  const std::vector<std::vector<const char*>> cases = {{kPhfxFileName}, {kDlPhFileName}, {kPhfxFileName, kDlPhFileName}};
+  for (const auto& read_only : cases) {
+    SCOPED_TRACE(read_only.back() + std::string(" of ") + std::to_string(read_only.size()));
+    Fixture f;
+    BalanceAnalysis* w = f.open();
+    fill_crank(*w);
+    w->Run_PH_Analysis(0);
+    w->Cmd_Save_Click();  // the test's records in all three libraries: a second save would ask first
+    const fs::path libs[] = {f.prog.sys() / kPhfxFileName, f.prog.sys() / kDlPhFileName, f.prog.sys() / kWellBaseFileName};
+    std::vector<std::string> before;
+    for (const fs::path& p : libs) before.push_back(read_file(p));
+    for (const char* name : read_only) fs::permissions(f.prog.sys() / name, fs::perms::owner_write, fs::perm_options::remove);
+
+    w->Text2[1]->setText("13");
+    w->Run_PH_Analysis(0);
+    f.fakes.messages.shown.clear();
+    f.fakes.messages.answers = {MsgAnswer::Yes};
+    w->Cmd_Save_Click();
+    for (const char* name : read_only) fs::permissions(f.prog.sys() / name, fs::perms::owner_write, fs::perm_options::add);
+
+    ASSERT_EQ(f.fakes.messages.shown.size(), 1u);
+    const std::string said = f.fakes.messages.shown[0].text;
+    for (const char* name : read_only) {
+      const std::string path = path_text(f.prog.sys() / name);
+      EXPECT_NE(said.find(path), std::string::npos) << said;
+      EXPECT_EQ(said.find(path), said.rfind(path)) << said;
+    }
+    EXPECT_NE(said.find(std::string("是只读文件：") + kReadOnlyAdvice), std::string::npos) << said;
+    EXPECT_NE(said.find("平衡分析记录、井基础数据和汇总数据都未保存"), std::string::npos) << said;
+    for (std::size_t i = 0; i < std::size(libs); ++i) EXPECT_EQ(read_file(libs[i]), before[i]) << libs[i].filename();
+    EXPECT_TRUE(w->Cmd_Save->isEnabled());
+  }
+}
+
 // "保存" when one of its three libraries holds the record limit: the library is named with
 // the limit, none of the three is written and the button stays for another try.
 TEST(BalanceWindow, AFullLibraryIsNamedAndNoneIsWritten) {

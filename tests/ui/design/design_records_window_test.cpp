@@ -121,6 +121,36 @@ TEST_F(DesignRecordsWindowTest, ASaveTheJournalCouldNotSyncSaysSo) {
   EXPECT_EQ(records(), 1u);
 }
 
+// "保存" with an edited survey and a data folder the program cannot write into: the design
+// record (in sys) is saved, and one message after the design's own says so and that the survey
+// was not: its file, why and what to do. The table stays edited.
+TEST_F(DesignRecordsWindowTest, ASurveyTheDataFolderRefusesIsSaidBesideTheSavedDesign) {
+  w->set_steps(w->engine_steps);
+  const ProgramFolder prog{tmp.path()};
+  w->st.jx_path.clear();
+  w->st.Grid1.set_rows(3);
+  w->st.Grid1.set_text(1, 1, "500");
+  w->st.Grid1.set_text(2, 1, "1000");
+  w->st.jx_changed = 1;
+  const std::string data = std::filesystem::canonical(prog.data()).string();
+  {
+    // Root may write into any folder: the data folder's refusal is made here.
+    const wb::test::FailWriteOpens refused([&](const std::string& path) { return path.rfind(data + "/", 0) == 0; },
+                                           EACCES);
+    w->SaveCom->click();
+  }
+  EXPECT_EQ(records(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(prog.data() / "A1.jx"));
+  EXPECT_EQ(w->st.jx_changed, 1);
+  ASSERT_EQ(fakes.messages.shown.size(), 2u);  // the date was cut, then the survey
+  const std::string said = fakes.messages.shown[1].text;
+  EXPECT_EQ(said.rfind("设计记录已保存，", 0), 0u) << said;
+  EXPECT_NE(said.find("井斜数据未保存"), std::string::npos) << said;
+  EXPECT_NE(said.find("“" + path_text(prog.data() / "A1.jx") + "”所在的文件夹不能写入（没有权限）"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find(kFolderNotWritableAdvice), std::string::npos) << said;
+}
+
 TEST_F(DesignRecordsWindowTest, ChosenDateRestoresEveryBoxAndTheCentralizers) {
   // A distinct value in every stored box, then a save under a date of its own.
   std::map<const BoxField*, std::string> typed;

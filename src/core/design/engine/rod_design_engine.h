@@ -48,8 +48,10 @@ class RodDesignEngine {
   // well in the box, after a question when that file exists (it would be replaced). A table
   // of fewer than two rows is not written (said). `refused` for that, a blank, unusable or
   // too long well name and a replacement declined; `failed` when the file could not be
-  // written (the stored survey is then as it was and the table stays edited).
-  DesignOutcome save_jx();
+  // written (the stored survey is then as it was and the table stays edited): said as
+  // survey_not_saved_text, or with `unsaved` given, its cause (survey_file_not_written) put
+  // there for the caller to say.
+  DesignOutcome save_jx(std::string* unsaved = nullptr);
   // Reads the survey file of the well in JName_Comb into Grid1, each cell trimmed of the
   // field's blanks: `done`; `nothing` (an empty table) when the name is blank or unusable,
   // or there is no survey; `failed` (an empty table, and a message) when the file is there

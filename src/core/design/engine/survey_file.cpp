@@ -1,6 +1,7 @@
 #include "core/design/engine/survey_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <span>
 
@@ -20,6 +21,16 @@ constexpr std::array<const char*, 6> kJxTitles = {"测点深度", "井斜", "方
 
 std::string survey_replace_question(const std::string& well) {
   return "井号“" + well + "”已有井斜数据文件，当前表中的井斜数据不是从该文件读出的，保存将替换其中原有的井斜数据。确实要替换吗?";
+}
+
+std::string survey_file_not_written(const std::string& path, int err) {
+  const std::string file = "“" + path + "”";
+  if (err == EACCES || err == EPERM || err == EROFS) return folder_not_writable_text(file, err);
+  return file + "未能写入" + file_error_suffix(err);
+}
+
+std::string survey_not_saved_text(const std::string& why, bool design_saved) {
+  return std::string(design_saved ? "设计记录已保存，但井斜数据未保存：" : "井斜数据未保存：") + why + "。";
 }
 
 std::vector<std::uint8_t> encode_jx_record(const JxRecord& rec) {
@@ -130,7 +141,7 @@ std::string RodDesignEngine::survey_path() const {
   return path_text(folder_.data() / u8path(name + std::string(kJxSuffix)));
 }
 
-DesignOutcome RodDesignEngine::save_jx() {
+DesignOutcome RodDesignEngine::save_jx(std::string* unsaved) {
   auto& g = st.Grid1;
   // Stations are the rows holding something: the grid keeps an empty entry row below the
   // last station once Enter has taken it, and that row is no station.
@@ -174,8 +185,10 @@ DesignOutcome RodDesignEngine::save_jx() {
   }
   g.row = g.rows() - 1;
   g.col = 6;
-  if (!write_file_atomic(u8path(path), encode_jx_file(rows))) {
-    say("井斜数据文件写入失败，数据未保存！");
+  if (std::error_code why; !write_file_atomic(u8path(path), encode_jx_file(rows), why)) {
+    const std::string failed = survey_file_not_written(path, why.value());
+    if (unsaved) *unsaved = failed;
+    else say(survey_not_saved_text(failed));
     return DesignOutcome::failed;
   }
   st.jx_path = path;

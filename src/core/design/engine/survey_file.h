@@ -24,6 +24,13 @@ inline constexpr std::string_view kJxSuffix = ".jx";
 inline constexpr const char* kSurveyTooShortText = "井斜数据不足两行，未保存！请至少输入两行井斜数据后再保存。";
 // The question before a table read for no well replaces the stored survey of `well`.
 std::string survey_replace_question(const std::string& well);
+// Why the survey file `path` was not written (errno `err` of its write): a folder the program
+// cannot make a file in (no permission, a read-only medium) is said with what to do
+// (folder_not_writable_text), any other cause after the file's name.
+std::string survey_file_not_written(const std::string& path, int err);
+// The survey not saved for `why` (survey_file_not_written); `design_saved`: the same "保存"
+// saved the design record, which is said first.
+std::string survey_not_saved_text(const std::string& why, bool design_saved = false);
 
 struct JxRecord {
   std::array<std::string, 6> cols;  // UTF-8, padded as stored

@@ -21,7 +21,7 @@ void EngineSteps::DesignForMutual(int Mutual_Index) { eng_.DesignForMutual(Mutua
 // commands handle as a well without a survey.
 void EngineSteps::Get_JXdat() { std::ignore = eng_.Get_JXdat(); }
 void EngineSteps::CalcTrajectory() { eng_.CalcTrajectory(); }
-DesignOutcome EngineSteps::save_jx() { return eng_.save_jx(); }
+DesignOutcome EngineSteps::save_jx(std::string* unsaved) { return eng_.save_jx(unsaved); }
 void EngineSteps::SetupGrids() { eng_.SetupGrids(); }
 void EngineSteps::DesignCom_Click() { eng_.DesignCom_Click(); }
 
@@ -32,7 +32,7 @@ DesignOutcome DesignWindowCore::offer_survey_save() {
     st_.jx_changed = 0;
     return DesignOutcome::nothing;
   }
-  return steps_->save_jx();
+  return steps_->save_jx(nullptr);
 }
 
 DesignOutcome DesignWindowCore::reset_grids() {
@@ -136,9 +136,9 @@ bool DesignWindowCore::CyjType_Comb_KeyPress(int key_ascii) {
 // Closing asks about an edited survey as every other command that leaves it does.
 DesignOutcome DesignWindowCore::Form_Unload() { return offer_survey_save(); }
 
-DesignOutcome DesignWindowCore::save_survey_if_changed() {
+DesignOutcome DesignWindowCore::save_survey_if_changed(std::string* unsaved) {
   if (st_.jx_changed == 0) return DesignOutcome::nothing;
-  return steps_->save_jx();
+  return steps_->save_jx(unsaved);
 }
 
 std::vector<std::string> DesignWindowCore::load_model_list() const { return Get_Cyj_Mode_to_comb_cyjmode(folder_); }

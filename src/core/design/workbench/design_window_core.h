@@ -25,7 +25,7 @@ class DesignSteps {
   virtual void DesignForMutual(int Mutual_Index) = 0;
   virtual void Get_JXdat() = 0;
   virtual void CalcTrajectory() = 0;
-  virtual DesignOutcome save_jx() = 0;
+  virtual DesignOutcome save_jx(std::string* unsaved) = 0;  // RodDesignEngine::save_jx
   virtual void SetupGrids() = 0;
   // "重新设计": survey, well path, automatic design, efficiency design.
   virtual void DesignCom_Click() = 0;
@@ -38,7 +38,7 @@ class EngineSteps : public DesignSteps {
   void DesignForMutual(int Mutual_Index) override;
   void Get_JXdat() override;
   void CalcTrajectory() override;
-  DesignOutcome save_jx() override;
+  DesignOutcome save_jx(std::string* unsaved) override;
   void SetupGrids() override;
   void DesignCom_Click() override;
 
@@ -128,8 +128,10 @@ class DesignWindowCore {
   // The unload question. The window closes after No or a save that went through; it stays
   // open with the edits when the wanted save did not happen (`refused` or `failed`).
   DesignOutcome Form_Unload();
-  // The survey part of "保存": written only when edited since it was read or saved.
-  DesignOutcome save_survey_if_changed();
+  // The survey part of "保存": written only when edited since it was read or saved. A file that
+  // could not be written is said, or with `unsaved` given, its cause put there (save_jx) for
+  // "保存" to say beside what became of the design record.
+  DesignOutcome save_survey_if_changed(std::string* unsaved = nullptr);
 
   // The model lists of the catalogue: every model line in the load step, each name once when
   // the list is opened.

@@ -116,7 +116,7 @@ SaveSet::File* SaveSet::library(const fs::path& path, StoreStatus& st) {
   if (f.held.rel.empty() && !f.own_journal && held_folder_.empty()) {
     if (!hold_.emplace(folder_of(f.path)).held()) {
       st = StoreStatus::IoError;
-      unopened_ = hold_->cause();
+      unread_ = hold_->cause();
       hold_.reset();
       return nullptr;
     }

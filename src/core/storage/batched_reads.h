@@ -6,7 +6,6 @@
 // each).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
@@ -17,7 +16,6 @@ namespace wb {
 
 ReadableFile::ReadableFile(const std::filesystem::path& path, std::uint64_t max_size, FollowLinks follow)
     : path_(path) {
-  // A library of a folder this program holds is read in the held folder (writer_lock.h).
   const HeldRead at(path);
   open(at.dir(), at.name(), max_size, follow);
 }

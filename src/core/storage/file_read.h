@@ -7,8 +7,6 @@
 // - Its size is read once, from fstat, before anything is read; a reader that expects at most so
 //   many bytes says so and a larger file is refused with its size. No read goes past that size,
 //   so a file that grows while it is read is read as it was.
-// `ReadableFile::refusal_text` names the file and why it was not read, for the message a window
-// shows.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +60,7 @@ class ReadableFile {
   // "文件“…”不是普通文件（管道、设备、套接字或文件夹），不能读取。" and the like; empty when the
   // file was opened.
   std::string refusal_text() const;
-  // The cause alone, for a message that names the file itself: "不是普通文件（管道、设备、
-  // 套接字或文件夹）" and the like (read_fault_cause).
+  // The cause alone (read_fault_cause), for a message that names the file itself.
   std::string refusal_cause() const;
 
  private:

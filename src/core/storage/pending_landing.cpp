@@ -28,15 +28,16 @@ Unlanded& unlanded() {
   return u;
 }
 
-void note_unlanded(const std::filesystem::path& journal, const std::filesystem::path& library, const std::string& cause) {
+// Keeps `note` as what is to be said of `journal` as it stands now; `once`: nothing when that was
+// said already of it as it stands.
+void note_of(const std::filesystem::path& journal, const std::string& note, bool once) {
   const std::optional<FileIdentity> now = file_identity(journal);
   Unlanded& u = unlanded();
   const std::lock_guard<std::mutex> hold(u.lock);
-  if (u.journal == journal && u.said_of == now) return;  // said already of this journal as it stands
+  if (once && u.journal == journal && u.said_of == now) return;
   u.journal = journal;
   u.said_of = now;
-  u.note = path_text(library) + " 是按上次中断的保存之前的样子列出的：这次保存未能完成。\n原因：" + cause +
-           "。\n排除原因后再次列出或保存，它将完成。";
+  u.note = note;
 }
 
 }  // namespace
@@ -53,28 +54,21 @@ std::string land_pending_save(const std::filesystem::path& library) {
                                  &refusal);
   landing = false;
   if (!refusal.empty() && refusal != folder_busy_text(program_folder_of(*journal)))
-    note_unlanded(*journal, library, refusal);
+    note_of(*journal,
+            path_text(library) + " 是按上次中断的保存之前的样子列出的：这次保存未能完成。\n原因：" + refusal +
+                "。\n排除原因后再次列出或保存，它将完成。",
+            true);
   return refusal;
 }
 
-std::string take_unlanded_note() {
-  Unlanded& u = unlanded();
-  const std::lock_guard<std::mutex> hold(u.lock);
-  return std::exchange(u.note, {});
-}
-
-void journal_state_said(const std::filesystem::path& journal) {
-  const std::optional<FileIdentity> now = file_identity(journal);
-  Unlanded& u = unlanded();
-  const std::lock_guard<std::mutex> hold(u.lock);
-  u.journal = journal;
-  u.said_of = now;
-  u.note.clear();
-}
+void journal_state_said(const std::filesystem::path& journal) { note_of(journal, {}, false); }
 
 void say_unlanded_note(MessageService& msg) {
-  if (const std::string note = take_unlanded_note(); !note.empty())
-    msg.show(note, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
+  Unlanded& u = unlanded();
+  std::unique_lock<std::mutex> hold(u.lock);
+  const std::string note = std::exchange(u.note, {});  // taken once
+  hold.unlock();
+  if (!note.empty()) msg.show(note, kSaveTitle, MsgButtons::Ok, MsgIcon::Warning);
 }
 
 }  // namespace wb

@@ -22,11 +22,8 @@ std::string land_pending_save(const std::filesystem::path& library);
 
 // A pending save that could not land (its journal cannot be applied now: a read-only medium, a
 // journal of a newer build) leaves the library listed without it: the window that listed says
-// so, once for that journal as it stands. The text to show (title kSaveTitle), taken once;
-// empty when there is nothing new to say. A folder another workbench holds is not said: that
-// workbench lands its own save.
-std::string take_unlanded_note();
-// Shows take_unlanded_note() when there is one: what a window calls after it listed.
+// so (title kSaveTitle), once for that journal as it stands, by calling this after it listed.
+// A folder another workbench holds is not said: that workbench lands its own save.
 void say_unlanded_note(MessageService& msg);
 // The journal `journal` as it stands now was just told of beside "saved" (a save whose journal
 // could not be synced or applied: SaveSet::note): a listing right after that cannot land it says

@@ -1,6 +1,5 @@
 #include "core/storage/record_limit.h"
 
-#include <system_error>
 #include <tuple>
 
 #include "core/common/paths.h"
@@ -32,18 +31,14 @@ LimitedStatus room_for_record(const RecordStore& store, const KeyMatch& match) {
   return found ? LimitedStatus::Ok : LimitedStatus::Full;
 }
 
-std::string limit_refusal_text(LimitedStatus s, const RecordStore& store, std::string_view library) {
-  if (s == LimitedStatus::Full) return library_full_text(library);
-  if (s != LimitedStatus::OverLimit) return {};
-  std::size_t n = 0;
-  std::ignore = store.count(n);  // a count that fails leaves 0; the file is named all the same
-  return over_limit_text(store.path(), n);
-}
-
 std::optional<std::string> limit_refusal(const std::vector<RoomCheck>& checks) {
   for (const RoomCheck& c : checks) {
     const LimitedStatus s = room_for_record(c.store, c.match);
-    if (s == LimitedStatus::Full || s == LimitedStatus::OverLimit) return limit_refusal_text(s, c.store, c.library);
+    if (s == LimitedStatus::Full) return library_full_text(c.library);
+    if (s != LimitedStatus::OverLimit) continue;
+    std::size_t n = 0;
+    std::ignore = c.store.count(n);  // a count that fails leaves 0; the file is named all the same
+    return over_limit_text(c.store.path(), n);
   }
   return std::nullopt;
 }

@@ -53,11 +53,8 @@ inline LimitedStatus limited(StoreStatus s) {
 // is replaced) or the library is below the limit, Full for a new key in a full library,
 // OverLimit for a file of more records than the limit, the store's own failures as they
 // are. Only a full library is searched. A save of several libraries asks this of each
-// before it writes any.
+// before it writes any (limit_refusal).
 LimitedStatus room_for_record(const RecordStore& store, const KeyMatch& match);
-// What the user is told of a refusal by the limit: library_full_text(library) for Full,
-// over_limit_text naming the file for OverLimit; empty for any other status.
-std::string limit_refusal_text(LimitedStatus s, const RecordStore& store, std::string_view library);
 
 // One library of a save, the key its record goes under and the library's name for the user.
 struct RoomCheck {
@@ -65,8 +62,9 @@ struct RoomCheck {
   KeyMatch match;
   std::string library;
 };
-// The message of the first library the limit refuses (Full or OverLimit); no value when
-// each has room. A library that cannot be read passes here: the save meets it and says so.
+// The message of the first library the limit refuses: library_full_text(library) for Full,
+// over_limit_text naming the file for OverLimit; no value when each has room. A library that
+// cannot be read passes here: the save meets it and says so.
 std::optional<std::string> limit_refusal(const std::vector<RoomCheck>& checks);
 // The libraries of a save that are not whole records, in the order of `checks`: all of them
 // go into the save's one damaged_libraries_text.

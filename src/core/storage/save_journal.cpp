@@ -67,12 +67,7 @@ bool is_set_temp(const std::string& name) {
                      [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
-bool ends_with_dat(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".dat";
-}
+bool ends_with_dat(const std::string& name) { return wildcard_match("*.dat", name); }
 
 std::string target_refusal(const std::string& target) {
   std::string tf, tn;
@@ -226,10 +221,6 @@ std::string patches_refusal(const SaveJournal::Entry& e) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
 // Reads the entries of a journal (`v1`, `v2`: the older formats; `redo`: today's) until `r` stops.
 void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, std::vector<SaveJournal::Entry>& out) {
   const std::uint64_t n = r.u64();
@@ -336,8 +327,6 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
     return out;
   }
   out.readable = true;
-  // Every name must be one a save set writes, each target and temporary file once, and every
-  // patch one a save can have written.
   for (std::size_t i = 0; i < out.entries.size(); ++i) {
     const auto& e = out.entries[i];
     out.cause = e.in_place || e.remove ? target_refusal(e.target) : name_refusal(e.target, e.temp);
@@ -458,10 +447,9 @@ bool write_journal(int dir, const fs::path& journal, const std::vector<std::uint
   if (::fdatasync(fd) == 0) return answer(true);
   cause = std::error_code(errno, std::generic_category());
   if (emptied()) return answer(false);
-  // The whole journal may be on the disk and be applied at the next start: the save is not
-  // said to have failed. The file holds it whole again, so that this run applies the same
-  // save as a start would; should even that write fail, the journal this run holds is torn
-  // and never applied (only a disk failing at each of the four steps leaves it to the disk).
+  // The file holds the journal whole again, so that this run applies the same save as a start
+  // would; should even that write fail, the journal this run holds is torn and never applied
+  // (only a disk failing at each of the four steps leaves it to the disk).
   struct stat now {};
   const bool whole = ::fstat(fd, &now) == 0 && static_cast<std::uint64_t>(now.st_size) == content.size();
   return answer(whole || pwrite_all(fd, 0, content.data(), content.size()));

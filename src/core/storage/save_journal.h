@@ -7,27 +7,17 @@
 // bytes, every file it rewrites whole through a ".wbsave-" file beside it (already on the disk
 // when the journal is), and every library it deletes. The journal on the disk whole is the
 // save's moment: from then on a recovery writes everything it names, whatever a kill or a
-// power cut left in the ranges it writes, so it never needs to judge those bytes. Whether a
-// journal belongs to the libraries it names is judged only by what the save did not write:
-// the lengths, the offsets and the bytes around its records (the identity), a temporary file
-// synced before the journal was written, the whole content of a library to be deleted.
+// power cut left in the ranges it writes, so it never needs to judge those bytes (whether a
+// journal belongs to its libraries: save_recovery.h).
 //
 // The journal trusts none of its names. They are relative to the program folder (the folder
 // above sys), so a folder moved or copied with a save pending finishes its own save. A set
-// writes only libraries ("*.dat") directly in sys or data; a journal naming anything else (an
-// absolute name, "..", another folder, a temporary file of another name or folder, one file
-// twice), or a sys or data folder, library or temporary file that is a symbolic link, is
-// refused whole before any file is touched, as is one whose patches overlap, leave a hole, or
-// do not add up to the lengths it gives. Format: the magic, the state letter, the description,
-// the count, the entries, then the FNV-1a hash of everything before it; numbers 8 bytes low
-// first, texts and byte strings a length then the bytes (names UTF-8). Journals of earlier
-// versions, written by earlier builds, are still read and finished: "WBSAVE3\n" (an undo
-// journal: records in place with their old bytes, state P or C), "WBSAVE2\n" (whole files
-// only, no kind) and "WBSAVE1\n" (no description, absolute names: a name in this program
-// folder counts as its relative name, any other is refused).
+// writes only libraries ("*.dat") directly in sys or data; a journal naming anything else, or a
+// link, or whose patches do not add up, is refused whole before any file is touched (every
+// check: docs/save-journal.md, §5). Journals of earlier builds ("WBSAVE3\n", an undo journal,
+// "WBSAVE2\n" and "WBSAVE1\n") are still read and finished.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -77,11 +67,9 @@ struct SaveJournal {
   };
   bool readable = false, sound = false;
   // Does not read back whole: shorter than any journal, or its last 8 bytes are not the hash
-  // of the rest. What a power cut during the journal's own write leaves (any of its blocks
-  // missing, its magic included); its save had written nothing yet, as every save has its
-  // journal on the disk before it writes a library. A journal that reads back whole but is
-  // not readable (another magic, a state or entry kind not ours, a field running past the
-  // hash or bytes left over before it) is not torn: it is not ours.
+  // of the rest. What a power cut during the journal's own write leaves; its save had written
+  // nothing yet, as every save has its journal on the disk before it writes a library. One
+  // that reads back whole but is not readable (read_save_journal) is not torn: it is not ours.
   bool torn = false;
   // Torn, and the beginning of a journal whose writing a kill cut short (see cut_short() in
   // the .cpp): its save had written nothing yet.
@@ -98,8 +86,7 @@ struct SaveJournal {
   std::string cause;
 };
 SaveJournal read_save_journal(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& program_folder);
-// The bytes of a journal as a save writes them: a redo journal ("WBSAVE4", state C). The earlier
-// formats are only read.
+// The bytes of a journal as a save writes them: a redo journal ("WBSAVE4", state C).
 std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std::vector<SaveJournal::Entry>& entries);
 
 // ---- for the save set and its recovery ----
@@ -135,12 +122,10 @@ std::string target_refusal(const std::string& target);
 // target's folder.
 std::string name_refusal(const std::string& target, const std::string& temp);
 // The sys and data folders of a program folder as a save and its recovery act in them: the
-// descriptors by which the writer lock holds them open (WriterLock::held_fd, the lock's own),
-// so that a folder renamed or swapped meanwhile is never taken for another and no name on the
-// way is followed. Every open, rename, deletion and folder sync of a save is made relative to
-// them (openat, renameat, unlinkat, fstatat …) with a plain name. `shown_root` is the program
-// folder as named: only for what the user is told and for the absolute names of the oldest
-// journals, never opened.
+// descriptors by which the writer lock holds them open (WriterLock::held_fd, the lock's own).
+// Every open, rename, deletion and folder sync of a save is made relative to them with a plain
+// name (docs/save-journal.md, "Held, not named"). `shown_root` is the program folder as named:
+// only for what the user is told and for the absolute names of the oldest journals, never opened.
 struct HeldFolders {
   int sys_fd = -1, data_fd = -1;  // -1: not held
   std::filesystem::path shown_root;

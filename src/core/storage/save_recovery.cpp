@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -39,21 +38,17 @@ Holds holds(int fd, const SaveJournal::Content& content) {
   if (!hash_file_range(fd, 0, content.length, h)) return Holds::Unread;
   return h == content.hash ? Holds::Yes : Holds::No;
 }
-Holds holds(const HeldFolders::File& f, const SaveJournal::Content& content) {
+// The same of the file `f`; given `written` (HeldLibrary::temp_written), whether it is still that
+// very file, unchanged since (its change time, which no program can set back, included).
+Holds holds(const HeldFolders::File& f, const SaveJournal::Content& content,
+            const std::optional<FileIdentity>& written) {
   const ReadableFile file(f.dir, f.name, kAnySize, FollowLinks::No);
   if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
-  return holds(file.fd(), content);
-}
-// Whether `f` is still the temporary file a set's commit wrote and synced (`written`): that
-// very file, unchanged since (its change time, which no program can set back, included), so
-// it holds what the set hashed as it wrote it.
-Holds holds_as_written(const HeldFolders::File& f, const FileIdentity& written) {
-  const ReadableFile file(f.dir, f.name, kAnySize, FollowLinks::No);
-  if (!file) return file.fault() == ReadFault::Unreadable ? Holds::Unread : Holds::No;
+  if (!written) return holds(file.fd(), content);
   std::optional<FileIdentity> now = file_identity(file.fd());
   if (!now) return Holds::No;
-  now->writes = written.writes;  // the program's count of library writes: no part of a temporary file
-  return *now == written ? Holds::Yes : Holds::No;
+  now->writes = written->writes;  // the program's count of library writes: no part of a temporary file
+  return *now == *written ? Holds::Yes : Holds::No;
 }
 
 // What a patched file holds against its entry: Foreign when it is not the file the save
@@ -62,10 +57,8 @@ Holds holds_as_written(const HeldFolders::File& f, const FileIdentity& written) 
 enum class InPlace { Foreign, Between, New };
 
 // Whether the open file is the one the save wrote in place, judged only by what the save did
-// not write and a power cut therefore cannot change: its length between the old and the new
-// one, and the identity bytes (the lengths and offsets too, for a redo journal). The bytes of
-// the ranges the save wrote are never judged: a power cut may leave any mix of old, new, zero
-// or other bytes there, and the recovery writes all of them whatever they hold.
+// not write (save_recovery.h): its length between the old and the new one, and the identity
+// bytes (the lengths and offsets too, for a redo journal).
 InPlace in_place_state(int fd, std::uint64_t len, const SaveJournal::Entry& e) {
   std::uint64_t id = 0;
   if (len < e.old_length || len > e.new_length || !journal_identity(fd, e, id) || id != e.identity) return InPlace::Foreign;
@@ -118,10 +111,8 @@ std::optional<Inode> inode_at(const HeldFolders::File& f) {
   return Inode{st.st_dev, st.st_ino};
 }
 
-// A library with other names (a hard link from a backup, say) is written as the save writes
-// it: as a new file renamed over it, so that its other names keep what they held. The new
-// content is the file as it is with what the journal writes laid over it and its length set.
-// `left` gets the new file.
+// A library with other names written whole (save_recovery.h): the new content is the file as it
+// is with what the journal writes laid over it and its length set. `left` gets the new file.
 std::string rewrite_whole(int fd, const HeldFolders::File& target, const SaveJournal::Entry& e, bool undo,
                           std::optional<Inode>& left) {
   std::vector<std::uint8_t> content;
@@ -153,19 +144,17 @@ bool has_other_names(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
-// Whether the name `f` gives the very file open at `fd` (-1: whether it gives nothing).
-bool still_named(const HeldFolders::File& f, int fd) {
-  struct stat named {}, open_one {};
-  const bool there = ::fstatat(f.dir, f.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-  if (fd < 0) return !there && errno == ENOENT;
-  return there && ::fstat(fd, &open_one) == 0 && S_ISREG(named.st_mode) && named.st_dev == open_one.st_dev &&
-         named.st_ino == open_one.st_ino;
-}
-
 // Whether nothing is at the name (an error other than that says nothing of it).
 bool missing(const HeldFolders::File& f) {
   struct stat st {};
   return ::fstatat(f.dir, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// Whether the name `f` gives the very file open at `fd` (-1: whether it gives nothing).
+bool still_named(const HeldFolders::File& f, int fd) {
+  if (fd < 0) return missing(f);
+  const std::optional<Inode> named = inode_at(f);
+  return named && named == inode_of(fd);
 }
 
 // The held folders a recovery renamed or deleted in, and each as the user knows it; each
@@ -194,9 +183,7 @@ struct StepRefusal {
   bool keep = false;
 };
 
-// One entry of a journal as its recovery goes through it: its library opened once (by the
-// recovery, or by the set whose commit applies it), and judged, probed and written through
-// that descriptor.
+// One entry of a journal as its recovery goes through it, its library held once (save_recovery.h).
 struct EntryStep {
   const SaveJournal::Entry* entry;
   HeldLibrary target;         // the library in its held folder
@@ -216,8 +203,6 @@ StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntrySt
   const bool undo = !read.redo && read.state == 'P';
   if (std::string why = place_refusal(at, e.target, e.temp); !why.empty()) return {why, false};
   if (s.by_set) {
-    // The set's commit: the file the set judged and wrote the journal from must still be the
-    // one its name gives, else nothing of the journal is applied (it is no longer this save's).
     s.target.fd = s.by_set->fd;
     s.target.write_error = s.by_set->write_error;
     if (!still_named(s.target.place, s.target.fd))
@@ -247,9 +232,8 @@ StepRefusal belongs_step(const HeldFolders& at, const SaveJournal& read, EntrySt
   } else {
     const bool temp_there = !missing(at.at(e.temp));
     const std::string& name = temp_there ? e.temp : e.target;
-    const Holds h = !temp_there                          ? (fd < 0 ? Holds::No : holds(fd, e.new_content))
-                    : s.by_set && s.by_set->temp_written ? holds_as_written(at.at(e.temp), *s.by_set->temp_written)
-                                                         : holds(at.at(e.temp), e.new_content);
+    const Holds h = !temp_there ? (fd < 0 ? Holds::No : holds(fd, e.new_content))
+                                : holds(at.at(e.temp), e.new_content, s.by_set ? s.by_set->temp_written : std::nullopt);
     if (h == Holds::Unread) return {"“" + name + "”不能读取", true};
     if (h == Holds::No) return {temp_there ? "“" + e.temp + "”的内容与保存记录不符" : "“" + e.target + "”的新内容已不在", false};
     s.pending = temp_there;
@@ -298,9 +282,8 @@ StepRefusal apply_step(const HeldFolders& at, EntryStep& s, bool undo, Folders& 
   return {};
 }
 
-// Moves the journal and every ".wbsave-" file of sys and data into a new folder
-// "save.jnl.unfinished-<date>-<time>" in sys. Nothing is deleted. Empty `moved_to` when the
-// folder could not be made or the journal not moved.
+// Sets the journal and the ".wbsave-" files aside (recover_interrupted_save). Empty `moved_to`
+// when the folder could not be made or the journal not moved.
 void set_aside(const HeldFolders& at, fs::path& moved_to) {
   moved_to.clear();
   const std::time_t now = std::time(nullptr);
@@ -312,13 +295,10 @@ void set_aside(const HeldFolders& at, fs::path& moved_to) {
   std::string name;
   // A name taken by anything (a folder, a file, a link, even one leading nowhere) makes way
   // for the next.
-  for (int n = 1; n < 100; ++n) {
+  for (int n = 1; n < 100 && name.empty(); ++n) {
     const std::string d = n == 1 ? base : base + "-" + std::to_string(n);
-    if (::mkdirat(at.sys_fd, d.c_str(), 0755) == 0) {
-      name = d;
-      break;
-    }
-    if (errno != EEXIST) return;
+    if (::mkdirat(at.sys_fd, d.c_str(), 0755) == 0) name = d;
+    if (name.empty() && errno != EEXIST) return;
   }
   if (name.empty()) return;
   const int dir = ::openat(at.sys_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -429,8 +409,7 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   if (read.newer) return refuse({read.cause, true});
   if (!read.sound) return refuse({read.cause, false});
   const bool undo = !read.redo && read.state == 'P';
-  // 1. Belonging. Nothing is touched until every name has been checked on the disk and every
-  //    file is known to be the one the save wrote; a journal that fails here is not ours.
+  // 1. Belonging: nothing is touched before every entry passes; a journal that fails is not ours.
   std::vector<EntryStep> steps;
   steps.reserve(read.entries.size());
   for (const auto& e : read.entries) {
@@ -450,18 +429,14 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   } const close_all{steps};
   for (EntryStep& s : steps)
     if (StepRefusal r = belongs_step(at, read, s); !r.why.empty()) return refuse(r);
-  // 2. Whether it can be applied now: every file written in place opened for writing, every
-  //    file renamed over or deleted replaceable (a file written in place that has other names
-  //    is replaced too: whole). A journal that belongs but cannot be applied stays, whole, for
-  //    the next start or save.
+  // 2. Whether it can be applied now: one that belongs but cannot be applied stays, whole.
   for (EntryStep& s : steps)
     if (StepRefusal r = can_apply_step(s, undo); !r.why.empty()) return refuse(r);
   //    The journal on the disk, with its name, before any library is written after it: one a
   //    save left in place while a sync failed may not be there yet.
   if (std::error_code why; !by_set && !sync_journal(journal.dir, journal.name, &why))
     return refuse({"保存记录文件未能写到磁盘上" + file_error_suffix(why.value()), true});
-  // 3. Apply it whole. A step that fails leaves the journal as it is: applying it again, at
-  //    the next start or save, writes the same bytes.
+  // 3. Apply it whole: a step that fails leaves the journal as it is.
   Folders folders;
   for (EntryStep& s : steps) {
     if (landed && s.pending) *landed = true;
@@ -471,18 +446,15 @@ StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::st
   // reaches the disk (one sync of each folder) before the journal is emptied.
   if (applied) *applied = true;
   if (std::string why = folders.sync(); !why.empty()) return refuse({why, true});
-  // Each library's name must still give the file written (none for one deleted): one put in
-  // its place since (a backup moved in, another writer's rename) holds nothing of the save,
-  // which then stays in the journal, never emptied as if it were in its library.
+  // Each library's name must still give the file written (none for one deleted), else the
+  // journal stays (save_recovery.h).
   for (const EntryStep& s : steps)
     if (s.applied && (s.left ? inode_at(s.target.place) != s.left : !missing(s.target.place))) {
       if (applied) *applied = false;
       return refuse({replaced_during_save_text(at.shown(s.entry->target)), true});
     }
   // Emptied as the system shows it, the journal names no save, even where the sync of its
-  // emptying failed: the libraries are on the disk, and should the whole journal come back
-  // after a power cut, applying it again writes the same bytes (a later save writes its own
-  // journal over it, synced, first).
+  // emptying failed (docs/save-journal.md, §4).
   if (!clear_journal(journal.dir, journal.name) && save_pending(journal.dir, journal.name))
     return refuse({kJournalNotEmptiedText, true});
   return StoreStatus::Ok;
@@ -494,7 +466,6 @@ std::string pending_save_refusal(const SaveJournal& read, const std::string& cau
     return "之前的一次保存" + (read.what.empty() ? std::string() : "（" + read.what + "）") + "已记下，但还未能写入库中（" +
            cause + "）；它写入之前不能保存";
   if (belongs) return cause + "，在此之前不能保存";
-  // Another folder's: this program never sets it aside, nor can it tell whose file it is.
   if (!own_folder)
     return "保存记录文件 " + path_text(journal) + " 不是本程序能完成的保存记录（" + (read.torn ? "它不完整" : cause) +
            "），不能保存；请把这个文件移到别处后再保存，所有库保持原样";
@@ -537,22 +508,20 @@ std::string InterruptedSave::message() const {
 
 InterruptedSave recover_interrupted_save(const fs::path& journal) {
   InterruptedSave out;
-  if (!save_pending(journal)) {
-    // Nothing to finish; the folder gets its empty journal file for the saves to come.
-    if (const WriterLock lock(folder_of(journal)); lock.held()) {
-      const HeldFolders at = held_save_folders(lock, journal);
-      make_journal_file(at.sys_fd, kSaveJournalName);  // none made where anything has the name
-      remove_stale_set_temps(at);
-    }
-    return out;
-  }
+  const bool pending = save_pending(journal);
   const WriterLock lock(folder_of(journal));
-  if (!lock.held()) {
+  if (!lock.held() && pending) {
     out.outcome = InterruptedSave::Outcome::Failed;
     out.cause = lock.cause();
+  }
+  if (!lock.held()) return out;
+  const HeldFolders at = held_save_folders(lock, journal);
+  if (!pending) {
+    // Nothing to finish; the folder gets its empty journal file for the saves to come.
+    make_journal_file(at.sys_fd, kSaveJournalName);  // none made where anything has the name
+    remove_stale_set_temps(at);
     return out;
   }
-  const HeldFolders at = held_save_folders(lock, journal);
   // Whatever comes of it, the folder keeps an empty journal file for the saves to come.
   struct JournalFileAfter {
     int sys;
@@ -563,29 +532,24 @@ InterruptedSave recover_interrupted_save(const fs::path& journal) {
   const StoreStatus st = finish_save_locked(at, read, out.cause, &belongs, &out.applied);
   out.what = read.what;
   for (const auto& e : read.entries) out.libraries.push_back(e.target);
-  if (st == StoreStatus::Ok) {
-    out.applied = false;
-    out.outcome = read.state == 'C' ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::Undone;
-    remove_stale_set_temps(at);
-    return out;
-  }
-  if (belongs) {
-    // Ours, and not yet applied in full: it stays where it is (a journal is set aside only
-    // when it is not ours, and so before anything of it was applied).
+  if (belongs) {  // ours, and not yet applied in full: it stays where it is
     out.outcome = InterruptedSave::Outcome::Kept;
     out.newer = read.newer;
     out.journal_file = journal;
     return out;
   }
   out.applied = false;
+  if (st == StoreStatus::Ok) {
+    out.outcome = read.state == 'C' ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::Undone;
+    remove_stale_set_temps(at);
+    return out;
+  }
   set_aside(at, out.set_aside_folder);
   if (out.set_aside_folder.empty()) {
     out.outcome = InterruptedSave::Outcome::Failed;
   } else if (read.torn) {
-    // A journal file that does not read back whole was never on the disk whole: a power cut
-    // during its write (its new length without all its bytes) leaves one. Every save has its
-    // journal on the disk before it touches a library, so no library was written: the save
-    // is undone. The journal itself is moved aside all the same, nothing deleted.
+    // Torn (SaveJournal::torn): its save wrote no library, so it is undone; the journal is
+    // moved aside all the same, nothing deleted.
     out.outcome = InterruptedSave::Outcome::Undone;
   } else {
     // Whole, but not this folder's save (not ours, or its files not as it left them).

@@ -10,29 +10,23 @@
 // whole content of a library to be deleted), never by the bytes of the ranges it wrote, which
 // a power cut may leave in any state. One that is not (unreadable, unsound, a file not as the
 // save left it) is refused with nothing changed; at start, recover_interrupted_save() sets it
-// aside so that saving goes on.
-//
-// Each library is opened once and judged, probed and written through that one descriptor (by a
-// set's commit, through the descriptor the set opened), so a file put in its place between the
-// judging and the writing is never written.
+// aside so that saving goes on. Each library is opened once and judged, probed and written
+// through that one descriptor (by a set's commit, through the descriptor the set opened), so a
+// file put in its place between the judging and the writing is never written.
 //
 // One that is, is applied whole: a redo journal (today's) writes every new byte and each file's
 // new length, renames each temporary file still there over its library and deletes each
 // library to be deleted; an earlier build's undo journal in state P puts every old byte back
 // and cuts each file to its old length, in state C finishes its renames. Before writing
-// anything every file it must write is opened for writing and every file it replaces is
-// checked replaceable, and the journal itself is synced with its folder (a journal left in
-// place while a sync failed is on the disk before a library is written after it); a journal
-// that belongs but cannot be applied now (a library that cannot be written, an I/O error,
-// even half way) stays as it is, saves stay refused saying why, and the next start or set
-// applies it again: applying a journal twice writes the same bytes. Before the journal is
-// emptied each library's name must still give the file it wrote (none for one deleted): one
-// put in its place meanwhile holds nothing of the save, and the journal stays. A library with
-// other names (a hard link from a backup) is written whole, as a new file renamed over it, as a
-// save writes it: its other names keep what they held. A journal is set aside only when it
-// does not belong, never after part of it was applied. A journal a kill cut short in its own
-// write (cut_short: its save had written nothing yet) is simply emptied; any other torn journal
-// (one that does not read back whole) wrote nothing either, and is moved aside at start.
+// anything every file it writes is found writable and the journal synced with its folder; one
+// that belongs but cannot be applied now stays as it is, and the next start or set applies it
+// again: applying a journal twice writes the same bytes. Before the journal is emptied each
+// library's name must still give the file it wrote (none for one deleted), else it stays. A
+// library with other names (a hard link from a backup) is written whole, as a new file renamed
+// over it: its other names keep what they held. A journal is set aside only when it does not
+// belong, never after part of it was applied; one a kill cut short in its own write
+// (cut_short) is simply emptied. docs/save-journal.md (§4, §5) gives every state a journal may
+// be found in and what the user is told.
 #pragma once
 
 #include <filesystem>
@@ -79,10 +73,9 @@ bool open_held_library(HeldLibrary& library);
 // `landed` (when given) is set once a library was written by it: a journal that was already in
 // its libraries, or one cut short in its own write, is emptied without it.
 // `by_set`: a set's commit applying its own journal, just written and synced (not synced
-// again): each library is the one the set opened, judged and written through its descriptor,
-// and one whose name no longer gives it (replaced, moved or made since the set looked) makes
-// the journal no longer this folder's, before anything is written. Without it each library is
-// opened once, by its name, and judged and written through that descriptor.
+// again): each library is the one the set opened, and one whose name no longer gives it
+// (replaced, moved or made since the set looked) makes the journal no longer this folder's,
+// before anything is written.
 StoreStatus finish_save_locked(const HeldFolders& at, SaveJournal& read, std::string& cause, bool* belongs,
                                bool* applied = nullptr, bool* landed = nullptr,
                                const std::vector<HeldLibrary>* by_set = nullptr);

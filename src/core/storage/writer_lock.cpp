@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,19 +18,13 @@ namespace wb {
 
 namespace fs = std::filesystem;
 
-std::string folder_in_use_text(const fs::path& program_folder) {
-  return "该程序目录已由另一个工作台打开：\n" + path_text(program_folder) +
-         "\n同一目录只能由一个工作台保存数据，本程序将退出。";
-}
-
 std::string folder_busy_text(const fs::path& program_folder) {
   return "该程序目录已由另一个工作台打开（" + path_text(program_folder) + "），同一目录只能由一个工作台保存数据";
 }
 
 namespace {
 
-// A lock this process holds: the program folder and its sys folder held open, the lock file,
-// whether the sys folder itself is locked, whether the lock was lost, the holders.
+// A lock this process holds.
 struct HeldLock {
   std::uint64_t id = 0;  // this process's number of the lock, by which its holders find it
   fs::path sys_path;   // the sys folder as named when the lock was taken
@@ -41,9 +33,7 @@ struct HeldLock {
   int root = -1, sys = -1, data = -1, file = -1;
   // Whether, when the lock was taken, the program folder's "sys" gave the sys folder held (by
   // device and inode: also "SYS" on a medium that ignores case), so that the "data" beside it
-  // is that program folder's data folder. A sys folder taken by another name (a bind mount or
-  // a share mounted as "libs") has no program folder this process can find: its lock and
-  // journal serve it alone, with no data folder.
+  // is that program folder's data folder (else it has none: WriterLock::held_fd).
   bool with_data = false;
   bool folder_locked = false;  // the sys folder held (else the lock file alone guards it)
   bool lost = false;
@@ -53,6 +43,7 @@ struct HeldLock {
 std::mutex g_mutex;
 std::vector<HeldLock> g_held;
 std::uint64_t g_next_id = 0;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;  // a held folder, never through a link
 
 fs::path named_sys(const fs::path& sys_folder) {
   std::error_code ec;
@@ -67,10 +58,9 @@ std::string lock_text(const fs::path& file) { return "程序目录的写入锁 "
 // the lock: what lies at its name, else the error `err` of its opening.
 std::string unusable_text(int dir, const fs::path& file, int err) {
   struct stat st {};
-  if (::fstatat(dir, kWriterLockName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISLNK(st.st_mode)) return lock_text(file) + " 是符号链接，不能用作写入锁";
-    if (S_ISDIR(st.st_mode)) return lock_text(file) + " 是文件夹，不能用作写入锁";
-    if (!S_ISREG(st.st_mode)) return lock_text(file) + " 不是普通文件，不能用作写入锁";
+  if (::fstatat(dir, kWriterLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+    const char* what = S_ISLNK(st.st_mode) ? " 是符号链接" : S_ISDIR(st.st_mode) ? " 是文件夹" : " 不是普通文件";
+    return lock_text(file) + what + "，不能用作写入锁";
   }
   return lock_text(file) + " 不能打开" + file_error_suffix(err);
 }
@@ -85,49 +75,28 @@ std::string moved_text(const fs::path& sys) {
 }
 
 // Whether `name` in the folder `dir` is the very file or folder open at `fd` (same device and
-// inode, not a link).
-bool same_object(int dir, const char* name, int fd) {
+// inode, not a link; `flags` 0: through links, as the program was started through them).
+bool same_object(int dir, const char* name, int fd, int flags = AT_SYMLINK_NOFOLLOW) {
   struct stat open_one {}, named {};
-  return ::fstat(fd, &open_one) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         !S_ISLNK(named.st_mode) && (named.st_mode & S_IFMT) == (open_one.st_mode & S_IFMT) &&
-         open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
-}
-
-// Whether the path `name` (links on the way followed, as the program was started through
-// them) gives the folder open at `fd`.
-bool names_folder(const fs::path& name, int fd) {
-  struct stat open_one {}, named {};
-  return ::fstat(fd, &open_one) == 0 && ::stat(name.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
-         open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
-}
-
-// The program folder or its data folder moved by name only: put back, the names give the held
-// folders again and the next save goes through. Closing the program would lose what is typed.
-constexpr const char* kKeepTypedText = "（不要关闭本程序，窗口中输入的数据仍在）";
-std::string root_moved_text(const fs::path& root) {
-  return "程序目录 " + path_text(root) + " 在本程序运行中被移走、改名或替换；请把它放回原处后再试一次" + kKeepTypedText;
-}
-
-std::string data_moved_text(const fs::path& root) {
-  return "程序目录的 data 文件夹 " + path_text(root / "data") +
-         " 在本程序运行中被移走或替换；请把它放回原处后再试一次" + kKeepTypedText;
+  return ::fstat(fd, &open_one) == 0 && ::fstatat(dir, name, &named, flags) == 0 && !S_ISLNK(named.st_mode) &&
+         (named.st_mode & S_IFMT) == (open_one.st_mode & S_IFMT) && open_one.st_dev == named.st_dev &&
+         open_one.st_ino == named.st_ino;
 }
 
 // Whether the names the windows save by still give the folders held: the program folder and,
-// once held, its data folder. A save acts only in the held folders, but the windows list and
-// pick what it changes (the records shown, a record's number) by those names, outside any
-// save: were they to give other folders, the user would see one folder's libraries and the
-// save change another's. Not a loss of the lock: saves are refused while the names give other
-// folders; `cause` says so.
+// once held, its data folder (why: WriterLock::still_held). Not a loss of the lock: saves are
+// refused while the names give other folders; `cause` says so.
 bool names_held(const HeldLock& h, std::string& cause) {
-  if (!names_folder(h.root_path, h.root)) {
-    cause = root_moved_text(h.root_path);
+  // Moved by name only: put back, the names give the held folders again and the next save goes
+  // through. Closing the program would lose what is typed.
+  const auto put_back = [&cause](const std::string& what, const char* how) {
+    cause = what + " 在本程序运行中被" + how + "；请把它放回原处后再试一次（不要关闭本程序，窗口中输入的数据仍在）";
     return false;
-  }
-  if (h.data >= 0 && !same_object(h.root, "data", h.data)) {
-    cause = data_moved_text(h.root_path);
-    return false;
-  }
+  };
+  if (!same_object(AT_FDCWD, h.root_path.c_str(), h.root, 0))
+    return put_back("程序目录 " + path_text(h.root_path), "移走、改名或替换");
+  if (h.data >= 0 && !same_object(h.root, "data", h.data))
+    return put_back("程序目录的 data 文件夹 " + path_text(h.root_path / "data"), "移走或替换");
   return true;
 }
 
@@ -173,14 +142,11 @@ bool workbench_holds(int dir) {
   return ::fcntl(dir, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-// Locks the folder `dir` exclusively: the hold of its libraries, which a workbench takes for its
-// life (`program`, marked as above) and every save for its whole set, whoever saves and whether
-// or not the folder bears a program folder's mark. The folder itself cannot be deleted or
-// replaced while it is held (its name moved is seen: still_held), so no file deleted in it lets
-// a second writer in. When another process holds it, a workbench there is met at once; another
-// program's save is waited for, `waiting` called once, for a while at most (`timed_out`). 0 when
-// locked, EWOULDBLOCK when held by another, any other errno when the file system cannot lock a
-// folder (some network shares).
+// Locks the folder `dir` exclusively: the hold of its libraries (writer_lock.h), marked as a
+// workbench's (`program`) as above. When another process holds it, a workbench there is met at
+// once; another program's save is waited for, `waiting` called once, for a while at most
+// (`timed_out`). 0 when locked, EWOULDBLOCK when held by another, any other errno when the
+// file system cannot lock a folder (some network shares).
 int hold_folder(int dir, bool program, const std::function<void()>& waiting, bool& timed_out) {
   timed_out = false;
   const auto until = std::chrono::steady_clock::now() + (program ? kStartWaitLimit : kSaveWaitLimit);
@@ -217,25 +183,25 @@ void close_all(HeldLock& h) {
     }
 }
 
-// Whether the held lock is still this process's alone; marks it lost for good when not.
-bool check(HeldLock& h, const fs::path& sys, const fs::path& file) {
-  if (h.lost) return false;
-  if (!same_object(h.root, h.sys_name.c_str(), h.sys)) {
+// Whether the held lock serves a holder now: still this process's alone (marked lost for good
+// when not) and its names giving the held folders (names_held); `cause` says why not.
+bool check(HeldLock& h, const fs::path& sys, const fs::path& file, std::string& cause) {
+  if (!h.lost && !same_object(h.root, h.sys_name.c_str(), h.sys)) {
     h.lost = true;
     h.lost_cause = moved_text(sys);
-  } else if (!h.folder_locked && !same_object(h.sys, kWriterLockName, h.file)) {
+  } else if (!h.lost && !h.folder_locked && !same_object(h.sys, kWriterLockName, h.file)) {
     h.lost = true;
     h.lost_cause = lost_text(file);
   }
-  return !h.lost;
+  if (!h.lost) return names_held(h, cause);
+  cause = h.lost_cause;
+  return false;
 }
 
-// The held data folder of `h`, opened through the held program folder when first asked for;
-// -1 when it has none (a sys folder taken by another name) or it cannot be opened.
+// The held data folder of `h` (WriterLock::held_fd), opened through the held program folder
+// when first asked for; none while another save holds it.
 int held_data(HeldLock& h) {
-  // One made after the lock was taken is held from its first use; none while another save holds it.
-  if (h.with_data && h.data < 0 &&
-      (h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0 && h.folder_locked &&
+  if (h.with_data && h.data < 0 && (h.data = ::openat(h.root, "data", kFolderFlags)) >= 0 && h.folder_locked &&
       try_flock(h.data, LOCK_EX) != 0) {
     ::close(h.data);
     h.data = -1;
@@ -275,11 +241,7 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
   const std::lock_guard<std::mutex> guard(g_mutex);
   if (const Found held = find_held(sys_); held.lock && held.sys) {
     HeldLock& h = *held.lock;
-    if (!check(h, sys_, file_)) {
-      cause_ = h.lost_cause;
-      return;
-    }
-    if (!names_held(h, cause_)) return;
+    if (!check(h, sys_, file_, cause_)) return;
     ++h.holders;
     id_ = h.id;
     counted_ = true;
@@ -292,7 +254,7 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
   h.root_path = sys_.parent_path();
   h.sys_name = sys_.filename().string();
   h.root = ::open(sys_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (h.root >= 0) h.sys = ::openat(h.root, h.sys_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (h.root >= 0) h.sys = ::openat(h.root, h.sys_name.c_str(), kFolderFlags);
   if (h.sys < 0) {
     cause_ = "程序目录的 sys 文件夹 " + path_text(sys_) + " 不能打开" + file_error_suffix(errno);
     close_all(h);
@@ -306,8 +268,7 @@ WriterLock::WriterLock(const fs::path& sys_folder, Holder holder, const std::fun
   bool timed_out = false;
   int taken = hold_folder(h.sys, program, waiting, timed_out);
   h.folder_locked = taken == 0;
-  if (taken == 0 && h.with_data &&
-      (h.data = ::openat(h.root, "data", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) >= 0)
+  if (taken == 0 && h.with_data && (h.data = ::openat(h.root, "data", kFolderFlags)) >= 0)
     taken = hold_folder(h.data, program, waiting, timed_out);
   if (taken != EWOULDBLOCK) taken = 0;
   // The lock file's name may come to give another file between the open and the lock: then the
@@ -366,19 +327,12 @@ WriterLock::~WriterLock() {
 bool WriterLock::still_held() {
   if (state_ != State::Held) return false;
   const std::lock_guard<std::mutex> guard(g_mutex);
+  HeldLock* held = nullptr;
   for (HeldLock& h : g_held)
-    if (h.id == id_) {
-      if (check(h, sys_, file_)) {
-        if (names_held(h, cause_)) return true;
-        state_ = State::Failed;
-        return false;
-      }
-      state_ = State::Failed;
-      cause_ = h.lost_cause;
-      return false;
-    }
+    if (h.id == id_) held = &h;
+  if (held && check(*held, sys_, file_, cause_)) return true;
+  if (!held) cause_ = lost_text(file_);
   state_ = State::Failed;
-  cause_ = lost_text(file_);
   return false;
 }
 
@@ -429,7 +383,9 @@ HeldRead::~HeldRead() {
 }
 
 std::string WriterLock::start_refusal_text() const {
-  if (state_ == State::Busy) return folder_in_use_text(sys_.parent_path());
+  if (state_ == State::Busy)
+    return "该程序目录已由另一个工作台打开：\n" + path_text(sys_.parent_path()) +
+           "\n同一目录只能由一个工作台保存数据，本程序将退出。";
   return "不能确保只有本程序写入该程序目录：\n" + cause_ + "。\n本程序将退出。";
 }
 

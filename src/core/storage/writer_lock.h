@@ -8,25 +8,16 @@
 //
 // Hold, don't name. The lock opens the program folder, its sys folder and its data folder once
 // and keeps them open for as long as it is held; it locks (flock(2)) the sys and data folders
-// themselves exclusively, a workbench for its life and a save for its set: the hold of their
-// libraries (a set of no program folder holds its library's folder the same way: FolderHold).
-// A workbench also marks each folder it holds with a shared record lock of the folder itself
-// (F_OFD_SETLK), by which a save or a start that finds a folder held tells a workbench (refused
-// at once) from another program's save (waited for), and locks the file sys/workbench.lock
-// (created when missing, never removed). The folders are the very objects by any path (a
-// link, a bind mount). The kernel lets them
-// go when the holder ends, however it ends, so a lock is never left stale. Within one process
-// the lock is counted: the program's own lock and a save's are one lock.
+// themselves exclusively, and a workbench also marks each with a shared record lock of the
+// folder itself (F_OFD_SETLK) and locks sys/workbench.lock (created when missing, never
+// removed): DEVELOPING.md, "The hold". The kernel lets them go when the holder ends, however it
+// ends, so a lock is never left stale. Within one process the lock is counted: the program's
+// own lock and a save's are one lock.
 //
-// A folder lock cannot be deleted or replaced: a lock file deleted while a workbench holds the
-// folder, or between two saves, lets no second writer in. A sys folder moved away and another
-// put in its place is seen (the name no longer gives the held folder): the lock is lost for the
-// rest of the program's life, and every later save is refused; what the saves write goes
-// through the held folders (held_fd: every open, rename and deletion relative to the folder's
-// descriptor, with a plain name in it), so nothing is ever written into the other folder. Where
-// the file system cannot lock a folder (a network share: NFS takes locks on files open for
-// writing only), the lock file alone guards the folder, taken by every holder and checked by
-// name: deleting it there is seen at the next save, which is refused.
+// A folder lock cannot be deleted or replaced: a lock file deleted lets no second writer in, and
+// a sys folder swapped is seen (still_held) and never written (held_fd). Where the file system
+// cannot lock a folder (NFS) the lock file alone guards it, checked by name at every save:
+// docs/save-journal.md, "Held, not named".
 //
 // A lock file that is a symbolic link (dangling or not), a folder or anything but a regular
 // file is never opened through and a workbench's lock is not taken (Failed); a regular file the
@@ -43,19 +34,16 @@ namespace wb {
 
 inline constexpr const char* kWriterLockName = "workbench.lock";
 
-// The message a second copy shows at start; the program then ends.
-std::string folder_in_use_text(const std::filesystem::path& program_folder);
 // Why a lock is not taken while another workbench holds the program folder (WriterLock::cause()
 // of State::Busy), no final full stop.
 std::string folder_busy_text(const std::filesystem::path& program_folder);
 
-// Which folder: the one rule for which held program folder a folder belongs to. `folder` is
-// the sys or data folder of a program folder whose writer lock this process holds when it is
-// so by its name as the lock was taken (whatever that name gives now: the folder moved or
-// renamed, a link pointed elsewhere), or else that very folder by its device and inode,
-// whatever path reaches it (a link, a link named "sys", a bind mount). A lock taken on a sys
-// folder by another name (see held_fd) has no data folder. None when this process holds no
-// such lock. HeldRead, the save set's libraries and program_journal_of (save_set.h) all ask it.
+// Which folder (DEVELOPING.md): the one rule for which held program folder a folder belongs to.
+// `folder` is the sys or data folder of a program folder whose writer lock this process holds
+// when it is so by its name as the lock was taken (whatever that name gives now), or else that
+// very folder by its device and inode, whatever path reaches it (a link, a bind mount). A lock
+// taken on a sys folder by another name (see held_fd) has no data folder. None when this
+// process holds no such lock.
 struct HeldFolder {
   std::filesystem::path sys;  // the held program folder's sys folder, as its lock names it
   std::string rel;            // which folder of it: "sys" or "data"
@@ -64,12 +52,10 @@ std::optional<HeldFolder> held_folder_of(const std::filesystem::path& folder);
 
 // Where this process reads a file that the windows name by `path`: a file whose folder is a
 // held sys or data folder (held_folder_of) is read in that very folder (its held descriptor
-// and the file's plain name: openat), whatever the names give now. So while the program
-// folder is moved or renamed, or was started through a link since pointed elsewhere, every
-// list and record box still reads the libraries the saves act on (which then refuse) rather
-// than none or another folder's, and reads them whole again once the folder is back. Any
-// other path is read by its name (dir() AT_FDCWD), and so is a data folder that is a link.
-// The descriptor is this object's own (a duplicate), valid while it lives.
+// and the file's plain name: openat), whatever the names give now (why: DEVELOPING.md, "Lists
+// and record boxes read the held folder"). Any other path is read by its name (dir()
+// AT_FDCWD), and so is a data folder that is a link. The descriptor is this object's own (a
+// duplicate), valid while it lives.
 class HeldRead {
  public:
   explicit HeldRead(const std::filesystem::path& path);
@@ -114,12 +100,10 @@ class WriterLock {
     Failed,  // the lock file cannot be made or locked, or the lock held is lost
   };
   // Who holds the lock: a program for its life (a workbench at start), or a save set for one
-  // save. Both hold the folders; a workbench also marks them (above), so that a workbench
-  // starting can tell a save from another workbench: a listing of a folder nobody holds lands a
-  // pending save under the lock, and a workbench started in that moment waits for it
-  // (`waiting` is called once when it does) rather than end as if the folder were open. It
-  // waits 30 seconds at most (a save 10), then says that another program's save still holds
-  // the folder.
+  // save. Both hold the folders; a workbench also takes its marks (above). A workbench starting
+  // that meets another program's save (a listing landing a pending save) waits for it
+  // (`waiting` is called once when it does), 30 seconds at most (a save 10), then says that
+  // another program's save still holds the folder.
   enum class Holder { Program, Save };
   // Takes the lock of the program folder whose sys folder is `sys_folder`; never waits, save
   // for the saves of other programs as above. Within this process it joins the lock of that

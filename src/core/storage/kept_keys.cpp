@@ -41,6 +41,7 @@ struct KeptEntry {
   std::vector<KeyField> fields;
   std::size_t max_records = 0;
   FileIdentity identity;
+  std::int64_t read_s = 0;  // the second the read began (vouches)
   // The keys: at home, or lent (then `lent` is the block, `lent_to` its holders). Under the
   // place's lock a lent block is always there to read: it is freed or taken home only by
   // hand_back, under the same lock.
@@ -117,13 +118,16 @@ KeptKeys lend(KeptEntry& e) {
   return keys;
 }
 
-// Whether `id` will show the file's next change. On a file system of whole-second times (FAT,
-// ext4 with 128-byte inodes, some shares: no nanoseconds in either time) a write within the
-// second of the last change keeps every time and the length, so until two seconds have passed
-// since that change (FAT's tick) what was read of the file may already be out of date.
-bool vouches(const FileIdentity& id) {
-  if (id.modified_ns != 0 || id.changed_ns != 0) return true;
-  return id.changed_s + 2 <= static_cast<std::int64_t>(std::time(nullptr));
+// Whether keys read of a file of identity `id`, the read begun in second `read_s`, are the
+// file's while its identity stays `id`. With nanoseconds any later change moves a time.
+// Without (FAT, ext4 with 128-byte inodes, some shares) a change within the tick of the last
+// keeps every time and the length, so only a read begun a tick after that change holds it:
+// two seconds, since FAT steps both times by two (its change time is its modification time)
+// and an identity cannot tell FAT from one-second steps. The clock is the coarse real-time one
+// the kernel stamps files by (a finer reading may be some milliseconds ahead of a later
+// stamp); a share stamps by its server's clock.
+bool vouches(const FileIdentity& id, std::int64_t read_s) {
+  return id.modified_ns != 0 || id.changed_ns != 0 || read_s >= id.changed_s + 2;
 }
 
 // kept_record_keys of the file at `path`, or of the open file `fd` (>= 0) kept under that name.
@@ -131,6 +135,8 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
                       std::span<const KeyField> fields, KeptKeys& out, PartialRecord partial, std::size_t max_records) {
   KeptLibraries& kept = kept_libraries();
   const auto identity = [&] { return fd >= 0 ? file_identity(fd) : file_identity(path); };
+  timespec began{};  // before the identity, and so before the read (vouches)
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
   const std::optional<FileIdentity> before = identity();
   std::unique_ptr<RecordKeys> block;  // the block a changed library is read again into
   // A partial record is damage under this rule: the read says so, and nothing kept is used.
@@ -142,7 +148,7 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
       const std::lock_guard<std::mutex> hold(kept.lock);
       for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
         if (!it->reads(path, record_length, fields, max_records)) continue;
-        if (before && it->identity == *before && vouches(*before) && (lent = lend(*it))) {
+        if (before && it->identity == *before && vouches(it->identity, it->read_s) && (lent = lend(*it))) {
           std::rotate(kept.entries.begin(), it, it + 1);
           break;
         }
@@ -170,7 +176,7 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
     if (kept.entries.size() >= kKeptLibraries) dropped.erase(kept.entries, kept.entries.end() - 1);
     kept.entries.insert(kept.entries.begin(),
                         KeptEntry{path, record_length, std::vector<KeyField>(fields.begin(), fields.end()), max_records,
-                                  *before, std::move(block), nullptr, {}, {}});
+                                  *before, began.tv_sec, std::move(block), nullptr, {}, {}});
     keys = lend(kept.entries.front());
   } else {
     keys = std::move(block);
@@ -207,31 +213,27 @@ StoreStatus kept_record_keys(const std::filesystem::path& path, int fd, std::siz
 std::shared_ptr<const void> kept_beside(const KeptKeys& keys, std::string_view kind,
                                         const std::function<std::shared_ptr<const void>()>& make) {
   KeptLibraries& kept = kept_libraries();
-  // The caller holds `keys`: if they are an entry's, they are lent.
-  const auto entry_of = [&]() -> KeptEntry* {
-    for (KeptEntry& e : kept.entries)
-      if (keys && e.lent == keys.get()) return &e;
+  // The caller holds `keys`: if they are an entry's, they are lent. The place of `kind` in
+  // that entry (added, empty, when new); null when no entry lent them.
+  const auto place = [&]() -> std::shared_ptr<const void>* {
+    for (KeptEntry& e : kept.entries) {
+      if (!keys || e.lent != keys.get()) continue;
+      for (auto& [k, made] : e.made)
+        if (k == kind) return &made;
+      return &e.made.emplace_back(std::string(kind), nullptr).second;
+    }
     return nullptr;
   };
   {
     const std::lock_guard<std::mutex> hold(kept.lock);
-    if (const KeptEntry* e = entry_of())
-      for (const auto& [k, made] : e->made)
-        if (k == kind) return made;
+    if (const auto* m = place(); m && *m) return *m;
   }
   // Made outside the lock: a listing of a library at the limit takes milliseconds.
   std::shared_ptr<const void> made = make();
   if (!made) return made;
   std::shared_ptr<const void> replaced;  // made meanwhile on another thread: let go after the lock
   const std::lock_guard<std::mutex> hold(kept.lock);
-  if (KeptEntry* e = entry_of()) {
-    const auto same = std::find_if(e->made.begin(), e->made.end(), [&](const auto& m) { return m.first == kind; });
-    if (same != e->made.end()) {
-      replaced = std::exchange(same->second, made);
-    } else {
-      e->made.emplace_back(std::string(kind), made);
-    }
-  }
+  if (auto* m = place()) replaced = std::exchange(*m, made);
   return made;
 }
 
@@ -295,46 +297,42 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
   const std::optional<FileIdentity> now = fd >= 0 ? file_identity(fd) : file_identity(path);
   KeptLibraries& kept = kept_libraries();
   LetGoAfterLock dropped;
+  // Whether the keys of `e` follow the save; if not, they are dropped.
+  const auto follows = [&](KeptEntry& e) {
+    const RecordKeys& old = e.keys();
+    const std::size_t len = e.record_length;
+    // Only keys of the whole file as it was just before the save follow it: the save is then
+    // the one change since they were true. Keys of no field are kept for what was made of
+    // whole records: any write changes that.
+    if (!before || !now || e.identity != *before || before->size != old.records * len || now->size % len != 0 ||
+        now->size / len > e.max_records || e.fields.empty())
+      return false;
+    // Records written under the keys they had (a level marker, a replaced record) leave the
+    // keys, and what was made of them, as they were.
+    if (keys_kept_by(old, len, e.fields, written)) return now->size == before->size;
+    // Keys at home are changed in place; lent ones are copied, their holders' keys staying as
+    // they were (and freed when let go).
+    std::unique_ptr<RecordKeys> keys = e.home ? std::move(e.home) : std::make_unique<RecordKeys>(old);
+    if (!apply_written(*keys, len, e.fields, written) || keys->records * len != now->size) return false;
+    e.home = std::move(keys);
+    e.lent = nullptr;
+    e.lent_to.reset();
+    dropped.clear_made(e);
+    return true;
+  };
   const std::lock_guard<std::mutex> hold(kept.lock);
   for (auto it = kept.entries.begin(); it != kept.entries.end();) {
     if (it->path != path) {
       ++it;
-      continue;
-    }
-    const RecordKeys& old = it->keys();
-    // Only keys of the whole file as it was just before the save follow it: the save is then
-    // the one change since they were true.
-    const std::size_t len = it->record_length;
-    if (!(before && now && it->identity == *before && before->size == old.records * len && now->size % len == 0 &&
-          now->size / len <= it->max_records && vouches(*now))) {
+    } else if (!follows(*it)) {
       it = dropped.erase(kept.entries, it);
-      continue;
+    } else {
+      // The keys are the file's as of the save, in the tick of its change: no surer than a read
+      // made then (vouches), so without nanoseconds the next look-up reads again.
+      it->identity = *now;
+      it->read_s = now->changed_s;
+      ++it;
     }
-    // Keys of no field are kept for what was made of whole records: any write changes that.
-    if (it->fields.empty()) {
-      it = dropped.erase(kept.entries, it);
-      continue;
-    }
-    // Records written under the keys they had (a level marker, a replaced record) leave the
-    // keys, and what was made of them, as they were.
-    if (!keys_kept_by(old, len, it->fields, written)) {
-      // Keys at home are changed in place; lent ones are copied, their holders' keys staying as
-      // they were (and freed when let go).
-      std::unique_ptr<RecordKeys> keys = it->home ? std::move(it->home) : std::make_unique<RecordKeys>(old);
-      if (!apply_written(*keys, len, it->fields, written) || keys->records * len != now->size) {
-        it = dropped.erase(kept.entries, it);
-        continue;
-      }
-      it->home = std::move(keys);
-      it->lent = nullptr;
-      it->lent_to.reset();
-      dropped.clear_made(*it);
-    } else if (now->size != before->size) {
-      it = dropped.erase(kept.entries, it);
-      continue;
-    }
-    it->identity = *now;
-    ++it;
   }
 }
 

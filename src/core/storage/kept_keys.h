@@ -25,12 +25,13 @@ namespace wb {
 // them (a list's texts, kept_beside), kept while the file is unchanged. Unchanged means one
 // thing: the file's FileIdentity (file_identity.h: device, inode, size, modification time,
 // change time and this program's count of its library writes into it) is the one taken
-// before the keys were read. The lists of one action, a list filled again, a save's look-ups
-// of its key (RecordStore::find) and the list after the save read the file once. A save tells
+// before the keys were read, a read begun a tick of the file's times after its last change
+// (vouches, kept_keys.cpp). The lists of one action, a list filled again, a save's look-ups of
+// its key (RecordStore::find) and the list after the save read the file once. A save tells
 // what it wrote in one way: the save set's commit calls note_written, so the keys follow the
 // records it wrote instead of being read again. A few libraries are kept at a time (the last
-// ones asked for); a file read while it changed, a missing one and one that could not be read
-// are read again next time. Paths are compared as given (the save set names its files in
+// ones asked for); a file read while it changed or within its last change's tick, a missing
+// one and one that could not be read are read again next time. Paths are compared as given (the save set names its files in
 // their absolute, normal form, as the windows do): keys kept under another name of a file are
 // read again after a save rather than followed. The partial-record rule does not part them: a
 // file with a partial record is Damaged under PartialRecord::Damaged before anything kept is

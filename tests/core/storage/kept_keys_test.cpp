@@ -13,6 +13,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <filesystem>
 #include <cstdlib>
@@ -23,8 +25,10 @@
 #include <thread>
 
 #include "core/storage/durable_file.h"
+#include "../workbench/temp_program_folder.h"
 #include "core/storage/record_store.h"
 #include "key_library.h"
+#include "whole_second_times.h"
 
 namespace wb {
 namespace {
@@ -305,6 +309,83 @@ TEST(KeptKeys, WhatIsMadeBesideMayHoldKeysOfThePlace) {
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// Keys read in the second of a change, the file changed again in that second with its length
+// kept: on a file system of whole-second times every time stays as it was, so keys read then
+// are never trusted, however long after. Two seconds on, the list shows the disk (W1 W3 W4,
+// not W1 W2 W3) and a save by key finds its key where the disk has it: W2 appended, not laid
+// over W3; W3 replaced where it moved to, not laid over W4.
+TEST(KeptKeys, ReadInTheTickOfAChangeReadAgainOnWholeSecondTimes) {
+  const auto rec = [](const char* key, char fill) {
+    Bytes r(16, static_cast<std::uint8_t>(fill));
+    std::memcpy(r.data(), key, 4);
+    return r;
+  };
+  const auto lib = [](std::initializer_list<Bytes> recs) {
+    Bytes b;
+    for (const Bytes& r : recs) b.insert(b.end(), r.begin(), r.end());
+    return b;
+  };
+  const std::array<KeyField, 1> fields = {KeyField{0, 4}};
+  const Bytes w1 = rec("WEL1", 'a'), w2 = rec("WEL2", 'b'), w3 = rec("WEL3", 'c'), w4 = rec("WEL4", 'd');
+  const struct {
+    const char* saved;  // the key saved by save_replace; null: the keys listed
+    Bytes after;
+  } cases[] = {
+      {nullptr, lib({w1, w3, w4})},
+      {"WEL2", lib({w1, w3, w4, rec("WEL2", 'n')})},
+      {"WEL3", lib({w1, rec("WEL3", 'n'), w4})},
+  };
+  const auto real_time = [] {  // as files are stamped
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return t;
+  };
+  const std::string skipped = test::on_whole_second_times([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.saved ? c.saved : "listed");
+      TempDir dir;  // a program folder's library: saved in place, as the program saves it
+      fs::create_directories(dir.path / "sys");
+      make_journal_file(dir.path / "sys" / kSaveJournalName);
+      std::ofstream(dir.path / "sys" / kWriterLockName).flush();
+      const fs::path p = dir.path / "sys" / "lib.dat";
+      ASSERT_TRUE(write_file_atomic(p, lib({w4, w4, w4})));
+      struct stat read {}, changed {};
+      bool one_second = false;
+      for (int attempt = 0; attempt < 5 && !one_second; ++attempt) {
+        const timespec t = real_time();  // the two changes and the read well within one second
+        if (t.tv_nsec > 500'000'000) std::this_thread::sleep_for(std::chrono::nanoseconds(1'010'000'000 - t.tv_nsec));
+        rewrite_in_place(p, lib({w1, w2, w3}), 0);
+        ASSERT_EQ(::stat(p.c_str(), &read), 0);
+        KeptKeys keys;
+        ASSERT_EQ(kept_record_keys(p, 16, fields, keys), StoreStatus::Ok);
+        ASSERT_EQ(keys->records, 3u);
+        rewrite_in_place(p, lib({w1, w3, w4}), 0);
+        ASSERT_EQ(::stat(p.c_str(), &changed), 0);
+        one_second = read.st_ino == changed.st_ino && read.st_size == changed.st_size &&
+                     read.st_mtim.tv_sec == changed.st_mtim.tv_sec && read.st_ctim.tv_sec == changed.st_ctim.tv_sec;
+      }
+      ASSERT_TRUE(one_second);
+      ASSERT_EQ(changed.st_ctim.tv_nsec, 0);  // whole seconds: the second change kept every time
+      // Two seconds past the change, when its age alone would vouch for the keys.
+      while (real_time().tv_sec < changed.st_ctim.tv_sec + 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!c.saved) {
+        KeptKeys keys, again;
+        ASSERT_EQ(kept_record_keys(p, 16, fields, keys), StoreStatus::Ok);
+        EXPECT_EQ(keys->bytes, fresh(p, 16, fields).bytes);
+        // Read two seconds after the change, they are kept.
+        ASSERT_EQ(kept_record_keys(p, 16, fields, again), StoreStatus::Ok);
+        EXPECT_EQ(again.get(), keys.get());
+      } else {
+        std::size_t r = 0;
+        ASSERT_EQ(RecordStore(p, 16).save_replace(KeyMatch({{fields[0], c.saved}}, KeyTrim::Blanks), rec(c.saved, 'n'), r),
+                  StoreStatus::Ok);
+      }
+      EXPECT_EQ(test::file_bytes(p), c.after);
+    }
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

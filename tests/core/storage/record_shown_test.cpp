@@ -23,6 +23,7 @@
 #include "../statistics/stat_test_util.h"
 #include "../workbench/temp_program_folder.h"
 #include "box_record.h"
+#include "whole_second_times.h"
 #include "core/balance/phfx_browser.h"
 #include "core/balance/phfx_record.h"
 #include "core/common/messages.h"
@@ -206,36 +207,14 @@ TEST(RecordShown, AnInPlaceChangeKeepingTheTimesRefusesATouchDeletes) {
   statistics_twins();
 }
 
-// A file system of whole-second times, where a write within one tick keeps the modification
-// and change times with no help: an ext4 image with 128-byte inodes (no room for nanoseconds)
-// mounted on a loop device, the same cases run in program folders on it. Skipped where this
-// system cannot make or mount one (no loop device, not root).
+// The same cases in program folders on a file system of whole-second times, where a write
+// within one tick keeps the modification and change times with no help (whole_second_times.h).
 TEST(RecordShown, TheSameOnAFileSystemOfWholeSecondTimes) {
-  std::random_device rd;
-  const fs::path base = fs::temp_directory_path() / ("wb_ext4s_" + std::to_string(rd()));
-  fs::create_directories(base / "mnt");
-  const std::string image = (base / "ext4s.img").string(), mnt = (base / "mnt").string();
-  const auto cleanup = [&] {
-    std::ignore = std::system(("umount '" + mnt + "' 2>/dev/null").c_str());
-    std::error_code ec;
-    fs::remove_all(base, ec);
-  };
-  if (std::system(("truncate -s 32M '" + image + "' && mkfs.ext4 -q -I 128 '" + image + "' >/dev/null 2>&1").c_str()) != 0) {
-    cleanup();
-    GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) is not installed";
-  }
-  if (std::system(("mount -o loop '" + image + "' '" + mnt + "' >/dev/null 2>&1").c_str()) != 0) {
-    cleanup();
-    GTEST_SKIP() << "this system refuses to mount a loop image (no loop device, or not root)";
-  }
-  const char* was = std::getenv("TMPDIR");
-  const std::string kept = was ? was : "";
-  ::setenv("TMPDIR", mnt.c_str(), 1);  // the program folders of the cases go onto the image
-  deletions_by_the_record_shown();
-  statistics_twins();
-  if (was) ::setenv("TMPDIR", kept.c_str(), 1);
-  else ::unsetenv("TMPDIR");
-  cleanup();
+  const std::string skipped = test::on_whole_second_times([] {
+    deletions_by_the_record_shown();
+    statistics_twins();
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

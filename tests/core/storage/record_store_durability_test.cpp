@@ -130,7 +130,7 @@ TEST_F(DurableWriteTest, TemporaryFilesOfAnInterruptedSaveGoAtTheNextWrite) {
   EXPECT_EQ(files(), kept);
   // A deletion writes the library too.
   std::ofstream(dir_ / "Sgt.dat.tmp99") << "half a library";
-  ASSERT_EQ(s.remove_keeping_file(5), StoreStatus::Ok);
+  ASSERT_EQ(s.remove(5, true), StoreStatus::Ok);
   EXPECT_EQ(files(), kept);
 }
 

@@ -151,13 +151,13 @@ TEST_F(RecordStoreTest, DeletionLeavesOtherFilesOfTheFolderAlone) {
   const fs::path backup = dir_ / "sgt_bak.dat";
   std::ofstream(backup, std::ios::binary) << "the user's own file";
   RecordStore s(lib_, kLen);
-  ASSERT_EQ(s.remove_keeping_file(2), StoreStatus::Ok);
+  ASSERT_EQ(s.remove(2, true), StoreStatus::Ok);
   EXPECT_EQ(content(), "W1  0101W3  0103W4  0104");
   EXPECT_EQ(files(), (std::vector<std::string>{"Sgt.dat", "sgt_bak.dat"}));
   EXPECT_EQ(fs::file_size(backup), std::string("the user's own file").size());
   // The last record: an empty library stays as a file of length 0.
   put("W1  0101");
-  ASSERT_EQ(s.remove_keeping_file(1), StoreStatus::Ok);
+  ASSERT_EQ(s.remove(1, true), StoreStatus::Ok);
   ASSERT_TRUE(fs::exists(lib_));
   EXPECT_EQ(fs::file_size(lib_), 0u);
 }
@@ -178,7 +178,7 @@ TEST_F(RecordStoreTest, DamagedLibraryIsRefusedAndNeverRewritten) {
   EXPECT_EQ(s.save_replace(key("W9", "0909"), rec("W9  0909"), result), StoreStatus::Damaged);
   EXPECT_EQ(s.write(4, rec("W9  0909")), StoreStatus::Damaged);
   EXPECT_EQ(s.remove(1), StoreStatus::Damaged);
-  EXPECT_EQ(s.remove_keeping_file(1), StoreStatus::Damaged);
+  EXPECT_EQ(s.remove(1, true), StoreStatus::Damaged);
   EXPECT_EQ(content(), damaged);
   EXPECT_EQ(fs::last_write_time(lib_), mtime);
   EXPECT_EQ(files(), std::vector<std::string>{"Sgt.dat"});

@@ -157,6 +157,13 @@ Bytes marked(Bytes rec, std::uint8_t mark) {
   return rec;
 }
 
+// `rec` (a well name of two characters) with its well field padded otherwise: NULs for blanks
+// and blanks for NULs. Its key reads the same trimmed of both.
+Bytes padded_otherwise(Bytes rec) {
+  for (std::size_t i = 2; i < 16; ++i) rec[i] = rec[i] == ' ' ? 0 : rec[i] == 0 ? ' ' : rec[i];
+  return rec;
+}
+
 // W1 W2 W3 shown; the library rewritten in place to W1 W3 W4 with its times kept: row 2 (W2)
 // deletes nothing, where a check of the library's state alone deleted W3. A touch moved no
 // record: row 2 (W2) is deleted.
@@ -167,6 +174,9 @@ Bytes marked(Bytes rec, std::uint8_t mark) {
 // number 2 deletes nothing (a record box tells them apart by their bytes, a list row only while
 // the library is as it was listed). Unchanged, it deletes X; on a file system of whole-second
 // times a list made within a tick of the library's last change cannot tell, and refuses.
+//
+// W2's well padded otherwise in place, the times kept: every row and box compares the bytes it
+// read, so none deletes (the level grid and the print selection compared trimmed texts).
 void deletions_by_the_record_shown(bool whole_second_times) {
   for (const Window& w : kWindows) {
     SCOPED_TRACE(w.name);
@@ -188,6 +198,16 @@ void deletions_by_the_record_shown(bool whole_second_times) {
       fs::last_write_time(lib, fs::last_write_time(lib) + std::chrono::seconds(5));  // touch
       EXPECT_TRUE(remove_row_2());
       EXPECT_EQ(test::file_bytes(lib), joined({w.record("W1"), w.record("W3")}));
+    }
+    {
+      test::TempProgram tp;
+      const fs::path lib = w.library(tp.prog);
+      test::put_bytes(lib, joined({w.record("W1"), w.record("W2"), w.record("W3")}));
+      const auto remove_row_2 = w.show(lib);
+      const Bytes repadded = joined({w.record("W1"), padded_otherwise(w.record("W2")), w.record("W3")});
+      rewrite_keeping_times(lib, repadded);
+      EXPECT_FALSE(remove_row_2());
+      EXPECT_EQ(test::file_bytes(lib), repadded);
     }
     const Bytes w1 = w.record("W1"), x = marked(w.record("W2"), 'X'), y = marked(w.record("W2"), 'Y');
     enum class Then { OtherWindowDeletesX, SwappedInPlace, Unchanged };

@@ -195,7 +195,7 @@ std::pair<std::string, std::string> key_texts(const LibraryFile& lib, std::size_
 }
 
 // One deletion of `count` records from record kMiddle on, as the window of `kind` makes it.
-// `grid`: the keys the main window's grid was listed from (kCard).
+// `grid`: the keys the window's list was made from (kCard, kBalance, kLevel).
 bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb::EffiStatState* stat,
                     const wb::KeptKeys& grid) {
   const wb::ProgramFolder& prog = folder().prog;
@@ -211,21 +211,13 @@ bool delete_records(Library kind, const LibraryFile& lib, std::size_t count, wb:
       return wb::delete_effi_record(lib.path, shown, msg).deleted;
     }
     case kBalance: {
-      std::vector<wb::ShownRecord> shown;
+      std::vector<std::size_t> rows;
+      for (std::size_t r = kMiddle; r < kMiddle + count; ++r) rows.push_back(r);
       const wb::RecordKeyFields keys = wb::record_key_fields(wb::PhfxRecord::layout());
-      for (std::size_t r = kMiddle; r < kMiddle + count; ++r) {
-        const auto [well, test] = key_texts(lib, r, keys);
-        shown.push_back({r, wb::phfx_key_match(wb::gbk_to_utf8(well), wb::gbk_to_utf8(test))});
-      }
-      return wb::delete_phfx_range(lib.path, shown) == wb::StoreStatus::Ok;
+      return wb::delete_phfx_range(lib.path, wb::listed_records(grid, keys.fields, rows)) == wb::StoreStatus::Ok;
     }
-    case kLevel: {
-      const wb::RecordKeyFields keys = wb::record_key_fields(wb::DymRecord::layout());
-      const auto [well, test] = key_texts(lib, kMiddle, keys);
-      wb::LevelLibrary level(prog);
-      return level.remove(static_cast<int>(kMiddle), {wb::gbk_to_utf8(well), wb::gbk_to_utf8(test)}) ==
-             wb::StoreStatus::Ok;
-    }
+    case kLevel:
+      return wb::LevelLibrary(prog).remove(static_cast<int>(kMiddle), grid) == wb::StoreStatus::Ok;
     case kDiagnosis: {
       const wb::RecordKeyFields keys = wb::record_key_fields(wb::BgtRecord::layout());
       const auto [well, test] = key_texts(lib, kMiddle, keys);
@@ -280,11 +272,14 @@ void BM_LibraryDelete_32767(benchmark::State& state) {
         break;
       }
     }
-    // The main window's grid is listed before its row is deleted, as the statistics table is.
+    // The main window's grid, the print selection and the level grid are listed before their
+    // rows are deleted, as the statistics table is.
     wb::KeptKeys grid;
-    std::shared_ptr<const wb::GridListing> listing;
-    if (kind == kCard && wb::grid_listing(lib.path, lib.length, listing, &grid) != wb::LibStatus::Ok) {
-      state.SkipWithError("the card library was not listed");
+    std::shared_ptr<const wb::KeyListing> listing;
+    if ((kind == kCard && wb::grid_listing(lib.path, lib.length, listing, &grid) != wb::LibStatus::Ok) ||
+        (kind == kBalance && wb::phfx_listing(lib.path, listing, &grid) != wb::StoreStatus::Ok) ||
+        (kind == kLevel && wb::LevelLibrary(folder().prog).listing(listing, &grid) != wb::LimitedStatus::Ok)) {
+      state.SkipWithError("the library was not listed");
       break;
     }
     const Clock::time_point start = Clock::now();

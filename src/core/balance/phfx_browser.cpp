@@ -92,19 +92,16 @@ PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const BoxR
   return out;
 }
 
-bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, const KeyListing& listed, MessageService& msg) {
+bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row, const KeptKeys& listed, MessageService& msg) {
   const std::string question = first == last ? delete_records_question(row, row) : delete_records_question(first, last);
   if (!msg.ask_yes_no(question, kWarningTitle)) return false;
   // One record: the grid's current row; a range: its selected rows, in either order.
   int a = first == last ? row : std::min(first, last), b = first == last ? row : std::max(first, last);
   a = std::max(a, 1);
-  b = std::min(b, static_cast<int>(listed.size()));
-  std::vector<ShownRecord> shown;
-  for (int r = a; r <= b; ++r) {
-    const auto i = static_cast<std::size_t>(r - 1);
-    shown.push_back({static_cast<std::size_t>(r),
-                     phfx_key_match(std::string(listed.well_name(i)), std::string(listed.test_date(i)))});
-  }
+  b = std::min(b, listed ? static_cast<int>(listed->records) : 0);
+  std::vector<std::size_t> rows;
+  for (int r = a; r <= b; ++r) rows.push_back(static_cast<std::size_t>(r));
+  const std::vector<ShownRecord> shown = listed_records(listed, record_key_fields(PhfxRecord::layout()).fields, rows);
   std::string note, refusal;
   const StoreStatus st = delete_phfx_range(lib, shown, &note, &refusal);
   if (st == StoreStatus::Damaged)

@@ -75,15 +75,16 @@ struct [[nodiscard]] PhfxDeleteResult {
 PhfxDeleteResult delete_phfx_record(const std::filesystem::path& lib, const BoxRecord& shown, MessageService& msg);
 
 // The print selection's deletion of its selected rows (the rows are the record numbers of
-// `listed`, the listing the selection shows): first == last deletes the current row `row`, else
-// records first..last; rows past the listing are none. Asks delete_records_question (messages.h,
-// title kWarningTitle) first, then deletes exactly those records as listed (delete_phfx_range:
-// each record checked by the key its row listed inside the set). A damaged library is named (damaged_libraries_text),
+// `listed`, the kept keys the selection's listing was made from, phfx_listing): first == last
+// deletes the current row `row`, else records first..last; rows past the listing are none. Asks
+// delete_records_question (messages.h, title kWarningTitle) first, then deletes exactly those
+// records as listed (delete_phfx_range: each record checked inside the set by the key its row
+// listed, as stored, listed_records). A damaged library is named (damaged_libraries_text),
 // another failure as records_not_deleted_text with the set's cause, and the library stays as it
 // was; a deletion not all of which is sure to be on the disk yet is said so
 // (records_deleted_note_text). True when the user said Yes: the selection then lists the
 // library again, so it shows the library as it now is whatever came of the deletion.
 [[nodiscard]] bool delete_phfx_rows(const std::filesystem::path& lib, int first, int last, int row,
-                                    const KeyListing& listed, MessageService& msg);
+                                    const KeptKeys& listed, MessageService& msg);
 
 }  // namespace wb

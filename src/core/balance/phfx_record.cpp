@@ -231,8 +231,8 @@ StoreStatus read_phfx(const std::filesystem::path& lib, std::size_t r, PhfxRecor
   return st;
 }
 
-StoreStatus phfx_listing(const std::filesystem::path& lib, std::shared_ptr<const KeyListing>& out) {
-  return trimmed_key_listing(lib, kPhfxRecordSize, kPhfxKeys.fields, out);
+StoreStatus phfx_listing(const std::filesystem::path& lib, std::shared_ptr<const KeyListing>& out, KeptKeys* keys) {
+  return trimmed_key_listing(lib, kPhfxRecordSize, kPhfxKeys.fields, out, keys);
 }
 
 StoreStatus phfx_wells(const std::filesystem::path& lib, std::vector<std::string>& wells) {

@@ -21,6 +21,7 @@
 
 #include "core/balance/balance_analysis.h"
 #include "core/common/bytes.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/key_match.h"
 #include "core/common/listing_texts.h"
 #include "core/common/paths.h"
@@ -116,16 +117,18 @@ StoreStatus read_phfx(const std::filesystem::path& lib, std::size_t r, PhfxRecor
 KeyMatch phfx_key_match(const std::string& well, const std::string& test);
 // The trimmed well and test of every record (trimmed_key_listing, kept while the library is
 // unchanged): what the lists and the print selection's grid show. Never null; empty unless Ok
-// (a file beyond the record limit lists nothing).
-StoreStatus phfx_listing(const std::filesystem::path& lib, std::shared_ptr<const KeyListing>& out);
+// (a file beyond the record limit lists nothing). `keys` (when given) gets the kept keys it was
+// made from (what the print selection's deletion checks, delete_phfx_rows).
+StoreStatus phfx_listing(const std::filesystem::path& lib, std::shared_ptr<const KeyListing>& out,
+                         KeptKeys* keys = nullptr);
 // Trimmed well names, each once, in record order (none that `wells` holds already is added);
 // test times of one well in record order. Both from phfx_listing.
 StoreStatus phfx_wells(const std::filesystem::path& lib, std::vector<std::string>& wells);
 StoreStatus phfx_tests(const std::filesystem::path& lib, const std::string& well, std::vector<std::string>& tests);
-// Deletes exactly the records `shown` (numbers with the keys a listing showed, phfx_key_match)
+// Deletes exactly the records `shown` (rows of a listing, listed_records)
 // in one rewrite of the library through its set (RecordStore::remove_shown): nothing deleted
 // when a record no longer holds its key at its number (a save left unfinished landed, another
-// window's or program's save or deletion moved it). An emptied library stays as a file of length 0. Ok once the deletion is
+// window's or program's save or deletion moved it), or a twin's library is not as listed. An emptied library stays as a file of length 0. Ok once the deletion is
 // made: `note` (when given) then says what is not sure to be on the disk yet, else is cleared;
 // otherwise `refusal` (when given) says why nothing was deleted, when the set or the check
 // refused (empty for a failure of the file itself).

@@ -23,12 +23,14 @@ const RecordKeyFields kDymKeys = record_key_fields(DymRecord::layout());
 
 LevelLibrary::LevelLibrary(const ProgramFolder& folder) : store_(folder.sys() / kDymFile, kDymRecordSize) {}
 
-LimitedStatus LevelLibrary::listing(std::shared_ptr<const LevelListing>& out) const {
+LimitedStatus LevelLibrary::listing(std::shared_ptr<const LevelListing>& out, KeptKeys* keys_out) const {
   static const auto kNone = std::make_shared<const LevelListing>();
   out = kNone;
+  if (keys_out) keys_out->reset();
   if (file_records_over_limit(store_.path(), kDymRecordSize)) return LimitedStatus::OverLimit;
   KeptKeys kept;
   const StoreStatus st = kept_record_keys(store_.path(), kDymRecordSize, kDymKeys.fields, kept);
+  if (keys_out && st == StoreStatus::Ok) *keys_out = kept;
   const RecordKeys& keys = *kept;
   if (st != StoreStatus::Ok || !keys.exists) return limited(st);
   if (keys.records == 0) {
@@ -135,11 +137,10 @@ StoreStatus LevelLibrary::save_level(int record, float depth, std::int16_t metho
   });
 }
 
-StoreStatus LevelLibrary::remove(int record, const LevelLibraryRow& shown) {
+StoreStatus LevelLibrary::remove(int record, const KeptKeys& listed) {
   if (record < 1) return StoreStatus::IoError;
-  const KeyMatch key({{kDymKeys.well(), Trim_Blank_Nul(shown.well_name)}, {kDymKeys.test(), Trim_Blank_Nul(shown.test_date)}},
-                     KeyTrim::BlanksAndNuls);
-  return store_.remove_shown({{static_cast<std::size_t>(record), key}}, true);
+  const std::size_t row[] = {static_cast<std::size_t>(record)};
+  return store_.remove_shown(listed_records(listed, kDymKeys.fields, row), true);
 }
 
 std::int16_t cur_rec_after_delete(std::int16_t cur_rec, int removed) {

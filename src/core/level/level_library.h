@@ -14,6 +14,7 @@
 
 #include "core/common/listing_texts.h"
 #include "core/common/paths.h"
+#include "core/storage/kept_keys.h"
 #include "core/storage/record_limit.h"
 #include "core/storage/record_store.h"
 #include "core/level/dym_record.h"
@@ -43,8 +44,9 @@ class LevelLibrary {
   // is refused (OverLimit) and lists nothing.
   LimitedStatus list(std::vector<LevelLibraryRow>& rows) const;
   // The same rows packed, kept while the library is unchanged (kept_record_keys): the grid
-  // filled again after a save or a load lists from them. Never null.
-  LimitedStatus listing(std::shared_ptr<const LevelListing>& out) const;
+  // filled again after a save or a load lists from them. Never null. `keys` (when given) gets
+  // the kept keys they were made from: what a deletion by row checks (remove).
+  LimitedStatus listing(std::shared_ptr<const LevelListing>& out, KeptKeys* keys = nullptr) const;
   StoreStatus read(int record, DymRecord& out) const;
   // Save_Level_Data: `record` receives the number written. A new key in a library that
   // holds the limit is refused (Full), as is any save into a file beyond it (OverLimit).
@@ -57,11 +59,11 @@ class LevelLibrary {
   // ym_fs_save: the level depth and method, with the sound speed the method used.
   StoreStatus save_level(int record, float depth, std::int16_t method, float speed,
                          const LevelLibraryRow* test = nullptr);
-  // sc_num: removes record `record` while it is the record shown: it holds the key of `shown`
-  // (the grid's row, its texts compared after Trim_Blank_Nul), checked inside the deletion's
-  // set (RecordStore::remove_shown; refusal() says why it was not); an emptied library stays as
-  // a file of length 0.
-  StoreStatus remove(int record, const LevelLibraryRow& shown);
+  // sc_num: removes record `record` while it is the record shown: the grid's row of the list
+  // made from `listed` (listing's keys), its key as stored (listed_records), checked inside the
+  // deletion's set (RecordStore::remove_shown; refusal() says why it was not); an emptied
+  // library stays as a file of length 0.
+  StoreStatus remove(int record, const KeptKeys& listed);
   // After a save, a marker's or the level's update, or a remove() that was done: what is said
   // beside it when not all of it is sure to be on the disk (RecordStore::note; of a deletion,
   // records_deleted_note_text); empty when it is.

@@ -1,6 +1,9 @@
 #include "core/statistics/effi_stat_delete.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/storage/durable_file.h"
@@ -24,6 +27,39 @@ std::vector<int> stat_confirmed_rows(const StatGrid& g, int a, int b, int r) {
     if (g.source[static_cast<std::size_t>(row)].record > 0) out.push_back(row);
   return out;
 }
+
+namespace {
+
+// Whether grid rows a and b show the same: every cell but the number, and the test date.
+bool shows_alike(const StatGrid& g, std::size_t a, std::size_t b) {
+  if (g.source[a].test != g.source[b].test) return false;
+  for (std::size_t c = 1; c < static_cast<std::size_t>(kStatColCount); ++c)
+    if (g.rows.cell(a, c) != g.rows.cell(b, c)) return false;
+  return true;
+}
+
+// Rows that show alike have one well and test date: the rest is compared only among them.
+std::size_t row_hash(const StatGrid& g, std::size_t r) {
+  return std::hash<std::string>{}(g.source[r].test) ^ std::hash<std::string_view>{}(g.rows.cell(r, stat_col::kWell));
+}
+
+// Which of `rows` another record of the table shows alike (twins: two records that differ only
+// in what the table has no column for).
+std::vector<bool> twin_rows(const StatGrid& g, const std::vector<int>& rows) {
+  std::unordered_multimap<std::size_t, std::size_t> chosen;  // a row's hash: its place in `rows`
+  for (std::size_t k = 0; k < rows.size(); ++k) chosen.emplace(row_hash(g, static_cast<std::size_t>(rows[k])), k);
+  std::vector<bool> twin(rows.size(), false);
+  for (std::size_t r = 0; r < g.source.size(); ++r) {
+    if (g.source[r].record <= 0) continue;
+    for (auto [it, end] = chosen.equal_range(row_hash(g, r)); it != end; ++it) {
+      const auto row = static_cast<std::size_t>(rows[it->second]);
+      if (g.source[r].record != g.source[row].record && shows_alike(g, r, row)) twin[it->second] = true;
+    }
+  }
+  return twin;
+}
+
+}  // namespace
 
 StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const StatGrid& g, const std::vector<int>& rows,
                                      int& removed) {
@@ -54,6 +90,7 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const St
   if (parse_stat_records(chosen_bytes, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;
   std::vector<bool> gone(n, false);
   int chosen = 0;
+  const std::vector<bool> twin = twin_rows(g, rows);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const StatSource& s = source(k);
     const auto i = static_cast<std::size_t>(s.record - 1);
@@ -62,7 +99,8 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const St
     bool as_shown = recs.test(k) == s.test;
     for (int c = 0; as_shown && c < kStatColCount; ++c)
       as_shown = c == stat_col::kNumber || recs.cell(k, c) == g.rows.cell(static_cast<std::size_t>(rows[k]), static_cast<std::size_t>(c));
-    if (!as_shown) return StatDeleteStatus::Changed;
+    // A twin is told from the other by its number alone: only while the file is as tabulated.
+    if (!as_shown || (twin[k] && !(g.listed && set->as_listed(file, *g.listed)))) return StatDeleteStatus::Changed;
     if (!gone[i]) ++chosen;
     gone[i] = true;
   }

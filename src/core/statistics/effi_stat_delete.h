@@ -3,7 +3,9 @@
 // The user selects grid rows and confirms; exactly the records those rows show are removed,
 // each the record shown: the record at the row's number, parsed as the table parses it, must
 // show every cell of the row and its test date (so two tests of one well at one date are told
-// apart by what they hold). When one does not, nothing is removed. The file is rewritten whole through
+// apart by what they hold); a row another record of the table shows alike (twins, told apart by
+// nothing the table shows) only while the file is as tabulated (StatGrid::listed,
+// SaveSet::as_listed). When one does not, nothing is removed. The file is rewritten whole through
 // a save set (save_through_set), as every deletion of records is, so a failure leaves the
 // original file untouched.
 #pragma once

@@ -55,14 +55,15 @@ bool EffiStatState::shows_library() const { return same_file(cur_file, library_)
 
 const EffiStatState::Parsed& EffiStatState::parsed(const std::filesystem::path& file) {
   std::shared_ptr<Parsed> fresh;
+  KeptKeys keys;
   const auto parse = [&] {
     fresh = std::make_shared<Parsed>();
+    fresh->listed = keys ? keys->listed : std::nullopt;  // taken before the parse reads the file
     fresh->status = read_stat_records(file, fresh->records, &fresh->findings);
     // A file that could not be read is looked at again every time.
     return fresh->status == StatFileStatus::IoError ? nullptr : fresh;
   };
   // Kept beside the keys of no field: what is made of whole records is dropped by any write.
-  KeptKeys keys;
   if (kept_record_keys(file, kGtYmRecordSize, {}, keys) == StoreStatus::Ok && keys->exists) {
     std::shared_ptr<const Parsed> kept = kept_beside<Parsed>(keys, "statistics records", parse);
     parsed_ = kept ? std::move(kept) : std::move(fresh);
@@ -84,6 +85,7 @@ StatFileStatus EffiStatState::tabulate(const std::filesystem::path& file, const 
   cur_file = file;
   tj_jlh.clear();
   fill_stat_grid(grid, p.records);
+  grid.listed = p.listed;
   return st;
 }
 
@@ -145,6 +147,7 @@ EffiStatState::Filter EffiStatState::run_filter(const std::string& today) {
     if (number >= 1 && number <= static_cast<int>(recs.size()) && recs.usable(static_cast<std::size_t>(number - 1)))
       shown.push_back(static_cast<std::size_t>(number - 1));
   fill_stat_grid(grid, recs, shown);
+  grid.listed = p.listed;
   return Filter::Shown;
 }
 

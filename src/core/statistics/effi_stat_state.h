@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ class EffiStatState {
   struct Parsed {
     StatFileStatus status = StatFileStatus::Empty;
     StatRecords records;
+    std::optional<FileIdentity> listed;  // the file parsed (RecordKeys::listed), when that could be told
     std::vector<GtYmFinding> findings;
     Parsed();
     ~Parsed();

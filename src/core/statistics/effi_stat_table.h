@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "core/common/listing_texts.h"
 #include "core/records/gt_ym_checks.h"
 #include "core/records/stat_columns.h"
+#include "core/storage/file_identity.h"
 
 namespace wb {
 
@@ -152,6 +154,9 @@ struct StatSource {
 struct StatGrid {
   StatRows rows;
   std::vector<StatSource> source;  // one per row
+  // The file as tabulated (RecordKeys::listed of its parse), when that could be told: a row
+  // another row shows alike is deleted only while the file is still this (delete_stat_records).
+  std::optional<FileIdentity> listed;
 
   StatGrid();  // kStatInitialRows empty rows
   int row_count() const { return static_cast<int>(rows.size()); }

@@ -168,8 +168,10 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
   else if (before) st = read_record_keys(fd, before->size, record_length, fields, *block, partial, max_records);
   else st = StoreStatus::IoError;
   // Kept only when the file read whole is the one looked at before and after the read.
+  const bool whole = st == StoreStatus::Ok && before && block->exists && identity() == before;
+  block->listed = whole && vouches(*before) ? before : std::nullopt;
   KeptKeys keys;
-  if (st == StoreStatus::Ok && before && block->exists && g_keep.load(std::memory_order_relaxed) && identity() == before) {
+  if (whole && g_keep.load(std::memory_order_relaxed)) {
     const std::lock_guard<std::mutex> hold(kept.lock);
     for (auto it = kept.entries.begin(); it != kept.entries.end();)
       it = it->reads(path, record_length, fields, max_records) ? dropped.erase(kept.entries, it) : it + 1;
@@ -331,6 +333,7 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
       // made then (vouches), so without nanoseconds the next look-up reads again.
       it->identity = *now;
       it->read_s = now->changed_s;
+      if (it->home) it->home->listed = now;  // lent keys stay of the file their holders listed
       ++it;
     }
   }

@@ -6,12 +6,14 @@
 namespace wb {
 
 StoreStatus trimmed_key_listing(const std::filesystem::path& path, std::size_t record_length,
-                                const std::array<KeyField, 2>& fields, std::shared_ptr<const KeyListing>& out) {
+                                const std::array<KeyField, 2>& fields, std::shared_ptr<const KeyListing>& out,
+                                KeptKeys* keys_out) {
   static const auto kNone = std::make_shared<const KeyListing>();
   out = kNone;
-  if (file_records_over_limit(path, record_length)) return StoreStatus::IoError;
   KeptKeys kept;
-  const StoreStatus st = kept_record_keys(path, record_length, fields, kept);
+  const StoreStatus st = file_records_over_limit(path, record_length) ? StoreStatus::IoError
+                                                                       : kept_record_keys(path, record_length, fields, kept);
+  if (keys_out) *keys_out = st == StoreStatus::Ok ? kept : nullptr;
   if (st != StoreStatus::Ok) return st;
   out = kept_beside<KeyListing>(kept, "trimmed listing", [&] {
     const RecordKeys& keys = *kept;

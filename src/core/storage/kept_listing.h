@@ -16,8 +16,10 @@ namespace wb {
 // The well (fields[0]) and test (fields[1]) of each record of `path`, blanks trimmed at both
 // ends (KeyTexts::trimmed), in record order. `out` is never null; it lists nothing unless Ok.
 // A file beyond the record limit lists nothing (IoError): it is refused by name where it is
-// chosen. Kept beside the library's kept keys (kept_beside) while they are the file's.
+// chosen. Kept beside the library's kept keys (kept_beside) while they are the file's; `keys`
+// (when given) gets those keys: what a deletion by row checks (listed_records, record_store.h).
 StoreStatus trimmed_key_listing(const std::filesystem::path& path, std::size_t record_length,
-                                const std::array<KeyField, 2>& fields, std::shared_ptr<const KeyListing>& out);
+                                const std::array<KeyField, 2>& fields, std::shared_ptr<const KeyListing>& out,
+                                KeptKeys* keys = nullptr);
 
 }  // namespace wb

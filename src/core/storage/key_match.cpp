@@ -55,16 +55,11 @@ bool KeyMatch::field_matches(const std::uint8_t* f, const Wanted& w) const {
   return !ascii && field_decoded(f, w);
 }
 
-bool KeyMatch::in_fields(std::span<const std::uint8_t> key) const {
-  if (key.size() < key_length_) return false;
-  for (const Wanted& w : fields_)
-    if (!field_matches(key.data() + w.at, w)) return false;
-  return true;
-}
-
 std::size_t KeyMatch::first_in(const RecordKeys& keys) const {
-  for (std::size_t i = 0; i < keys.records; ++i)
-    if (in_fields(keys.key(i))) return i + 1;
+  for (std::size_t i = 0; keys.key_length >= key_length_ && i < keys.records; ++i) {
+    const std::uint8_t* key = keys.key(i).data();  // the fields back to back, in the order of fields()
+    if (std::all_of(fields_.begin(), fields_.end(), [&](const Wanted& w) { return field_matches(key + w.at, w); })) return i + 1;
+  }
   return 0;
 }
 

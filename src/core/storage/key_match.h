@@ -47,9 +47,6 @@ class KeyMatch {
 
   // Whether `record` (the whole record, or at least its bytes up to end()) holds the key.
   bool operator()(std::span<const std::uint8_t> record) const;
-  // The same given only the key fields' bytes back to back, in the order of fields() (a key
-  // as read_record_keys reads it).
-  bool in_fields(std::span<const std::uint8_t> key) const;
   // The first record (from 1) of `keys`, read with fields() (read_record_keys, kept_record_keys),
   // that holds the key; 0 when none.
   std::size_t first_in(const RecordKeys& keys) const;

@@ -138,6 +138,7 @@ StoreStatus read_open_keys(int fd, std::uint64_t size, std::size_t record_length
 // Empties `out`, its block kept (kept_record_keys reads a library again into the block it had).
 void empty_keys(RecordKeys& out, std::span<const KeyField> fields) {
   out.exists = false;
+  out.listed.reset();
   out.records = out.key_length = 0;
   out.bytes.clear();
   for (const KeyField& f : fields) out.key_length += f.length;

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "core/storage/file_identity.h"
 #include "core/storage/store_status.h"
 
 namespace wb {
@@ -34,6 +36,9 @@ struct RecordKeys {
   std::size_t records = 0;  // records read
   std::size_t key_length = 0;
   std::vector<std::uint8_t> bytes;  // the fields of record i (0-based) back to back at i * key_length
+  // The file read (kept_record_keys), when any later change of it changes this identity: none
+  // when read within a tick of its last change, or by read_record_keys alone (listed_records).
+  std::optional<FileIdentity> listed;
 
   // The fields of record i (0-based), in the order they were asked for.
   std::span<const std::uint8_t> key(std::size_t i) const {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
@@ -19,19 +22,35 @@ namespace wb {
 
 namespace fs = std::filesystem;
 
-ShownRecord listed_record(std::shared_ptr<const RecordKeys> keys, std::span<const KeyField> fields, std::size_t number) {
-  std::vector<KeyField> at(fields.begin(), fields.end());
-  return {number, [keys = std::move(keys), at = std::move(at), number](std::span<const std::uint8_t> rec) {
-            if (!keys || number < 1 || number > keys->records) return false;
-            auto listed = keys->key(number - 1).begin();
-            for (const KeyField& f : at) {
-              if (rec.size() < f.offset + f.length || !std::equal(listed, listed + static_cast<std::ptrdiff_t>(f.length),
-                                                                  rec.begin() + static_cast<std::ptrdiff_t>(f.offset)))
-                return false;
-              listed += static_cast<std::ptrdiff_t>(f.length);
-            }
-            return true;
-          }};
+std::vector<ShownRecord> listed_records(const std::shared_ptr<const RecordKeys>& keys, std::span<const KeyField> fields,
+                                        std::span<const std::size_t> numbers) {
+  const auto key = [&](std::size_t n) {  // the fields of record n (from 1) as listed; empty for none
+    return !keys || n < 1 || n > keys->records
+               ? std::string_view()
+               : std::string_view(reinterpret_cast<const char*>(keys->key(n - 1).data()), keys->key_length);
+  };
+  // How many records of the list hold each chosen row's fields: more than one, twins.
+  std::unordered_map<std::string_view, int> holders;
+  for (const std::size_t n : numbers) holders.emplace(key(n), 0);
+  for (std::size_t n = 1; keys && n <= keys->records; ++n)
+    if (const auto it = holders.find(key(n)); it != holders.end()) ++it->second;
+  std::vector<ShownRecord> out;
+  for (const std::size_t n : numbers) {
+    const bool twin = !key(n).empty() && holders[key(n)] > 1;
+    const std::string_view shown = twin && !keys->listed ? std::string_view() : key(n);  // the list cannot tell
+    out.push_back({n, [keys, at = std::vector<KeyField>(fields.begin(), fields.end()), shown](std::span<const std::uint8_t> rec) {
+                     std::size_t from = 0;
+                     for (const KeyField& f : at) {
+                       if (shown.empty() || rec.size() < f.offset + f.length ||
+                           std::memcmp(shown.data() + from, rec.data() + f.offset, f.length))
+                         return false;
+                       from += f.length;
+                     }
+                     return !shown.empty();
+                   },
+                   twin ? keys->listed : std::nullopt});
+  }
+  return out;
 }
 
 RecordStore::RecordStore(fs::path path, std::size_t record_length) : path_(std::move(path)), len_(record_length) {}
@@ -42,20 +61,6 @@ bool RecordStore::exists() const {
     return set->exists(path_, there) == StoreStatus::Ok && there;
   }
   return file_identity(path_).has_value();  // a regular file, read where ReadableFile reads it
-}
-
-StoreStatus RecordStore::load(std::vector<std::uint8_t>& content) const {
-  content.clear();
-  if (SaveSet* set = SaveSet::current()) {
-    const StoreStatus st = set->content(path_, content);
-    if (st != StoreStatus::Ok) return st;
-    return len_ == 0 || content.size() % len_ != 0 ? StoreStatus::Damaged : StoreStatus::Ok;
-  }
-  const ReadableFile file(path_);
-  if (file.fault() == ReadFault::Missing) return StoreStatus::Ok;
-  if (!file.read_all(content)) return StoreStatus::IoError;
-  if (len_ == 0 || content.size() % len_ != 0) return StoreStatus::Damaged;
-  return StoreStatus::Ok;
 }
 
 StoreStatus RecordStore::read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) const {
@@ -128,8 +133,11 @@ StoreStatus RecordStore::read(std::size_t r, Bytes& out) const {
 StoreStatus RecordStore::read_all(std::vector<Bytes>& out) const {
   out.clear();
   std::vector<std::uint8_t> content;
-  StoreStatus st = load(content);
+  StoreStatus st = StoreStatus::Ok;
+  if (SaveSet* set = SaveSet::current()) st = set->content(path_, content);
+  else if (const ReadableFile file(path_); file.fault() != ReadFault::Missing && !file.read_all(content)) st = StoreStatus::IoError;
   if (st != StoreStatus::Ok) return st;
+  if (len_ == 0 || content.size() % len_ != 0) return StoreStatus::Damaged;
   for (std::size_t off = 0; off + len_ <= content.size(); off += len_)
     out.emplace_back(content.begin() + static_cast<std::ptrdiff_t>(off),
                      content.begin() + static_cast<std::ptrdiff_t>(off + len_));
@@ -175,20 +183,12 @@ StoreStatus RecordStore::save_replace(const KeyMatch& key, const Bytes& rec, std
   result = 0;
   if (rec.size() != len_) return StoreStatus::IoError;
   return as_save([&] {
-    std::size_t found = 0;
-    const StoreStatus st = find(key, found);
-    return st == StoreStatus::Ok ? replace_found(found, rec, result) : st;
+    std::size_t found = 0, n = 0;
+    StoreStatus st = find(key, found);
+    if (st != StoreStatus::Ok || found) return st == StoreStatus::Ok ? write(found, rec) : st;
+    if ((st = count(n)) == StoreStatus::Ok && (st = write(n + 1, rec)) == StoreStatus::Ok) result = n + 1;
+    return st;
   });
-}
-
-StoreStatus RecordStore::replace_found(std::size_t found, const Bytes& rec, std::size_t& result) {
-  std::size_t n = 0;
-  StoreStatus st = StoreStatus::Ok;
-  if (found) return write(found, rec);
-  if ((st = count(n)) != StoreStatus::Ok) return st;
-  st = write(n + 1, rec);
-  if (st == StoreStatus::Ok) result = n + 1;
-  return st;
 }
 
 StoreStatus RecordStore::remove(std::size_t r, bool keep_file) {
@@ -216,7 +216,7 @@ StoreStatus RecordStore::remove_shown(const std::vector<ShownRecord>& shown, boo
       if (!moved) {
         if (const StoreStatus st = read_at(static_cast<std::uint64_t>(s.number - 1) * len_, rec); st != StoreStatus::Ok)
           return st;
-        moved = !s.holds(rec);
+        moved = !s.holds(rec) || (s.only_as_listed && !SaveSet::current()->as_listed(path_, *s.only_as_listed));
       }
       if (moved) {
         stale_ = true;

@@ -3,10 +3,10 @@
 // the caller's match function, usually after Trim_Blank_Nul.
 //
 // Every write runs inside a save set (save_set.h), entered by save_through_set on the library's
-// own journal (program_journal_of): write(), save_replace(), remove(), remove_shown(),
-// remove_if_empty() and as_save() join the open SaveSet, or outside one open a set of their
-// own (the writer lock held, a save left unfinished applied first), the first record of a
-// library that does not exist yet included; refusal() then says why the set wrote nothing.
+// own journal (program_journal_of): write(), save_replace(), remove(), remove_if_empty() and
+// as_save() join the open SaveSet, or outside one open a set of their own (the writer lock
+// held, a save left unfinished applied first), the first record of a library that does not
+// exist yet included; refusal() then says why the set wrote nothing.
 // Inside the set they gather, never write by name: replacing or appending one record is a
 // patch of that record alone (written in place through the journal: a kill or a power cut
 // leaves the library as it was or as written, never torn); deleting records gathers the library
@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,15 +41,20 @@ namespace wb {
 // record's bytes at that number (the record shown): a record box's whole bytes, a list row's
 // listed fields. A number names the record shown only while this test holds; no state of the
 // file stands in for it (a write in place may keep the length and the times, and a change that
-// moves no record leaves every number good).
+// moves no record leaves every number good). A twin acts only while the library is the file
+// listed (`only_as_listed`, SaveSet::as_listed).
 struct ShownRecord {
   std::size_t number = 0;
   std::function<bool(std::span<const std::uint8_t>)> holds;
+  std::optional<FileIdentity> only_as_listed{};
 };
 
-// The row `number` of a list made from `keys` (the kept keys read with `fields`, kept_keys.h):
-// the record there must hold those fields' bytes as the list read them.
-ShownRecord listed_record(std::shared_ptr<const RecordKeys> keys, std::span<const KeyField> fields, std::size_t number);
+// The rows `numbers` of a list made from `keys` (the kept keys read with `fields`, kept_keys.h):
+// the record at each must hold those fields' bytes as the list read them. A row whose fields
+// another record of the list holds too (a twin) cannot tell which it showed: it acts only while
+// the library is the file listed (RecordKeys::listed; none: never).
+std::vector<ShownRecord> listed_records(const std::shared_ptr<const RecordKeys>& keys, std::span<const KeyField> fields,
+                                        std::span<const std::size_t> numbers);
 
 class RecordStore {
  public:
@@ -91,9 +97,9 @@ class RecordStore {
   // Deletes the library when it is a file of length 0 (a missing one, or one with records,
   // stays): a deletion as any other, through the set.
   StoreStatus remove_if_empty();
-  // After a write or a deletion that did its change: what the caller says beside "done" when
-  // not all of it is sure to be on the disk (its set's commit left the rest to the next set or
-  // start, or a folder's sync failed); empty when it is on the disk.
+  // After a write, remove() or remove_if_empty() that did its change: what the caller says
+  // beside "done" when not all of it is sure to be on the disk (its set's commit left the rest
+  // to the next set or start, or a folder's sync failed); empty when it is on the disk.
   const std::string& note() const { return note_; }
 
   // Runs `body`, the counts, look-ups and writes of one save of this library, in one set
@@ -108,7 +114,6 @@ class RecordStore {
   const std::string& refusal() const { return refusal_; }
 
  private:
-  StoreStatus load(std::vector<std::uint8_t>& content) const;
   // `st` of a deletion, its note said as of a deletion.
   StoreStatus deleted(StoreStatus st);
   // Gathers in the open set the library without the records `gone` marks (one entry per
@@ -121,8 +126,6 @@ class RecordStore {
   // Whether the library may be written (not read-only, or missing); when not, the body's reason
   // for refusal() is kept.
   bool writable();
-  // The rest of save_replace once the record of the key (0: none) is known.
-  StoreStatus replace_found(std::size_t found, const Bytes& rec, std::size_t& result);
   // Bytes [offset, offset + out.size()) of the library as the open set sees it.
   StoreStatus read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) const;
 

@@ -173,6 +173,12 @@ StoreStatus SaveSet::exists(const fs::path& path, bool& exists) {
   return StoreStatus::Ok;
 }
 
+bool SaveSet::as_listed(const fs::path& path, const FileIdentity& listed) {
+  StoreStatus st;
+  const File* f = library(path, st);
+  return f && !f->changed && f->identity == listed;
+}
+
 StoreStatus SaveSet::length(const fs::path& path, std::uint64_t& length) {
   length = 0;
   StoreStatus st;

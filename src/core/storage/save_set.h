@@ -151,6 +151,8 @@ class SaveSet {
   // laid over them. Damaged for a length that is not a whole number of records.
   StoreStatus keys(const std::filesystem::path& path, std::size_t record_length, std::span<const KeyField> fields,
                    KeptKeys& out);
+  // Whether the library, as the set opened it and unchanged by it, is the file `listed`.
+  bool as_listed(const std::filesystem::path& path, const FileIdentity& listed);
 
   // Gathers the whole new content of `path` (it replaces any patches gathered before).
   StoreStatus gather(const std::filesystem::path& path, std::vector<std::uint8_t> content);

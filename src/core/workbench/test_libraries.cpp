@@ -346,9 +346,9 @@ DeleteResult delete_library_record(const ProgramFolder& prog, LibraryKind kind, 
     return out;
   }
   // A row past the records shows none: nothing of it to delete.
-  std::vector<ShownRecord> shown;
-  if (n >= 1 && static_cast<std::size_t>(n) <= count)
-    shown.push_back(listed_record(listed, kKeys.fields, static_cast<std::size_t>(n)));
+  const std::size_t row[] = {static_cast<std::size_t>(n)};
+  const std::vector<ShownRecord> shown =
+      n >= 1 && static_cast<std::size_t>(n) <= count ? listed_records(listed, kKeys.fields, row) : std::vector<ShownRecord>();
   st = store.remove_shown(shown, true);
   out.status = from_store(st);
   out.refusal = store.refusal();

@@ -160,8 +160,9 @@ struct [[nodiscard]] DeleteResult {
 // sc_num_Click after the user said Yes: removes record n, the grid's row, listed from `listed`
 // (the keys grid_listing gave), through the library's set (RecordStore::remove_shown, the
 // emptied library kept as a file of length 0; an empty library is removed): the record shown,
-// the row's well name and test date as stored, must still be at that number (else nothing is
-// deleted, refusal kNotAsListedText); a row past the records deletes nothing. The grid is
+// the row's well name and test date as stored, must still be at that number, and a row another
+// record of the list looked alike (listed_records) acts only while the library is as listed
+// (else nothing is deleted, refusal kNotAsListedText); a row past the records deletes nothing. The grid is
 // listed again after a failure too (a deletion said to have failed changed nothing, but the
 // library may have been changed by another program meanwhile); not after a damaged library,
 // which its listing would only name again.

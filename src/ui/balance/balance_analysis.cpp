@@ -771,9 +771,7 @@ void BalanceAnalysis::Cmd_Review_Click(int index) {
 }
 
 bool BalanceAnalysis::kill_jl(int first, int last, int row) {
-  const KeyListing none;
-  return delete_phfx_rows(u8path(Phfx_File), first, last, row, print_listing_ ? *print_listing_ : none,
-                          *services().messages);
+  return delete_phfx_rows(u8path(Phfx_File), first, last, row, print_keys_, *services().messages);
 }
 
 }  // namespace wb

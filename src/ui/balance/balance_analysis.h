@@ -146,8 +146,10 @@ class BalanceAnalysis : public QWidget, public BalanceHandOver {
   bool loaded_ = false;
   bool updating_groups_ = false;
   class BalancePrint* print_window_ = nullptr;
-  // What the print selection lists: its deletion takes the records shown, by their keys.
+  // What the print selection lists, and the kept keys it was made from: its deletion takes the
+  // records shown, by their keys as stored (delete_phfx_rows).
   std::shared_ptr<const KeyListing> print_listing_;
+  KeptKeys print_keys_;
   BoxRecord shown_record_;        // the record Text7 shows, as read: what × deletes
 };
 

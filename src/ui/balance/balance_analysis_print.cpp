@@ -58,7 +58,7 @@ void BalanceAnalysis::prt_grid() {
   print_window_->raise();
   // The library's kept listing: only the key fields are read. With no records left (or none
   // readable) the list holds the header only, so no stale row can be marked.
-  std::ignore = phfx_listing(u8path(Phfx_File), print_listing_);  // an unreadable library lists nothing
+  std::ignore = phfx_listing(u8path(Phfx_File), print_listing_, &print_keys_);  // an unreadable library lists nothing
   const KeyListing* rows = print_listing_.get();
   const RowNumbers numbers(rows->size());
   g->set_rows_text(1, rows->size(), [&](std::size_t r, std::size_t c) -> std::string_view {

@@ -147,8 +147,10 @@ class LevelDisplay : public QWidget {
   ProgramFolder folder_;
   double cursor_x_ = -100.0;
   int record_count_ = 0;
-  // What the grid lists: a deletion takes the record of its row by the key shown there.
+  // What the grid lists, and the kept keys it was made from: a deletion takes the record of its
+  // row by the key listed there (LevelLibrary::remove).
   std::shared_ptr<const LevelListing> listing_;
+  KeptKeys listing_keys_;
 };
 
 // Registers the window's factory with the main window's toolbar (button 11).

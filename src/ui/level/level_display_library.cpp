@@ -158,12 +158,15 @@ void LevelDisplay::load_grid_dat() {
   Grid1->set_rows_text(1, {{}});
   record_count_ = 0;
   listing_.reset();
+  listing_keys_.reset();
   LevelLibrary lib(program_folder());
   std::shared_ptr<const LevelListing> rows;
-  const LimitedStatus listed = lib.listing(rows);
+  KeptKeys keys;
+  const LimitedStatus listed = lib.listing(rows, &keys);
   say_unlanded_note(*services().messages);
   if (!library_ok(static_cast<int>(listed))) return;
   listing_ = rows;
+  listing_keys_ = std::move(keys);
   record_count_ = static_cast<int>(rows->size());
   if (rows->size() == 0) return;
   // The grid copies the texts straight from the listing: number, well, test date.
@@ -273,7 +276,7 @@ void LevelDisplay::sc_num_Click() {
   const LevelLibraryRow shown{std::string(listing_->well_name(i)), std::string(listing_->test_date(i))};
   if (!services().messages->ask_yes_no(delete_question(r, shown), kWarningTitle)) return;
   LevelLibrary lib(program_folder());
-  const StoreStatus removed = lib.remove(r, shown);
+  const StoreStatus removed = lib.remove(r, listing_keys_);
   if (removed == StoreStatus::Ok) {
     if (!lib.note().empty()) services().messages->show(lib.note(), kDeleteFailedTitle, MsgButtons::Ok, MsgIcon::Warning);
     st.cur_rec = cur_rec_after_delete(st.cur_rec, r);

@@ -164,28 +164,25 @@ TEST(PhfxBrowser, PrintSelectionDeletesItsRowsAfterTheQuestion) {
     write_library(d.lib(), kDuplicated);
     test::ScriptedMessages msg;
     msg.answers = {c.answer};
-    std::shared_ptr<const KeyListing> listed;
-    ASSERT_EQ(phfx_listing(d.lib(), listed), StoreStatus::Ok);
-    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, *listed, msg), c.deleted);
+    std::shared_ptr<const KeyListing> listing;
+    KeptKeys listed;
+    ASSERT_EQ(phfx_listing(d.lib(), listing, &listed), StoreStatus::Ok);
+    EXPECT_EQ(delete_phfx_rows(d.lib(), c.first, c.last, c.row, listed, msg), c.deleted);
     ASSERT_EQ(msg.shown.size(), 1u);
     EXPECT_EQ(msg.shown[0].text, c.question);
     EXPECT_EQ(msg.shown[0].title, kWarningTitle);
     EXPECT_EQ(point_nums(d.lib()), c.left);
   }
-  // A damaged library is said so and left as it is (the selection lists it again all the same).
+  // A library damaged since it was listed is said so and left as it is (the selection lists it
+  // again all the same).
+  std::shared_ptr<const KeyListing> listing;
+  KeptKeys listed;
+  ASSERT_EQ(phfx_listing(d.lib(), listing, &listed), StoreStatus::Ok);
   { std::ofstream(d.lib(), std::ios::binary | std::ios::app) << "xyz"; }
   const auto size = fs::file_size(d.lib());
   test::ScriptedMessages msg;
-  std::shared_ptr<const KeyListing> listed;
-  ASSERT_EQ(phfx_listing(d.lib(), listed), StoreStatus::Damaged);
-  const KeyListing one = [] {
-    KeyListing l;
-    l.texts = ListingTexts(2);
-    l.texts.add("W1");
-    l.texts.add("200601011200");
-    return l;
-  }();
-  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, one, msg));
+  ASSERT_EQ(phfx_listing(d.lib(), listing), StoreStatus::Damaged);
+  EXPECT_TRUE(delete_phfx_rows(d.lib(), 1, 1, 1, listed, msg));
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text, damaged_libraries_text({{d.lib(), kPhfxRecordSize}}));
   EXPECT_EQ(msg.shown[1].title, kBadFormatTitle);

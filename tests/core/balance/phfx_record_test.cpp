@@ -13,6 +13,7 @@
 #include "core/common/messages.h"
 #include "core/records/dlph_record.h"
 #include "core/common/gbk.h"
+#include "core/storage/layout_keys.h"
 #include "core/storage/record_store.h"
 #include "core/storage/save_journal.h"
 #include "phfx_test_library.h"
@@ -179,17 +180,19 @@ void library(const fs::path& lib, int n) {
 std::vector<int> point_nums(const fs::path& lib) { return test::phfx_point_nums(lib); }
 
 // Rows first..last (either order, clipped to the library) as the print selection lists them:
-// each number with the key its row shows.
+// each number with the key its row listed (listed_records).
 struct ListedRows {
   std::vector<ShownRecord> rows;
 };
 ListedRows listed_rows(const fs::path& lib, std::size_t first, std::size_t last) {
   ListedRows out;
   std::shared_ptr<const KeyListing> l;
-  EXPECT_EQ(phfx_listing(lib, l), StoreStatus::Ok);
+  KeptKeys keys;
+  EXPECT_EQ(phfx_listing(lib, l, &keys), StoreStatus::Ok);
   if (first > last) std::swap(first, last);
-  for (std::size_t r = std::max<std::size_t>(first, 1); r <= std::min(last, l->size()); ++r)
-    out.rows.push_back({r, phfx_key_match(std::string(l->well_name(r - 1)), std::string(l->test_date(r - 1)))});
+  std::vector<std::size_t> numbers;
+  for (std::size_t r = std::max<std::size_t>(first, 1); r <= std::min(last, l->size()); ++r) numbers.push_back(r);
+  out.rows = listed_records(keys, record_key_fields(PhfxRecord::layout()).fields, numbers);
   return out;
 }
 StoreStatus delete_listed(const fs::path& lib, const ListedRows& l, std::string* note = nullptr,

@@ -2,6 +2,8 @@
 // leaving other files alone, the record link after a deletion, and damaged libraries.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/common/messages.h"
 #include "core/level/dym_record.h"
 #include "core/common/trim.h"
@@ -34,6 +36,14 @@ int save(LevelLibrary& lib, const LevelTest& t) {
   int r = 0;
   EXPECT_EQ(lib.save(dym_from_test(t), r), LimitedStatus::Ok);
   return r;
+}
+
+// The kept keys the grid's rows are listed from: what a deletion by row checks.
+KeptKeys listed(const LevelLibrary& lib) {
+  std::shared_ptr<const LevelListing> rows;
+  KeptKeys keys;
+  std::ignore = lib.listing(rows, &keys);
+  return keys;
 }
 
 }  // namespace
@@ -133,7 +143,7 @@ TEST(LevelLibrary, SaveFindsTheKeyAfterTheLibraryChanged) {
   LevelLibrary lib(tmp.folder());
   for (const char* w : {"W-1", "W-2", "W-3"}) save(lib, sample_test(w, "200701020304"));
   EXPECT_EQ(save(lib, sample_test("W-3", "200701020304")), 3);
-  ASSERT_EQ(lib.remove(1, {"W-1", "200701020304"}), StoreStatus::Ok);
+  ASSERT_EQ(lib.remove(1, listed(lib)), StoreStatus::Ok);
   EXPECT_EQ(save(lib, sample_test("W-3", "200701020304")), 2);
   // Rewritten elsewhere, the records in the other order (same length).
   Bytes other;
@@ -158,7 +168,7 @@ TEST(LevelLibrary, AnUpdateOfATestWhoseNumberMovedWritesNothing) {
   LevelLibrary lib(tmp.folder());
   for (const char* w : {"W-1", "W-2", "W-3"}) save(lib, sample_test(w, "200701020304"));
   const LevelLibraryRow test{"W-2", "200701020304"};
-  ASSERT_EQ(LevelLibrary(tmp.folder()).remove(1, {"W-1", "200701020304"}), StoreStatus::Ok);
+  ASSERT_EQ(LevelLibrary(tmp.folder()).remove(1, listed(lib)), StoreStatus::Ok);
   const std::vector<std::uint8_t> before = test::file_bytes(lib.path());
   EXPECT_EQ(lib.save_marker(2, LevelMarker::Level, 100.0f, &test), StoreStatus::IoError);
   EXPECT_EQ(lib.refusal(), kLevelRecordMovedText);
@@ -200,7 +210,7 @@ TEST(LevelLibrary, DeletingLeavesOtherFilesAlone) {
   for (const char* n : {"A", "B", "C"}) save(lib, sample_test(n, "200701020304"));
   const std::filesystem::path own = lib.path().parent_path() / "Level_bak.dat";
   write_text(own, "the user's own file");
-  ASSERT_EQ(lib.remove(2, {"B", "200701020304"}), StoreStatus::Ok);
+  ASSERT_EQ(lib.remove(2, listed(lib)), StoreStatus::Ok);
   ASSERT_TRUE(std::filesystem::exists(own));
   EXPECT_EQ(std::filesystem::file_size(own), std::string("the user's own file").size());
   std::vector<LevelLibraryRow> rows;
@@ -212,7 +222,7 @@ TEST(LevelLibrary, DeletingLeavesOtherFilesAlone) {
   TempFolder one;
   LevelLibrary single(one.folder());
   save(single, sample_test("A", "200701020304"));
-  ASSERT_EQ(single.remove(1, {"A", "200701020304"}), StoreStatus::Ok);
+  ASSERT_EQ(single.remove(1, listed(single)), StoreStatus::Ok);
   ASSERT_EQ(single.list(rows), LimitedStatus::Ok);
   EXPECT_TRUE(rows.empty());
   EXPECT_FALSE(std::filesystem::exists(single.path()));
@@ -238,15 +248,15 @@ TEST(LevelLibrary, DeletingARowNoLongerAtItsNumberDeletesNothing) {
   TempFolder tmp;
   LevelLibrary lib(tmp.folder());
   for (const char* n : {"A", "B", "C"}) save(lib, sample_test(n, "200701020304"));
-  std::vector<LevelLibraryRow> rows;
-  ASSERT_EQ(lib.list(rows), LimitedStatus::Ok);
-  ASSERT_EQ(lib.remove(1, rows[0]), StoreStatus::Ok);  // B and C move up
-  EXPECT_EQ(lib.remove(2, rows[1]), StoreStatus::IoError);  // row 2 showed B, now record 1
+  const KeptKeys rows = listed(lib);
+  ASSERT_EQ(lib.remove(1, rows), StoreStatus::Ok);  // B and C move up
+  EXPECT_EQ(lib.remove(2, rows), StoreStatus::IoError);  // row 2 showed B, now record 1
   EXPECT_EQ(lib.refusal(), kNotAsListedText);
-  ASSERT_EQ(lib.list(rows), LimitedStatus::Ok);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(Trim_Blank_Nul(rows[0].well_name), "B");
-  EXPECT_EQ(Trim_Blank_Nul(rows[1].well_name), "C");
+  std::vector<LevelLibraryRow> now;
+  ASSERT_EQ(lib.list(now), LimitedStatus::Ok);
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(Trim_Blank_Nul(now[0].well_name), "B");
+  EXPECT_EQ(Trim_Blank_Nul(now[1].well_name), "C");
 }
 
 TEST(LevelLibrary, DamagedLibraryIsRefusedAndNeverWritten) {
@@ -257,7 +267,7 @@ TEST(LevelLibrary, DamagedLibraryIsRefusedAndNeverWritten) {
   EXPECT_EQ(lib.list(rows), LimitedStatus::Damaged);
   int r = 0;
   EXPECT_EQ(lib.save(dym_from_test(sample_test("A", "200701020304")), r), LimitedStatus::Damaged);
-  EXPECT_EQ(lib.remove(1, {"A", "200701020304"}), StoreStatus::Damaged);
+  EXPECT_EQ(lib.remove(1, listed(lib)), StoreStatus::Damaged);
   EXPECT_EQ(lib.save_marker(1, LevelMarker::Level, 100.0f), StoreStatus::Damaged);
   EXPECT_EQ(std::filesystem::file_size(lib.path()), kDymRecordSize + 5);
 

@@ -852,10 +852,11 @@ bool delete_balance_rows(const ProgramFolder& prog, int first, int last) {
   YesMessages msg;
   std::size_t before = 0, after = 0;
   if (RecordStore(phfx_path(prog), kPhfxRecordSize).count(before) != StoreStatus::Ok) return false;
-  std::shared_ptr<const KeyListing> listed;
-  if (phfx_listing(phfx_path(prog), listed) != StoreStatus::Ok) return false;
+  std::shared_ptr<const KeyListing> listing;
+  KeptKeys listed;
+  if (phfx_listing(phfx_path(prog), listing, &listed) != StoreStatus::Ok) return false;
   const std::size_t told = said().size();
-  if (!delete_phfx_rows(phfx_path(prog), first, last, first, *listed, msg)) return false;
+  if (!delete_phfx_rows(phfx_path(prog), first, last, first, listed, msg)) return false;
   // Refused: said so, nothing deleted. Done: the records gone, unless the deletion said it is
   // left to the next start (its note).
   const std::string told_now = said().substr(told);

@@ -504,10 +504,11 @@ TEST_F(RecordWriteTest, RecordLevelAndWholeFileSavesStoreTheSameBytes) {
       },
       [&](const ProgramFolder& p) {  // a deletion
         LevelLibrary lib(p);
-        std::vector<LevelLibraryRow> rows;  // the row as the grid shows it
-        ASSERT_EQ(lib.list(rows), LimitedStatus::Ok);
-        ASSERT_GE(rows.size(), 2u);
-        ASSERT_EQ(lib.remove(2, rows[1]), StoreStatus::Ok);
+        std::shared_ptr<const LevelListing> rows;  // the rows as the grid lists them
+        KeptKeys keys;
+        ASSERT_EQ(lib.listing(rows, &keys), LimitedStatus::Ok);
+        ASSERT_GE(rows->size(), 2u);
+        ASSERT_EQ(lib.remove(2, keys), StoreStatus::Ok);
       },
   };
   const fs::path libraries[] = {fs::path("sys") / kDymFile, fs::path("sys") / "A.dat", fs::path("data") / "B.dat"};

@@ -257,21 +257,22 @@ TEST(SaveHandles, RowsListedBeforeAPendingDeletionLandedDeleteNothing) {
   test::TempProgram tp;
   const fs::path root = tp.prog.root, lib = phfx_path(tp.prog);
   phfx_library(lib, 5);
-  std::shared_ptr<const KeyListing> listed;
-  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
-  ASSERT_EQ(listed->size(), 5u);
+  std::shared_ptr<const KeyListing> listing;
+  KeptKeys listed;
+  ASSERT_EQ(phfx_listing(lib, listing, &listed), StoreStatus::Ok);
+  ASSERT_EQ(listing->size(), 5u);
   leave_pending_deletion(root);
   ASSERT_TRUE(save_pending(root / "sys" / kSaveJournalName));
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
   test::ScriptedMessages msg;
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed, msg));
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 3, 4, 5}));
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text, records_not_deleted_text(path_text(lib), kNotAsListedText));
-  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
-  ASSERT_EQ(listed->size(), 4u);
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  ASSERT_EQ(phfx_listing(lib, listing, &listed), StoreStatus::Ok);
+  ASSERT_EQ(listing->size(), 4u);
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed, msg));
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 5}));
 }
 
@@ -285,13 +286,14 @@ TEST(SaveHandles, AListingLandsAPendingSaveFirst) {
   leave_pending_deletion(root);
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
-  std::shared_ptr<const KeyListing> listed;
-  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
-  ASSERT_EQ(listed->size(), 4u);
-  EXPECT_EQ(listed->well_name(0), "P2");
+  std::shared_ptr<const KeyListing> listing;
+  KeptKeys listed;
+  ASSERT_EQ(phfx_listing(lib, listing, &listed), StoreStatus::Ok);
+  ASSERT_EQ(listing->size(), 4u);
+  EXPECT_EQ(listing->well_name(0), "P2");
   EXPECT_FALSE(save_pending(root / "sys" / kSaveJournalName));
   test::ScriptedMessages msg;
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed, msg));
   EXPECT_EQ(msg.shown.size(), 1u);  // the question alone
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{2, 5}));
 }
@@ -307,20 +309,21 @@ TEST(SaveHandles, AListingAfterADeletionLeftInItsJournalShowsTheDeletion) {
   put(journal, "");  // as the start leaves it
   RunningProgram program(root);
   ASSERT_TRUE(program.lock.held());
-  std::shared_ptr<const KeyListing> listed;
-  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
+  std::shared_ptr<const KeyListing> listing;
+  KeptKeys listed;
+  ASSERT_EQ(phfx_listing(lib, listing, &listed), StoreStatus::Ok);
   test::ScriptedMessages msg;
   {
     const test::FailSyncs eio([&](int fd) { return test::fd_path(fd) == journal.string(); });
-    EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+    EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed, msg));
   }
   ASSERT_EQ(msg.shown.size(), 2u);
   EXPECT_EQ(msg.shown[1].text.rfind("记录已删除", 0), 0u) << msg.shown[1].text;
   ASSERT_TRUE(save_pending(journal));
-  ASSERT_EQ(phfx_listing(lib, listed), StoreStatus::Ok);
-  ASSERT_EQ(listed->size(), 3u);
-  EXPECT_EQ(listed->well_name(1), "P4");
-  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, *listed, msg));
+  ASSERT_EQ(phfx_listing(lib, listing, &listed), StoreStatus::Ok);
+  ASSERT_EQ(listing->size(), 3u);
+  EXPECT_EQ(listing->well_name(1), "P4");
+  EXPECT_TRUE(delete_phfx_rows(lib, 2, 3, 2, listed, msg));
   EXPECT_EQ(test::phfx_point_nums(lib), (std::vector<int>{1}));
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/balance/phfx_record.h"
+#include "core/common/messages.h"
 #include "core/storage/record_store.h"
 #include "core/storage/sync_recorder.h"
 #include "core/printing/print_state.h"
@@ -265,6 +266,72 @@ TEST(BalancePrintWindow, TheListIsMadeAgainAfterADeletionDoneOrNot) {
   EXPECT_EQ(f.fakes.messages.shown.back().text.rfind("记录未能删除", 0), 0u) << f.fakes.messages.shown.back().text;
   EXPECT_EQ(count(), 2u);
   EXPECT_EQ(bp->Grid1->rows(), 3);
+}
+
+// Twins: two records of P1 at one date that differ past the key (the crank block position; a
+// library written elsewhere may hold them, though this program's save replaces by key). The
+// print selection lists both; the counterbalance window's "×" deletes the first, which it shows;
+// the selection's row 1, which showed that record too, then deletes nothing and says why, where
+// it deleted the twin that took its number. Listed again, the row deletes that twin.
+TEST(BalancePrintWindow, ARowAfterTheCrossOnItsTwinDeletesNothing) {
+  Fixture f;
+  const fs::path lib = f.prog.sys() / "phfx.dat";
+  library(lib, 3, {"P1", "P1", "P2"});
+  {
+    std::vector<std::uint8_t> all;
+    ASSERT_TRUE(read_file(lib, all));
+    PhfxRecord twin;
+    const auto at = all.begin() + static_cast<std::ptrdiff_t>(kPhfxRecordSize);
+    ASSERT_TRUE(twin.decode(Bytes(at, at + static_cast<std::ptrdiff_t>(kPhfxRecordSize))));
+    twin.test_date = "200801011201";  // record 1's
+    twin.crank_block_pos = 1500;
+    const Bytes b = twin.encode();
+    std::copy(b.begin(), b.end(), at);
+    ASSERT_TRUE(write_file_atomic(lib, all));
+  }
+  const auto positions = [&] {
+    std::vector<int> out;
+    std::vector<std::uint8_t> all;
+    EXPECT_TRUE(read_file(lib, all));
+    for (std::size_t off = 0; off + kPhfxRecordSize <= all.size(); off += kPhfxRecordSize) {
+      PhfxRecord r;
+      EXPECT_TRUE(r.decode(Bytes(all.begin() + static_cast<std::ptrdiff_t>(off),
+                                 all.begin() + static_cast<std::ptrdiff_t>(off + kPhfxRecordSize))));
+      out.push_back(r.crank_block_pos);
+    }
+    return out;
+  };
+  ASSERT_EQ(positions(), (std::vector<int>{1000, 1500, 1000}));
+  f.open();
+  f.w->Cmd_Prnt_Click();
+  BalancePrint* bp = f.w->print_window();
+  bp->Option2->setChecked(true);
+  bp->Option2_Click();
+  ASSERT_EQ(bp->Grid1->rows(), 4);
+  ASSERT_EQ(bp->Grid1->text(2, 1), bp->Grid1->text(1, 1));
+  ASSERT_EQ(bp->Grid1->text(2, 2), bp->Grid1->text(1, 2));
+
+  f.w->Text7->setText("1");
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  f.w->Cmd_Review_Click(2);
+  ASSERT_EQ(positions(), (std::vector<int>{1500, 1000}));
+
+  f.fakes.messages.shown.clear();
+  bp->Grid1->clearSelection();
+  bp->Grid1->set_row(1);
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  bp->Grid1_MouseDown(Qt::RightButton);
+  EXPECT_EQ(positions(), (std::vector<int>{1500, 1000}));
+  ASSERT_EQ(f.fakes.messages.shown.size(), 2u);
+  EXPECT_EQ(f.fakes.messages.shown[1].text, records_not_deleted_text(path_text(lib), kNotAsListedText));
+  ASSERT_EQ(bp->Grid1->rows(), 3);  // listed again
+
+  bp->Grid1->clearSelection();
+  bp->Grid1->set_row(1);
+  f.fakes.messages.answers = {MsgAnswer::Yes};
+  bp->Grid1_MouseDown(Qt::RightButton);
+  EXPECT_EQ(positions(), (std::vector<int>{1000}));
+  EXPECT_EQ(bp->Grid1->rows(), 2);
 }
 
 // The current test with boxes the checks refuse: the print window says why in front of

@@ -11,6 +11,8 @@
 #include "core/common/gbk.h"
 #include "core/common/messages.h"
 #include "core/storage/record_store.h"
+#include "core/statistics/effi_stat_delete.h"
+#include "core/storage/durable_file.h"
 #include "core/common/number_text.h"
 #include "core/common/paths.h"
 #include "core/common/trim.h"
@@ -248,6 +250,60 @@ TEST(EfficiencyRecordsWindow, TheCrossAfterTheStatisticsWindowsDeletionDeletesOn
   EXPECT_NE(e.fakes.messages.shown[0].text.find("测试日期：200605121530"), std::string::npos)
       << e.fakes.messages.shown[0].text;
   EXPECT_EQ(times(), (std::vector<std::string>{"200605121500"}));
+}
+
+// Twins: two tests of the well at one date that differ only in the viscosity, which the
+// statistics table has no column for (a library written elsewhere may hold them). The table
+// shows both alike; the efficiency window's "×" deletes the first, which it shows; the table's
+// row 1, which showed it too, then deletes nothing and says why, where it deleted the twin that
+// took its number. Tabulated again, the row deletes that twin.
+TEST(EfficiencyRecordsWindow, TheStatisticsRowAfterTheCrossOnItsTwinDeletesNothing) {
+  EffiWindow e;
+  ASSERT_TRUE(e.activate());
+  calculate_and_save(e);
+  const fs::path lib = sys(e, "gt_ym.dat");
+  const std::vector<GtYmRecord> recs = records_of(lib);
+  ASSERT_EQ(recs.size(), 1u);
+  GtYmRecord twin = recs[0];
+  twin.vals[kValViscosity] = "250";
+  ASSERT_NE(trim_blanks(recs[0].vals[kValViscosity]), "250");
+  Bytes all;  // the record saved (X, which the window shows), then its twin (Y)
+  ASSERT_TRUE(read_file(lib, all));
+  const Bytes y = twin.encode();
+  all.insert(all.end(), y.begin(), y.end());
+  ASSERT_TRUE(write_file_atomic(lib, all));
+  const auto viscosities = [&] {
+    std::vector<std::string> out;
+    for (const GtYmRecord& r : records_of(lib)) out.push_back(trim_blanks(r.vals[kValViscosity]));
+    return out;
+  };
+  const std::string x = trim_blanks(recs[0].vals[kValViscosity]);
+  ASSERT_EQ(viscosities(), (std::vector<std::string>{x, "250"}));
+
+  SysEffiAssemble* stats = show_sys_effi_assemble(ProgramFolder{e.tmp.path()});
+  ASSERT_NE(stats, nullptr);
+  ASSERT_EQ(stats->Grid1->rows(), 4);
+  for (int c = 1; c < stats->Grid1->columnCount(); ++c) ASSERT_EQ(stats->Grid1->text(1, c), stats->Grid1->text(2, c));
+
+  ASSERT_EQ(e.w->Text7->text(), qs("1"));  // X, as saved
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  QTest::mouseClick(e.w->Cmd_Review[2], Qt::LeftButton);
+  ASSERT_EQ(viscosities(), (std::vector<std::string>{"250"}));
+
+  e.fakes.messages.shown.clear();
+  stats->Grid1->set_row(1);
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  stats->Grid1_MouseDown(2);
+  EXPECT_EQ(viscosities(), (std::vector<std::string>{"250"}));
+  ASSERT_EQ(e.fakes.messages.shown.size(), 2u);
+  EXPECT_EQ(e.fakes.messages.shown[1].text, kStatChangedText);
+  ASSERT_EQ(stats->Grid1->rows(), 3);  // tabulated again
+
+  stats->Grid1->set_row(1);
+  e.fakes.messages.answers = {MsgAnswer::Yes};
+  stats->Grid1_MouseDown(2);
+  EXPECT_EQ(records_of(lib).size(), 0u);
+  delete stats;
 }
 
 TEST(EfficiencyRecordsWindow, AnEditedRecordIsOfferedForSavingBeforeAnotherIsShown) {

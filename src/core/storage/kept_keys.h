@@ -30,8 +30,8 @@ namespace wb {
 // its key (RecordStore::find) and the list after the save read the file once. A save tells
 // what it wrote in one way: the save set's commit calls note_written, so the keys follow the
 // records it wrote instead of being read again. A few libraries are kept at a time (the last
-// ones asked for); a file read while it changed or within its last change's tick, a missing
-// one and one that could not be read are read again next time. Paths are compared as given (the save set names its files in
+// ones asked for); a file read while it changed, a missing one and one that could not be read
+// are read again next time. Paths are compared as given (the save set names its files in
 // their absolute, normal form, as the windows do): keys kept under another name of a file are
 // read again after a save rather than followed. The partial-record rule does not part them: a
 // file with a partial record is Damaged under PartialRecord::Damaged before anything kept is

@@ -169,7 +169,7 @@ StoreStatus kept_keys(const std::filesystem::path& path, int fd, std::size_t rec
   else st = StoreStatus::IoError;
   // Kept only when the file read whole is the one looked at before and after the read.
   const bool whole = st == StoreStatus::Ok && before && block->exists && identity() == before;
-  block->listed = whole && vouches(*before) ? before : std::nullopt;
+  block->listed = whole && vouches(*before, began.tv_sec) ? before : std::nullopt;
   KeptKeys keys;
   if (whole && g_keep.load(std::memory_order_relaxed)) {
     const std::lock_guard<std::mutex> hold(kept.lock);
@@ -333,7 +333,8 @@ void note_written(const std::filesystem::path& path, const std::optional<FileIde
       // made then (vouches), so without nanoseconds the next look-up reads again.
       it->identity = *now;
       it->read_s = now->changed_s;
-      if (it->home) it->home->listed = now;  // lent keys stay of the file their holders listed
+      // Lent keys stay of the file their holders listed.
+      if (it->home) it->home->listed = vouches(*now, it->read_s) ? now : std::nullopt;
       ++it;
     }
   }

@@ -56,8 +56,9 @@ bool KeyMatch::field_matches(const std::uint8_t* f, const Wanted& w) const {
 }
 
 std::size_t KeyMatch::first_in(const RecordKeys& keys) const {
-  for (std::size_t i = 0; keys.key_length >= key_length_ && i < keys.records; ++i) {
-    const std::uint8_t* key = keys.key(i).data();  // the fields back to back, in the order of fields()
+  if (keys.key_length < key_length_) return 0;
+  for (std::size_t i = 0; i < keys.records; ++i) {
+    const std::uint8_t* key = keys.bytes.data() + i * keys.key_length;  // the fields back to back, in fields() order
     if (std::all_of(fields_.begin(), fields_.end(), [&](const Wanted& w) { return field_matches(key + w.at, w); })) return i + 1;
   }
   return 0;

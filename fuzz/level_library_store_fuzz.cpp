@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (listed == wb::LimitedStatus::Damaged) {
     int r = 0;
     FUZZ_CHECK(lib.save(wb::DymRecord{}, r) == wb::LimitedStatus::Damaged);
-    FUZZ_CHECK(lib.remove(1, {}) == wb::StoreStatus::Damaged);
+    FUZZ_CHECK(lib.remove(1, wb::KeptKeys{}) == wb::StoreStatus::Damaged);
     FUZZ_CHECK(wbfuzz::read_bytes(lib.path()).size() == size);
     return 0;
   }
@@ -32,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lib.save(wb::dym_from_test(t), saved) == wb::LimitedStatus::Ok);
     FUZZ_CHECK(lib.save_level(saved, t.level_depth, t.method, t.sound_speed) == wb::StoreStatus::Ok);
   }
-  if (!rows.empty()) FUZZ_CHECK(lib.remove(1, rows[0]) == wb::StoreStatus::Ok);
+  // A deletion by row checks the keys the grid's rows were made from, listed again after
+  // the saves above as the grid is.
+  if (!rows.empty()) {
+    std::shared_ptr<const wb::LevelListing> listing;
+    wb::KeptKeys keys;
+    FUZZ_CHECK(lib.listing(listing, &keys) == wb::LimitedStatus::Ok);
+    FUZZ_CHECK(lib.remove(1, keys) == wb::StoreStatus::Ok);
+  }
   return 0;
 }

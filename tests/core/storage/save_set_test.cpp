@@ -715,6 +715,37 @@ TEST_F(SaveSetTest, ADeletionReadsAndWritesTheRecordsKept) {
   EXPECT_EQ(set.drop(a_, 5, {true}), StoreStatus::Damaged);
 }
 
+// The set closes its descriptor of a library it replaced or deleted on a thread of its own (the
+// close frees the old file); it is closed all the same: no descriptor of this process keeps the
+// old file, and its blocks, taken.
+TEST_F(SaveSetTest, NoDescriptorOfALibraryReplacedOrDeletedStaysOpen) {
+  const auto old_files_open = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string to = fs::read_symlink(e.path(), ec).string();
+      n += to.ends_with("A.dat (deleted)") || to.ends_with("B.dat (deleted)");
+    }
+    return n;
+  };
+  const std::vector<std::pair<const char*, std::function<StoreStatus(SaveSet&)>>> cases = {
+      {"records deleted", [&](SaveSet& set) { return set.drop(a_, 4, {true}); }},
+      {"rewritten whole", [&](SaveSet& set) { return set.gather(b_, text("BBBBBBBB")); }},
+      {"deleted", [&](SaveSet& set) { return set.gather_removal(a_); }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(write_file_atomic(a_, text("aaaabbbb")));
+    {
+      SaveSet set(jnl_, "test");
+      ASSERT_EQ(change(set), StoreStatus::Ok);
+      ASSERT_EQ(set.commit(), StoreStatus::Ok);
+    }
+    for (int waited = 0; old_files_open() > 0 && waited < 500; ++waited) ::usleep(10'000);
+    EXPECT_EQ(old_files_open(), 0);
+  }
+}
+
 // A deletion's commit copies the records kept from the library into a temporary file: a read of
 // the library that fails there is said as the library not read, and a write of the temporary
 // file that fails as the library's folder not written, each with its cause and never by the

@@ -496,6 +496,8 @@ bool marks_program_folder(const fs::path& sys) {
   struct stat st {};
   if (::lstat(sys.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (::lstat((sys / kWriterLockName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  // One look for a missing journal (most folders), as for the lock file.
+  if (::lstat((sys / kSaveJournalName).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
   const ReadableFile journal(sys / kSaveJournalName);
   std::vector<std::uint8_t> bytes;
   return journal && journal.size() > 0 && journal.size() <= kMaxJournalBytes && journal.read_all(bytes) &&
@@ -523,8 +525,8 @@ std::optional<fs::path> program_journal_of(const fs::path& library) {
   if (marks_program_folder(real)) return real / kSaveJournalName;
   const fs::path root = real.parent_path();
   struct stat data {}, it {};
-  if (!marks_program_folder(root / "sys") || ::lstat((root / "data").c_str(), &data) != 0 ||
-      ::stat(real.c_str(), &it) != 0 || !S_ISDIR(data.st_mode) || data.st_dev != it.st_dev || data.st_ino != it.st_ino)
+  if (::lstat((root / "data").c_str(), &data) != 0 || !S_ISDIR(data.st_mode) || ::stat(real.c_str(), &it) != 0 ||
+      data.st_dev != it.st_dev || data.st_ino != it.st_ino || !marks_program_folder(root / "sys"))
     return std::nullopt;
   return root / "sys" / kSaveJournalName;
 }

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <iterator>
 #include <system_error>
-#include <thread>
 
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
@@ -79,18 +78,8 @@ SaveSet::SaveSet(std::optional<fs::path> journal, std::string what)
 
 SaveSet::~SaveSet() {
   if (registered_) g_current_set = nullptr;
-  // The last descriptor of a library rewritten whole or deleted frees the old file as it closes
-  // (its cached pages and its blocks: milliseconds at a library's limit, a quarter of a second
-  // for the level library's), which nobody waits for: closed on a thread of its own.
-  std::vector<int> replaced;
   for (const File& f : files_)
-    if (f.held.fd >= 0 && f.changed && f.whole) replaced.push_back(f.held.fd);
-    else if (f.held.fd >= 0) ::close(f.held.fd);
-  try {
-    if (!replaced.empty()) std::thread([replaced] { std::ranges::for_each(replaced, ::close); }).detach();
-  } catch (const std::system_error&) {
-    std::ranges::for_each(replaced, ::close);
-  }
+    if (f.held.fd >= 0) ::close(f.held.fd);
 }
 
 SaveSet* SaveSet::current() { return g_current_set; }

@@ -715,8 +715,7 @@ TEST_F(SaveSetTest, ADeletionReadsAndWritesTheRecordsKept) {
   EXPECT_EQ(set.drop(a_, 5, {true}), StoreStatus::Damaged);
 }
 
-// The set closes its descriptor of a library it replaced or deleted on a thread of its own (the
-// close frees the old file); it is closed all the same: no descriptor of this process keeps the
+// The set lets go of a library it replaced or deleted: no descriptor of this process keeps the
 // old file, and its blocks, taken.
 TEST_F(SaveSetTest, NoDescriptorOfALibraryReplacedOrDeletedStaysOpen) {
   const auto old_files_open = [] {
@@ -741,7 +740,6 @@ TEST_F(SaveSetTest, NoDescriptorOfALibraryReplacedOrDeletedStaysOpen) {
       ASSERT_EQ(change(set), StoreStatus::Ok);
       ASSERT_EQ(set.commit(), StoreStatus::Ok);
     }
-    for (int waited = 0; old_files_open() > 0 && waited < 500; ++waited) ::usleep(10'000);
     EXPECT_EQ(old_files_open(), 0);
   }
 }

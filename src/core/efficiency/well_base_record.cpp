@@ -7,7 +7,6 @@
 
 #include "core/common/fourier.h"
 #include "core/common/gbk.h"
-#include "core/storage/durable_file.h"
 #include "core/storage/layout_keys.h"
 #include "core/common/number_text.h"
 #include "core/storage/record_browser.h"
@@ -122,13 +121,6 @@ KeyMatch well_base_key_match(const std::string& well, const std::string& test) {
   const KeyField& wf = kKeys.well();
   const KeyField& tf = kKeys.test();
   return KeyMatch({{wf, stored_blank_key(well, wf.length)}, {tf, stored_blank_key(test, tf.length)}}, KeyTrim::Blanks);
-}
-
-std::string read_only_libraries(const std::vector<RoomCheck>& rooms) {
-  std::string names;
-  for (const RoomCheck& r : rooms)
-    if (!owner_write_bit_or_missing(r.store.path())) names += (names.empty() ? "" : "、") + path_text(r.store.path());
-  return names;
 }
 
 StoreStatus find_well_base(const fs::path& lib, const std::string& well, const std::string& test, WellBaseRecord& rec,

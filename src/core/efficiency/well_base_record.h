@@ -182,12 +182,6 @@ inline std::string test_overwrite_question(const std::string& well) { return wel
 inline std::string library_not_written_text(const std::string& what, const std::string& path) {
   return what + "未能写入 " + path + "，原有数据保持不变。";
 }
-struct RoomCheck;
-// The libraries of a save of several (the efficiency and counterbalance saves) that the user
-// marked read-only (no write bit for the owner; a missing one is made), named for one
-// read_only_library_text that says what to do, before anything is asked or written; empty
-// when none.
-std::string read_only_libraries(const std::vector<RoomCheck>& rooms);
 
 // Stores the source under trimmed box 0 + box 23. An existing record asks first
 // (test_overwrite_question) and keeps its B fields; a new record starts

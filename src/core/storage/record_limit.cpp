@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "core/common/paths.h"
+#include "core/storage/durable_file.h"
 #include "core/storage/file_read.h"
 
 namespace wb {
@@ -50,6 +51,13 @@ std::vector<LibraryFile> damaged_libraries(const std::vector<RoomCheck>& checks)
     if (c.store.count(n) == StoreStatus::Damaged) out.push_back({c.store.path(), c.store.record_length()});
   }
   return out;
+}
+
+std::string read_only_libraries(const std::vector<RoomCheck>& checks) {
+  std::string names;
+  for (const RoomCheck& c : checks)
+    if (!owner_write_bit_or_missing(c.store.path())) names += (names.empty() ? "" : "、") + path_text(c.store.path());
+  return names;
 }
 
 }  // namespace wb

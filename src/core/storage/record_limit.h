@@ -69,5 +69,9 @@ std::optional<std::string> limit_refusal(const std::vector<RoomCheck>& checks);
 // The libraries of a save that are not whole records, in the order of `checks`: all of them
 // go into the save's one damaged_libraries_text.
 std::vector<LibraryFile> damaged_libraries(const std::vector<RoomCheck>& checks);
+// The libraries of a save that the user marked read-only (no write bit for the owner; a missing
+// one is made), named for one read_only_library_text that says what to do, before anything is
+// asked or written; empty when none.
+std::string read_only_libraries(const std::vector<RoomCheck>& checks);
 
 }  // namespace wb

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
-#include <tuple>
 
 #include "core/balance/phfx_record.h"
 #include "core/records/dlph_record.h"
@@ -48,6 +48,9 @@ wb::Bytes cat(const std::vector<wb::Bytes>& parts, std::uint8_t selector) {
 
 std::uint64_t fnv1a(const std::string& s) {
   return wb::hash_add(wb::kHashStart, reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+std::uint64_t content_hash(const std::string& s) {
+  return wb::content_hash(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
 // The journal of a save of A.dat (sys) and B.dat (data) to "AAAA" and "BBBB", as
@@ -159,15 +162,24 @@ void redo_journal_seeds(const fs::path& root) {
   wb::SaveJournal::Entry b_whole, b_deleted;
   b_whole.target = b_deleted.target = "data/B.dat";
   b_whole.temp = "data/.wbsave-00000000000000bb";
-  b_whole.new_content = {4, fnv1a("BBBB")};
+  b_whole.new_content = {4, content_hash("BBBB")};
   b_deleted.remove = true;
-  b_deleted.found_content = {4, fnv1a("bbbb")};
+  b_deleted.found_content = {4, content_hash("bbbb")};
   put_redo("redo_replace", 0, {redo(2, "ZZ", 4)});
   put_redo("redo_append", 0, {redo(4, "CCCC", 8)});
   put_redo("redo_and_whole", 2, {redo(0, "AA", 4), b_whole});
   put_redo("redo_and_deleted", 0, {redo(4, "CCCC", 8), b_deleted});
   put_redo("redo_forged_moved", 0, {redo(2, "ZZ", 4, 1)});
   put_redo("redo_forged_no_identity", 0, {redo(0, "ZZZZ", 4)});
+  // The build before's redo journal: whole contents hashed by FNV-1a.
+  b_whole.new_content.hash = fnv1a("BBBB");
+  b_deleted.found_content.hash = fnv1a("bbbb");
+  for (const auto& [name, sel, b] : {std::tuple{"v4_redo_and_whole", 2, b_whole}, std::tuple{"v4_redo_and_deleted", 0, b_deleted}}) {
+    wb::Bytes seed{static_cast<std::uint8_t>(sel)};
+    const wb::Bytes enc = wb::test::as_v4_journal(wb::encode_redo_journal("“Dym.dat”的一条记录", {redo(4, "CCCC", 8), b}));
+    seed.insert(seed.end(), enc.begin(), enc.end());
+    put(root, "save_journal_fuzz", name, seed);
+  }
 }
 
 void journal_seeds(const fs::path& root) {

@@ -8,8 +8,9 @@
 // folder blocked), touches nothing outside the program folder, deletes no library, and
 // leaves each library as it was or as one of the temporary files held, or (a library the
 // journal writes in place) exactly as the journal applied whole makes it, or (a library it
-// deletes) gone; a save set aside or kept changed nothing. Redo journals ("WBSAVE4") and an
-// earlier build's journals of records written in place ("WBSAVE3") are seeded as well, among
+// deletes) gone; a save set aside or kept changed nothing. Redo journals ("WBSAVE5", and the
+// build before's "WBSAVE4") and an earlier build's journals of records written in place
+// ("WBSAVE3") are seeded as well, among
 // them forged ones (an old length of 0, a moved patch, old bytes over bytes never written, a
 // cut beyond the appended records).
 #include <algorithm>
@@ -75,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const wb::SaveJournal j = wb::read_save_journal(bytes, prog.root);
   FUZZ_CHECK(!j.sound || j.readable);
   FUZZ_CHECK(j.sound == j.cause.empty());
-  if (j.readable && bytes.size() >= 8 &&
-      (std::string(bytes.begin(), bytes.begin() + 8) == "WBSAVE3\n" || std::string(bytes.begin(), bytes.begin() + 8) == "WBSAVE4\n"))
-    FUZZ_CHECK(wb::test::encode_journal(j) == bytes);
+  const std::string magic = bytes.size() >= 8 ? std::string(bytes.begin(), bytes.begin() + 8) : std::string();
+  if (j.readable && (magic == "WBSAVE3\n" || magic == "WBSAVE5\n")) FUZZ_CHECK(wb::test::encode_journal(j) == bytes);
+  if (j.readable && magic == "WBSAVE4\n") FUZZ_CHECK(wb::test::as_v4_journal(wb::test::encode_journal(j)) == bytes);
   bool a_in_place = false, b_in_place = false;  // a file patched in place may get other old bytes back
   if (j.sound)
     for (const auto& e : j.entries) {

@@ -76,15 +76,18 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const St
   if (length % kGtYmRecordSize != 0) return StatDeleteStatus::Damaged;
   const std::size_t n = static_cast<std::size_t>(length / kGtYmRecordSize);
   // The chosen records alone, read through the set and parsed as the table parsed them (a
-  // record's texts are its own), one after another: nothing else of the file is read.
+  // record's texts are its own), one after another: nothing else of the file is read. Rows of
+  // records that follow each other in the file are read by one read.
   const auto source = [&](std::size_t k) -> const StatSource& { return g.source[static_cast<std::size_t>(rows[k])]; };
-  std::vector<std::uint8_t> chosen_bytes(rows.size() * kGtYmRecordSize), rec(kGtYmRecordSize);
-  for (std::size_t k = 0; k < rows.size(); ++k) {
+  std::vector<std::uint8_t> chosen_bytes(rows.size() * kGtYmRecordSize), run;
+  for (std::size_t k = 0, next = 0; k < rows.size(); k = next) {
     const int r = source(k).record;
-    if (r < 1 || static_cast<std::size_t>(r) > n) return StatDeleteStatus::Changed;
-    if (set->read(file, static_cast<std::uint64_t>(r - 1) * kGtYmRecordSize, rec) != StoreStatus::Ok)
+    for (next = k + 1; next < rows.size() && static_cast<long long>(source(next).record) == source(next - 1).record + 1LL;) ++next;
+    if (r < 1 || static_cast<std::size_t>(r) + (next - k) - 1 > n) return StatDeleteStatus::Changed;
+    run.resize((next - k) * kGtYmRecordSize);
+    if (set->read(file, static_cast<std::uint64_t>(r - 1) * kGtYmRecordSize, run) != StoreStatus::Ok)
       return StatDeleteStatus::IoError;
-    std::copy(rec.begin(), rec.end(), chosen_bytes.begin() + static_cast<std::ptrdiff_t>(k * kGtYmRecordSize));
+    std::copy(run.begin(), run.end(), chosen_bytes.begin() + static_cast<std::ptrdiff_t>(k * kGtYmRecordSize));
   }
   StatRecords recs;
   if (parse_stat_records(chosen_bytes, recs) != StatFileStatus::Ok) return StatDeleteStatus::Damaged;

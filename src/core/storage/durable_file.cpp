@@ -14,7 +14,6 @@
 #include <mutex>
 #include <random>
 
-#include "core/common/parallel.h"
 #include "core/storage/file_identity.h"
 #include "core/storage/file_read.h"
 
@@ -200,35 +199,19 @@ bool write_new_file_from(int dir, const fs::path& tmp, std::span<const ContentPi
   }
   // The cause of the first step that failed, taken as it fails: errno after a step that
   // succeeded is no cause of anything.
-  int failed_with = 0, hash_failed_with = 0;  // the hash's is a read's: it only reads
-  bool read_failed = false, wrote = true;
-  const auto write_and_sync = [&] {
-    std::vector<std::uint8_t> buffer;
-    const bool ok = for_each_block(pieces, buffer, [&](std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
-      return wrote = pwrite_all(fd, at, bytes, n);
-    });
-    read_failed = !ok && wrote;
-    if (!ok || ::fsync(fd) != 0) failed_with = errno != 0 ? errno : EIO;
-  };
-  const auto hash_content = [&] {
-    std::vector<std::uint8_t> buffer;
-    if (!for_each_block(pieces, buffer, [&](std::uint64_t, const std::uint8_t* bytes, std::size_t n) {
-          *hash = hash_add(*hash, bytes, n);
-          return true;
-        }))
-      hash_failed_with = errno != 0 ? errno : EIO;
-  };
-  // The hash beside the writing and the sync, even on one processor: the sync waits on the disk.
-  std::uint64_t bytes = 0;
-  for (const ContentPiece& p : pieces) bytes += p.size;
-  const unsigned parts = hash && bytes > kWriteBlockBytes ? 2 : 1;
-  run_parts(WorkSplit{.items = 2, .parts = parts, .share = 1}, [&](unsigned, std::size_t first, std::size_t count) {
-    for (std::size_t i = first; i < first + count; ++i) {
-      if (i == 0) write_and_sync();
-      else if (hash) hash_content();
-    }
+  int failed_with = 0;
+  bool wrote = true;
+  // One pass: each block read, hashed (as its journal entry will name it) and written, then
+  // the file synced. The hash costs a fraction of the write; the sync is what waits.
+  ContentHash content;
+  std::vector<std::uint8_t> buffer;
+  const bool ok = for_each_block(pieces, buffer, [&](std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
+    content.add(bytes, n);
+    return wrote = pwrite_all(fd, at, bytes, n);
   });
-  if (failed_with == 0) read_failed = (failed_with = hash_failed_with) != 0;
+  const bool read_failed = !ok && wrote;
+  if (!ok || ::fsync(fd) != 0) failed_with = errno != 0 ? errno : EIO;
+  if (hash) *hash = content.value();
   if (unread) *unread = read_failed;
   if (failed_with == 0 && written) *written = file_identity(fd);
   if (::close(fd) != 0 && failed_with == 0) failed_with = errno != 0 ? errno : EIO;
@@ -278,11 +261,6 @@ bool write_file_atomic(int dir, const fs::path& name, const std::vector<std::uin
   }
   why = std::make_error_code(std::errc::file_exists);
   return false;
-}
-
-std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
 }
 
 bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {

@@ -24,6 +24,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/common/hash.h"
 #include "core/storage/file_identity.h"
 
 namespace wb {
@@ -87,9 +88,7 @@ struct ContentPiece {
 };
 // As above, the content being `pieces` one after another, read and written a block at a time
 // (a piece of a file through one buffer of a few hundred KB, never whole in memory). `hash`
-// (when given) is continued over the content (hash_add), on a thread of its own while the
-// content of more than one block is written and synced, however many processors the process may
-// use (the hash of a library at its limit takes about as long as writing and syncing it).
+// (when given) gets the content's hash (ContentHash), taken from the blocks as they are written.
 // `written` (when given) gets the file's identity once it is synced; `unread` (when given) is
 // set true when a piece of a file could not be read (`why` its cause), not `temp` written.
 [[nodiscard]] bool write_new_file_from(int dir, const std::filesystem::path& temp, std::span<const ContentPiece> pieces,
@@ -124,13 +123,5 @@ std::string random_hex16();
 [[nodiscard]] bool pread_all(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n);
 [[nodiscard]] bool pwrite_all(int fd, std::uint64_t offset, const std::uint8_t* in, std::size_t n);
 
-// The program's one hash of bytes: FNV-1a, 64 bits, continued from `h`: the save journal's (its
-// own hash, the content of files and the identity of libraries, save_journal.h; begun from
-// kHashStart) and the short form of a long name in a temporary file's name. It tells one
-// content from another; it is no guard against forgery.
-std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n);
-// Not the published FNV-1a offset basis (14695981039346656037, one digit longer): journals on
-// disk carry hashes begun from this one, so it stays as it is.
-inline constexpr std::uint64_t kHashStart = 1469598103934665603ull;
 
 }  // namespace wb

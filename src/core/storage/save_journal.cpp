@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kRedoJournalMagic[] = "WBSAVE4\n";  // written today: new bytes, state C
+constexpr char kRedoJournalMagic[] = "WBSAVE5\n";  // written today: new bytes, state C
+constexpr char kV4JournalMagic[] = "WBSAVE4\n";    // as today's, whole contents by FNV-1a
 constexpr char kJournalMagic[] = "WBSAVE3\n";      // old bytes (undo), state P or C
 constexpr char kV2JournalMagic[] = "WBSAVE2\n";    // whole files only
 constexpr char kOldJournalMagic[] = "WBSAVE1\n";  // absolute names, no description
@@ -221,8 +222,11 @@ std::string patches_refusal(const SaveJournal::Entry& e) {
   return {};
 }
 
-// Reads the entries of a journal (`v1`, `v2`: the older formats; `redo`: today's) until `r` stops.
-void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, std::vector<SaveJournal::Entry>& out) {
+// Reads the entries of a journal (`v1`, `v2`: the older formats; `redo`: today's or WBSAVE4,
+// whose whole contents are hashed by FNV-1a, `fnv`, as in every journal before today's) until
+// `r` stops.
+void read_entries(Reader& r, bool v1, bool v2, bool redo, bool fnv, const fs::path& root,
+                  std::vector<SaveJournal::Entry>& out) {
   const std::uint64_t n = r.u64();
   for (std::uint64_t i = 0; r.ok && i < n; ++i) {
     SaveJournal::Entry e;
@@ -234,6 +238,7 @@ void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, 
     e.redo = kind == kRedoEntry;
     e.remove = kind == kRemoveEntry;
     e.target = r.text();
+    e.found_content.fnv = e.new_content.fnv = fnv;
     if (e.remove) {
       e.found_content.length = r.u64();
       e.found_content.hash = r.u64();
@@ -271,20 +276,21 @@ void read_entries(Reader& r, bool v1, bool v2, bool redo, const fs::path& root, 
 
 // A prepared journal is written into the empty journal file by one write; a kill stops a
 // write only between pages of the kernel's cache. What such a cut leaves is a whole number
-// of 4 kB pages of a journal ("WBSAVE4" in state C, its only state, or an earlier build's
-// "WBSAVE3" in state P), ending before its last field: its save wrote nothing yet (records
+// of 4 kB pages of a journal ("WBSAVE5", or WBSAVE4, in state C, its only state, or an earlier
+// build's "WBSAVE3" in state P), ending before its last field: its save wrote nothing yet (records
 // are written only once the whole journal is on the disk). `what` gets the description when
 // the pages hold it.
 constexpr std::size_t kPageBytes = 4096;
 bool cut_short(const std::vector<std::uint8_t>& c, std::string& what) {
   if (c.empty() || c.size() % kPageBytes != 0) return false;
-  const bool redo = std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin()) && c[kMagicBytes] == 'C';
+  const bool v4 = std::equal(kV4JournalMagic, kV4JournalMagic + kMagicBytes, c.begin());
+  const bool redo = (v4 || std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin())) && c[kMagicBytes] == 'C';
   if (!redo && (c[kMagicBytes] != 'P' || !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin()))) return false;
   Reader r{c, c.size(), kMagicBytes + 1};
   const std::string text = r.text();
   if (r.ok) what = text;
   std::vector<SaveJournal::Entry> entries;
-  read_entries(r, false, false, redo, {}, entries);
+  read_entries(r, false, false, redo, true, {}, entries);
   if (r.ok) static_cast<void>(r.u64());  // the hash
   return !r.ok && r.ran_out;
 }
@@ -293,7 +299,7 @@ bool cut_short(const std::vector<std::uint8_t>& c, std::string& what) {
 
 SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path& program_folder) {
   SaveJournal out;
-  if (c.size() >= kMagicBytes && std::equal(kRedoJournalMagic, kRedoJournalMagic + 6, c.begin()) && c[6] > '4' &&
+  if (c.size() >= kMagicBytes && std::equal(kRedoJournalMagic, kRedoJournalMagic + 6, c.begin()) && c[6] > '5' &&
       c[6] <= '9' && c[7] == '\n') {
     out.newer = true;
     out.cause = "保存记录文件由较新版本的工作台写入，只有该版本能完成它";
@@ -314,14 +320,15 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
   out.cause = "保存记录文件完整，但不是本程序能识别的保存记录";
   const bool v1 = std::equal(kOldJournalMagic, kOldJournalMagic + kMagicBytes, c.begin());
   const bool v2 = std::equal(kV2JournalMagic, kV2JournalMagic + kMagicBytes, c.begin());
-  const bool redo = std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin());
+  const bool v4 = std::equal(kV4JournalMagic, kV4JournalMagic + kMagicBytes, c.begin());
+  const bool redo = v4 || std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin());
   if (!v1 && !v2 && !redo && !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin())) return out;
   out.state = static_cast<char>(c[kMagicBytes]);
   if (out.state != 'C' && (redo || out.state != 'P')) return out;
   out.redo = redo;
   Reader r{c, body, kMagicBytes + 1};
   if (!v1) out.what = r.text();
-  read_entries(r, v1, v2, redo, absolute_normal_path(program_folder), out.entries);
+  read_entries(r, v1, v2, redo, !redo || v4, absolute_normal_path(program_folder), out.entries);
   if (!r.ok || r.pos != body) {
     out.entries.clear();
     return out;
@@ -374,15 +381,34 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> identity_ranges(const SaveJ
   return out;
 }
 
-bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_t& h) {
+namespace {
+
+// Calls add(bytes, k) for bytes [offset, offset + n) of `fd`, a block at a time.
+template <class Add>
+bool read_blocks(int fd, std::uint64_t offset, std::uint64_t n, Add&& add) {
   std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(n, kHashBlockBytes)));
   while (n > 0) {
     const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, block.size()));
     if (!pread_all(fd, offset, block.data(), k)) return false;
-    h = hash_add(h, block.data(), k);
+    add(block.data(), k);
     offset += k;
     n -= k;
   }
+  return true;
+}
+
+}  // namespace
+
+bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_t& h) {
+  return read_blocks(fd, offset, n, [&](const std::uint8_t* p, std::size_t k) { h = hash_add(h, p, k); });
+}
+
+bool content_hash_of(int fd, const SaveJournal::Content& content, std::uint64_t& h) {
+  h = kHashStart;
+  if (content.fnv) return hash_file_range(fd, 0, content.length, h);
+  ContentHash hash;
+  if (!read_blocks(fd, 0, content.length, [&](const std::uint8_t* p, std::size_t k) { hash.add(p, k); })) return false;
+  h = hash.value();
   return true;
 }
 

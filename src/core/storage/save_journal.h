@@ -3,7 +3,7 @@
 // format as a table of fields per version, the steps of a save with their syncs, and what a
 // recovery does in every state.
 //
-// A save writes a redo journal ("WBSAVE4\n"): every record it writes in place with its new
+// A save writes a redo journal ("WBSAVE5\n"): every record it writes in place with its new
 // bytes, every file it rewrites whole through a ".wbsave-" file beside it (already on the disk
 // when the journal is), and every library it deletes. The journal on the disk whole is the
 // save's moment: from then on a recovery writes everything it names, whatever a kill or a
@@ -14,8 +14,9 @@
 // above sys), so a folder moved or copied with a save pending finishes its own save. A set
 // writes only libraries ("*.dat") directly in sys or data; a journal naming anything else, or a
 // link, or whose patches do not add up, is refused whole before any file is touched (every
-// check: docs/save-journal.md, §5). Journals of earlier builds ("WBSAVE3\n", an undo journal,
-// "WBSAVE2\n" and "WBSAVE1\n") are still read and finished.
+// check: docs/save-journal.md, §5). Journals of earlier builds ("WBSAVE4\n", today's but for
+// the hash of whole contents, "WBSAVE3\n", an undo journal, "WBSAVE2\n" and "WBSAVE1\n") are
+// still read and finished.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +44,11 @@ struct SaveJournal {
     std::uint64_t size = 0, hash = 0;
     std::vector<std::uint8_t> new_bytes;
   };
-  // A file's whole content as the journal knows it: its length and hash (journal_hash).
+  // A file's whole content as the journal knows it: its length and hash (ContentHash; FNV-1a
+  // begun from kHashStart, `fnv`, in a journal of an earlier build, WBSAVE4 and before).
   struct Content {
     std::uint64_t length = 0, hash = 0;
+    bool fnv = false;
   };
   // One file of the save, of one of three kinds: rewritten whole through `temp`, written in
   // place (`in_place`), or deleted (`remove`).
@@ -74,11 +77,11 @@ struct SaveJournal {
   // Torn, and the beginning of a journal whose writing a kill cut short (see cut_short() in
   // the .cpp): its save had written nothing yet.
   bool cut_short = false;
-  // 'C' in every journal a save writes today (WBSAVE4); 'P' (prepared, nothing applied yet)
-  // only in an earlier build's undo journal (WBSAVE3).
+  // 'C' in every journal a save writes today (WBSAVE5, as in WBSAVE4 before it); 'P'
+  // (prepared, nothing applied yet) only in an earlier build's undo journal (WBSAVE3).
   char state = 0;
-  bool redo = false;  // a redo journal (WBSAVE4)
-  // Written by a later build ("WBSAVE5" and on): not read, and never set aside, since its save
+  bool redo = false;  // a redo journal (WBSAVE5 or WBSAVE4)
+  // Written by a later build ("WBSAVE6" and on): not read, and never set aside, since its save
   // may be half applied; that build finishes it.
   bool newer = false;
   std::string what;  // the save, for the user ("系统效率数据（井 …）")
@@ -86,7 +89,7 @@ struct SaveJournal {
   std::string cause;
 };
 SaveJournal read_save_journal(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& program_folder);
-// The bytes of a journal as a save writes them: a redo journal ("WBSAVE4", state C).
+// The bytes of a journal as a save writes them: a redo journal ("WBSAVE5", state C).
 std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std::vector<SaveJournal::Entry>& entries);
 
 // ---- for the save set and its recovery ----
@@ -154,8 +157,11 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> identity_ranges(const SaveJ
 // entry the hash begins with the old and new lengths and each patch's offset and length, so a
 // journal whose patches were moved does not pass for the file's.
 bool journal_identity(int fd, const SaveJournal::Entry& entry, std::uint64_t& hash);
-// The hash of bytes [offset, offset + n) of `fd`, continued from `h`.
+// The FNV-1a hash (hash_add) of bytes [offset, offset + n) of `fd`, continued from `h`.
 bool hash_file_range(int fd, std::uint64_t offset, std::uint64_t n, std::uint64_t& h);
+// The hash of the first content.length bytes of `fd` as `content` is hashed; false when they
+// cannot be read (errno set).
+bool content_hash_of(int fd, const SaveJournal::Content& content, std::uint64_t& h);
 
 // ---- the journal file ----
 // The file stays once made (the program makes it empty at start): empty, it names no save,

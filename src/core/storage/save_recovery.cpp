@@ -34,8 +34,8 @@ Holds holds(int fd, const SaveJournal::Content& content) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Holds::Unread;
   if (static_cast<std::uint64_t>(st.st_size) != content.length) return Holds::No;
-  std::uint64_t h = kHashStart;
-  if (!hash_file_range(fd, 0, content.length, h)) return Holds::Unread;
+  std::uint64_t h = 0;
+  if (!content_hash_of(fd, content, h)) return Holds::Unread;
   return h == content.hash ? Holds::Yes : Holds::No;
 }
 // The same of the file `f`; given `written` (HeldLibrary::temp_written), whether it is still that

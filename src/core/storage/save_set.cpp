@@ -622,8 +622,8 @@ std::string SaveSet::gather_step(File& f, std::optional<Step>& out) {
   if (f.removed) {
     // The library as it is now, by which the recovery knows it is still the one to delete.
     e.remove = true;
-    e.found_content = {f.base_length, kHashStart};
-    if (!hash_file_range(f.held.fd, 0, f.base_length, e.found_content.hash)) return unread_text(f.path, errno);
+    e.found_content = {f.base_length, 0};
+    if (!content_hash_of(f.held.fd, e.found_content, e.found_content.hash)) return unread_text(f.path, errno);
   } else if (f.whole) {
     e.new_content = {length_of(f), 0};  // its hash taken as its temporary file is written
     s.temp = folders_.at(e.temp);
@@ -658,7 +658,7 @@ std::string SaveSet::write_temp(Step& s) {
     pieces.push_back({f.content.data(), -1, 0, f.content.size()});
   bool exists = false, unread = false;  // unread: the library's records kept, not the new file
   std::error_code why;
-  std::uint64_t hash = kHashStart;
+  std::uint64_t hash = 0;
   if (!write_new_file_from(s.temp.dir, s.temp.name, pieces, exists, &why, &hash, &s.temp_identity, &unread))
     return path_text(f.path) + (unread ? " 未能读取" : " 的新内容未能写入它所在的文件夹") + file_error_suffix(why.value());
   s.entry.new_content.hash = hash;

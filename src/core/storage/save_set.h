@@ -15,7 +15,7 @@
 //      a library that cannot be written, that lies in another program folder or that is not as
 //      the set opened it), writes and syncs each file rewritten whole into a temporary file
 //      beside it (".wbsave-" and 16 random hexadecimal digits; its hash for the journal taken
-//      beside the writing) and syncs their folders, checks the names and the libraries again,
+//      as it is written) and syncs their folders, checks the names and the libraries again,
 //      then writes
 //      the redo journal (save_journal.h, read back first: one the reader would refuse is
 //      refused here) into the empty journal file and syncs it: that is the save's moment. Any

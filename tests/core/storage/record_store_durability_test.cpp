@@ -64,7 +64,7 @@ TEST_F(DurableWriteTest, TheFileIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
 }
 
 // A new file written from pieces, bytes in memory and ranges of an open file, holds them one
-// after another, its hash (taken beside the writing) is the hash of that content, and its
+// after another, its hash (taken as it is written) is the hash of that content, and its
 // identity is the file's as written; a range past the end of its file writes no file.
 TEST_F(DurableWriteTest, ANewFileIsWrittenFromPiecesAndHashedAsWritten) {
   ASSERT_TRUE(write_file_atomic(lib_, Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
@@ -82,7 +82,7 @@ TEST_F(DurableWriteTest, ANewFileIsWrittenFromPiecesAndHashedAsWritten) {
   Bytes content;
   ASSERT_TRUE(read_file(dir_ / "new.dat", content));
   EXPECT_EQ(content, expected);
-  EXPECT_EQ(hash, hash_add(kHashStart, expected.data(), expected.size()));
+  EXPECT_EQ(hash, content_hash(expected.data(), expected.size()));
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(written, file_identity(dir_ / "new.dat"));
 
@@ -93,8 +93,8 @@ TEST_F(DurableWriteTest, ANewFileIsWrittenFromPiecesAndHashedAsWritten) {
   EXPECT_FALSE(fs::exists(dir_ / "past.dat"));
   ::close(from);
 
-  // Content of several blocks is hashed on a thread beside the writing: the same hash, and a
-  // piece past its file's end fails the write all the same.
+  // Content of several blocks, its pieces not on whole words: the same hash, and a piece past
+  // its file's end fails the write all the same.
   Bytes big(3 * (std::size_t{256} << 10) + 17);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
   ASSERT_TRUE(write_file_atomic(lib_, big));
@@ -107,7 +107,7 @@ TEST_F(DurableWriteTest, ANewFileIsWrittenFromPiecesAndHashedAsWritten) {
   ASSERT_TRUE(write_new_file_from(AT_FDCWD, dir_ / "big.dat", blocks, exists, &why, &hash));
   ASSERT_TRUE(read_file(dir_ / "big.dat", content));
   EXPECT_EQ(content, whole);
-  EXPECT_EQ(hash, hash_add(kHashStart, whole.data(), whole.size()));
+  EXPECT_EQ(hash, content_hash(whole.data(), whole.size()));
   const std::vector<ContentPiece> past_big = {{nullptr, large, 0, big.size() + 1}};
   hash = kHashStart;
   EXPECT_FALSE(write_new_file_from(AT_FDCWD, dir_ / "past_big.dat", past_big, exists, &why, &hash));

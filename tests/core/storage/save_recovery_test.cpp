@@ -405,6 +405,54 @@ TEST_F(SaveRecoveryTest, AnEmptyLibraryIsRemovedThroughItsSet) {
   }
 }
 
+// A journal names whole contents (a library rewritten through its temporary file, one
+// deleted) by their hash: today's (WBSAVE5) by ContentHash, an earlier build's (WBSAVE4) by
+// FNV-1a. Each is finished by its own; a hash of the other kind holds no content, and its
+// journal is set aside with every library as it was.
+TEST_F(SaveRecoveryTest, WholeContentsAreKnownByTheHashOfTheJournalsVersion) {
+  const auto fnv = [](const std::string& s) {
+    const Content c = text(s);
+    return hash_add(kHashStart, c.data(), c.size());
+  };
+  const auto wide = [](const std::string& s) {
+    const Content c = text(s);
+    return content_hash(c.data(), c.size());
+  };
+  const struct {
+    const char* name;
+    bool v4, fnv_hashes, finished;
+  } cases[] = {{"today's", false, false, true},
+               {"WBSAVE4", true, true, true},
+               {"today's with FNV-1a hashes", false, true, false},
+               {"WBSAVE4 with today's hashes", true, false, false}};
+  const std::string temp = "sys/.wbsave-00000000000000aa";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto hash = [&](const std::string& s) { return c.fnv_hashes ? fnv(s) : wide(s); };
+    put(a_, "aaaa");
+    put(b_, "bbbb");
+    put(root_ / temp, "AAAAAAAAA");
+    SaveJournal::Entry whole, gone;
+    whole.target = "sys/A.dat";
+    whole.temp = temp;
+    whole.new_content = {9, hash("AAAAAAAAA")};
+    gone.target = "data/B.dat";
+    gone.remove = true;
+    gone.found_content = {4, hash("bbbb")};
+    const Content j = redo_journal({whole, gone});
+    put(jnl_, "");
+    ASSERT_TRUE(write_file_atomic(jnl_, c.v4 ? test::as_v4_journal(j) : j));
+    const InterruptedSave r = recover_interrupted_save(jnl_);
+    EXPECT_EQ(r.outcome, c.finished ? InterruptedSave::Outcome::Completed : InterruptedSave::Outcome::SetAside)
+        << r.message();
+    EXPECT_EQ(read_text(a_), c.finished ? "AAAAAAAAA" : "aaaa");
+    EXPECT_EQ(fs::exists(b_), !c.finished);
+    EXPECT_FALSE(journal_pending(jnl_));
+    std::error_code ec;
+    fs::remove(root_ / temp, ec);
+  }
+}
+
 // A journal whose syncs fail because the file system turned read-only: the save is still said
 // done (its journal is in place), but its note says what is true there: it may be lost whatever
 // happens, not only by a power cut, and what to do; a sync failing for another error says the
@@ -532,7 +580,7 @@ TEST_F(SaveRecoveryTest, ARefusedSaveSaysWhatStopsIt) {
   }
   fs::remove(jnl_);
   std::vector<std::uint8_t> newer = encode_redo_journal("a later build's save", {});
-  newer[6] = '5';
+  newer[6] = '6';
   ASSERT_TRUE(write_file_atomic(jnl_, newer));
   const InterruptedSave r = recover_interrupted_save(jnl_);
   EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Kept);
@@ -683,7 +731,7 @@ TEST_F(SaveRecoveryTest, JournalsThatDoNotBelongAreSetAsideAndNewerOnesKept) {
   }
   {
     std::vector<std::uint8_t> newer = encode_redo_journal("a later build's save", {});
-    newer[6] = '5';
+    newer[6] = '6';
     ASSERT_TRUE(write_file_atomic(jnl_, newer));
     const InterruptedSave r = recover_interrupted_save(jnl_);
     EXPECT_EQ(r.outcome, InterruptedSave::Outcome::Kept) << r.message();

@@ -1,4 +1,4 @@
-// The undo journal ("WBSAVE3\n") that earlier builds wrote: each record written in place with
+// The undo journal ("WBSAVE3\n") that earlier builds wrote (and, at the end, their redo journal): each record written in place with
 // the bytes it overwrote, in state P (prepared: nothing applied, undone at the next start) or C
 // (committed: complete). The program only reads and finishes such journals now; the tests of
 // their recovery and the journal fuzz target (with its seeds) write them here, byte for byte
@@ -62,6 +62,15 @@ inline std::vector<std::uint8_t> encode_undo_journal(char state, const std::stri
   }
   put_u64(out, journal_hash(out));
   return out;
+}
+
+// A redo journal of today's (encode_redo_journal) as the build before wrote it ("WBSAVE4\n"):
+// the same fields, whole contents hashed by FNV-1a, which the caller's entries must carry.
+inline std::vector<std::uint8_t> as_v4_journal(std::vector<std::uint8_t> journal) {
+  journal[6] = '4';
+  journal.resize(journal.size() - 8);
+  undo_journal_detail::put_u64(journal, journal_hash(journal));
+  return journal;
 }
 
 // `journal` in the format it was read from: a redo journal as a save writes it today

@@ -82,7 +82,8 @@ StatDeleteStatus delete_stat_records(const std::filesystem::path& file, const St
   std::vector<std::uint8_t> chosen_bytes(rows.size() * kGtYmRecordSize), run;
   for (std::size_t k = 0, next = 0; k < rows.size(); k = next) {
     const int r = source(k).record;
-    for (next = k + 1; next < rows.size() && static_cast<long long>(source(next).record) == source(next - 1).record + 1LL;) ++next;
+    const auto follows = [&](std::size_t j) { return source(j).record - 1LL == source(j - 1).record; };
+    for (next = k + 1; next < rows.size() && follows(next);) ++next;
     if (r < 1 || static_cast<std::size_t>(r) + (next - k) - 1 > n) return StatDeleteStatus::Changed;
     run.resize((next - k) * kGtYmRecordSize);
     if (set->read(file, static_cast<std::uint64_t>(r - 1) * kGtYmRecordSize, run) != StoreStatus::Ok)

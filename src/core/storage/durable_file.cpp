@@ -206,7 +206,7 @@ bool write_new_file_from(int dir, const fs::path& tmp, std::span<const ContentPi
   ContentHash content;
   std::vector<std::uint8_t> buffer;
   const bool ok = for_each_block(pieces, buffer, [&](std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
-    content.add(bytes, n);
+    if (hash) content.add(bytes, n);
     return wrote = pwrite_all(fd, at, bytes, n);
   });
   const bool read_failed = !ok && wrote;

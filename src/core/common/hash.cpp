@@ -1,6 +1,7 @@
 #include "core/common/hash.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace wb {
 
@@ -20,8 +21,10 @@ std::uint64_t mixed(std::uint64_t h, std::uint64_t w) {
 
 void add_group(std::array<std::uint64_t, 4>& lanes, const std::uint8_t* p) {
   for (std::size_t i = 0; i < lanes.size(); ++i) {
-    std::uint64_t w = 0;  // little-endian, whatever the processor
-    for (std::size_t b = 8; b-- > 0;) w = (w << 8) | p[8 * i + b];
+    const std::uint8_t* q = p + 8 * i;  // a little-endian word, whatever the processor
+    const std::uint64_t w = std::uint64_t{q[0]} | std::uint64_t{q[1]} << 8 | std::uint64_t{q[2]} << 16 |
+                            std::uint64_t{q[3]} << 24 | std::uint64_t{q[4]} << 32 | std::uint64_t{q[5]} << 40 |
+                            std::uint64_t{q[6]} << 48 | std::uint64_t{q[7]} << 56;
     lanes[i] = mixed(lanes[i], w);
   }
 }
@@ -30,14 +33,21 @@ void add_group(std::array<std::uint64_t, 4>& lanes, const std::uint8_t* p) {
 
 void ContentHash::add(const std::uint8_t* p, std::size_t n) {
   length_ += n;
-  for (std::size_t i = 0; i < n;) {
-    if (held_ == 0 && n - i >= part_.size()) {
-      add_group(lanes_, p + i);
-      i += part_.size();
-    } else if (part_[held_++] = p[i++]; held_ == part_.size()) {
+  for (; held_ > 0 && n > 0; --n) {  // a group begun by the bytes before
+    part_[held_++] = *p++;
+    if (held_ == part_.size()) {
       add_group(lanes_, part_.data());
       held_ = 0;
     }
+  }
+  // Whole groups, the lanes in a copy the compiler keeps in registers (bytes read as unsigned
+  // char could alias a member, which would be stored and loaded again at every word).
+  std::array<std::uint64_t, 4> lanes = lanes_;
+  for (; n >= part_.size(); p += part_.size(), n -= part_.size()) add_group(lanes, p);
+  lanes_ = lanes;
+  if (n > 0) {  // a group begun, held for the bytes after
+    std::copy_n(p, n, part_.begin());
+    held_ = n;
   }
 }
 

@@ -17,7 +17,7 @@ std::uint64_t hash_add(std::uint64_t h, const std::uint8_t* p, std::size_t n);
 inline constexpr std::uint64_t kHashStart = 1469598103934665603ull;
 
 // The hash of whole contents in today's save journals (a file rewritten whole, a library
-// deleted): four 64-bit lanes side by side, some twenty times faster than FNV-1a's one byte at
+// deleted): four 64-bit lanes side by side, some nine times faster than FNV-1a's one byte at
 // a time (docs/save-journal.md, "Hashes", gives it). Bytes may be added in pieces of any size.
 class ContentHash {
  public:

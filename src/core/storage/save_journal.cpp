@@ -222,6 +222,13 @@ std::string patches_refusal(const SaveJournal::Entry& e) {
   return {};
 }
 
+// Which redo journal `c` (at least a magic long) begins as: 5 (today's), 4 (whole contents
+// hashed by FNV-1a), or 0 (none).
+int redo_version(const std::vector<std::uint8_t>& c) {
+  if (std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin())) return 5;
+  return std::equal(kV4JournalMagic, kV4JournalMagic + kMagicBytes, c.begin()) ? 4 : 0;
+}
+
 // Reads the entries of a journal (`v1`, `v2`: the older formats; `redo`: today's or WBSAVE4,
 // whose whole contents are hashed by FNV-1a, `fnv`, as in every journal before today's) until
 // `r` stops.
@@ -283,14 +290,14 @@ void read_entries(Reader& r, bool v1, bool v2, bool redo, bool fnv, const fs::pa
 constexpr std::size_t kPageBytes = 4096;
 bool cut_short(const std::vector<std::uint8_t>& c, std::string& what) {
   if (c.empty() || c.size() % kPageBytes != 0) return false;
-  const bool v4 = std::equal(kV4JournalMagic, kV4JournalMagic + kMagicBytes, c.begin());
-  const bool redo = (v4 || std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin())) && c[kMagicBytes] == 'C';
+  const int version = redo_version(c);
+  const bool redo = version != 0 && c[kMagicBytes] == 'C';
   if (!redo && (c[kMagicBytes] != 'P' || !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin()))) return false;
   Reader r{c, c.size(), kMagicBytes + 1};
   const std::string text = r.text();
   if (r.ok) what = text;
   std::vector<SaveJournal::Entry> entries;
-  read_entries(r, false, false, redo, true, {}, entries);
+  read_entries(r, false, false, redo, version != 5, {}, entries);
   if (r.ok) static_cast<void>(r.u64());  // the hash
   return !r.ok && r.ran_out;
 }
@@ -320,15 +327,15 @@ SaveJournal read_save_journal(const std::vector<std::uint8_t>& c, const fs::path
   out.cause = "保存记录文件完整，但不是本程序能识别的保存记录";
   const bool v1 = std::equal(kOldJournalMagic, kOldJournalMagic + kMagicBytes, c.begin());
   const bool v2 = std::equal(kV2JournalMagic, kV2JournalMagic + kMagicBytes, c.begin());
-  const bool v4 = std::equal(kV4JournalMagic, kV4JournalMagic + kMagicBytes, c.begin());
-  const bool redo = v4 || std::equal(kRedoJournalMagic, kRedoJournalMagic + kMagicBytes, c.begin());
+  const int version = redo_version(c);
+  const bool redo = version != 0;
   if (!v1 && !v2 && !redo && !std::equal(kJournalMagic, kJournalMagic + kMagicBytes, c.begin())) return out;
   out.state = static_cast<char>(c[kMagicBytes]);
   if (out.state != 'C' && (redo || out.state != 'P')) return out;
   out.redo = redo;
   Reader r{c, body, kMagicBytes + 1};
   if (!v1) out.what = r.text();
-  read_entries(r, v1, v2, redo, !redo || v4, absolute_normal_path(program_folder), out.entries);
+  read_entries(r, v1, v2, redo, version != 5, absolute_normal_path(program_folder), out.entries);
   if (!r.ok || r.pos != body) {
     out.entries.clear();
     return out;

@@ -14,7 +14,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 1
 fi
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Shared libraries, as the tests build them (scripts/test.sh), so the two share one build.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=ON >/dev/null
 cmake --build build -j"$(nproc)" --target rod_workbench wb_make_samples
 mkdir -p run
 cp build/bin/rod_workbench run/

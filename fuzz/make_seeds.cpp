@@ -12,6 +12,7 @@
 
 #include "core/balance/phfx_record.h"
 #include "core/records/dlph_record.h"
+#include "core/common/hash.h"
 #include "core/common/gbk.h"
 #include "core/common/paths.h"
 #include "core/storage/record_store.h"

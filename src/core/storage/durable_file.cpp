@@ -14,6 +14,7 @@
 #include <mutex>
 #include <random>
 
+#include "core/common/hash.h"
 #include "core/storage/file_identity.h"
 #include "core/storage/file_read.h"
 

@@ -24,7 +24,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/common/hash.h"
 #include "core/storage/file_identity.h"
 
 namespace wb {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "core/common/hash.h"
 #include "core/storage/durable_file.h"
 #include "core/common/paths.h"
 #include "core/storage/writer_lock.h"

@@ -94,7 +94,7 @@ std::vector<std::uint8_t> encode_redo_journal(const std::string& what, const std
 
 // ---- for the save set and its recovery ----
 
-// The journal's hash of `content`: hash_add (durable_file.h) begun from kHashStart, the start
+// The journal's hash of `content`: hash_add (core/common/hash.h) begun from kHashStart, the start
 // value journals on disk carry.
 std::uint64_t journal_hash(const std::vector<std::uint8_t>& content);
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/common/hash.h"
 #include "core/storage/durable_file.h"
 #include "core/common/file_errors.h"
 #include "core/common/messages.h"

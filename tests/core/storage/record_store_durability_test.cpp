@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/hash.h"
 #include "core/storage/durable_file.h"
 #include "core/storage/file_identity.h"
 #include "core/storage/record_store.h"

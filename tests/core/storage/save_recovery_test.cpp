@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/hash.h"
 #include "core/common/file_errors.h"
 #include "core/storage/durable_file.h"
 #include "core/storage/record_store.h"
